@@ -1,0 +1,45 @@
+#pragma once
+
+// Objects as the host sees them: an opaque array whose elements are ZELInterfacePtrs. These few
+// operations are declared here because every folder needs them; zelo/bridge defines them.
+
+#include <cstddef>
+#include <span>
+
+#include <zelo/core/interface.hpp>
+#include <zelo/host/qv.hpp>
+
+namespace zelo {
+
+/// Whether `array`, which must not be null, is an object array or a metadata array of ours.
+ZELO_API bool omIsZELO(qvArray const* array);
+/// Whether `array` is not null and stands for a class or a member rather than holding objects.
+bool isOpaqueMetaDataArray(qvArray const* array);
+
+/// New object arrays, which the caller owns. Their elements are null; the class is loaded if need
+/// be, and the first form has none.
+ZELO_API qvArray* omCreateZELOOpaqueMatrix(std::size_t m, std::size_t n);
+ZELO_API qvArray* omCreateZELOMatrix(std::size_t m, std::size_t n, ZELNameID const& className);
+ZELO_API qvArray* omCreateZELOEmpty(ZELNameID const& className);
+/// A new 1-by-1 array that holds `object` by a reference of the same kind.
+ZELO_API qvArray* omCreateZELOScalar(ZELInterfacePtr const& object);
+/// A new 1-by-1 array that holds `object`, which may be null, by an external reference.
+qvArray* omCreateZELOScalarFromInterface(ZELInterface* object);
+
+/// Element `index` of an object array, which must have it, as an external reference.
+ZELO_API ZELInterfacePtr omGetArrayElement(qvArray const* array, std::size_t index);
+/// The same, as a reference of the kind that the element has.
+ZELO_API ZELInterfacePtr zeliGetArrayElement(qvArray const* array, std::size_t index);
+/// Replaces element `index` of an object array, which must have it.
+ZELO_API void omSetArrayElement(qvArray* array, std::size_t index, ZELInterfacePtr object);
+
+/// The elements themselves; none if `array` is null or anything but an object array.
+std::span<ZELInterfacePtr> objectElements(qvArray const* array);
+/// The object in element 0; null if there is none, whatever `array` is.
+ZELInterface* omGetFirstElementInterface(qvArray const* array);
+
+/// For an object whose class derives from a value type, the array that it wraps, which stays the
+/// object's; for anything else, `array`. Defined in zelo/builtin/values.
+ZELO_API qvArray const* omGetUnderlyingArray(qvArray const* array);
+
+}  // namespace zelo
