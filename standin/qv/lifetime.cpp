@@ -1,0 +1,264 @@
+// Headers, sharing and destruction. Nothing here recurses: a cell may be nested as deeply as memory
+// allows.
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include <standin/qv/array.hpp>
+
+namespace standin {
+namespace {
+
+std::size_t liveArrays = 0;
+void (*objectCreated)(qvArray*) = nullptr;
+void (*objectDestroyed)(qvArray*) = nullptr;
+
+bool isTagged(qvArray const& array) { return hasFields(&array) && array.dispatcher_id > kQvObject; }
+
+/// Returns a header that still has the data, or null when `array` was the last.
+Array* leaveRing(Array& array) {
+  if (!array.shared_link) return nullptr;
+  Array& next = self(std::exchange(array.shared_link, nullptr));
+  Array& previous = *array.sharedBackLink;
+  previous.shared_link = &next == &previous ? nullptr : &next;
+  next.sharedBackLink = &previous;
+  return &next;
+}
+
+void joinRing(Array& array, Array* member) {
+  if (!member) return;
+  Array& next = member->shared_link ? self(member->shared_link) : *member;
+  array.shared_link = &next;
+  array.sharedBackLink = member;
+  next.sharedBackLink = &array;
+  member->shared_link = &array;
+}
+
+/// A temporary 0-by-0 array that is of the same kind as `model`.
+ArrayPtr createHeaderLike(qvArray const* model) {
+  ArrayPtr array = createHeader(model->class_id);
+  array->field_count = model->field_count;
+  self(array.get()).fieldNames = self(model).fieldNames;
+  array->is_complex = model->is_complex;
+  array->is_heterogeneous = model->is_heterogeneous;
+  array->opaque_kind = model->opaque_kind;
+  array->opaque_type = model->opaque_type;
+  // A struct has a tag only on its way to or from being an object, and its copy is neither.
+  if (qvIsStruct(model)) return array;
+  array->dispatcher_id = model->dispatcher_id;
+  array->layout_stamp = model->layout_stamp;
+  array->class_name = model->class_name;
+  if (objectCreated && isTagged(*array)) objectCreated(array.get());
+  return array;
+}
+
+/// Drops one hold on `array`, and puts it on `doomed` when that was the last.
+void letGo(qvArray* array, Link*& doomed) {
+  if (!array) return;
+  if (array->reference_count > 0) {
+    --array->reference_count;
+  } else {
+    self(array).moveToFront(doomed);
+  }
+}
+
+void releaseHandle(FunctionHandle const& handle) {
+  if (handle.release) handle.release(handle.payload);
+}
+
+void releaseData(Array& array, Link*& doomed) {
+  if (!array.data || leaveRing(array)) return;
+  if (isOpaque(&array)) {
+    qvGetCallbacks(&array).destroyData(&array);
+  } else if (array.class_id == kQvFunctionHandle) {
+    std::for_each_n(qvGetData<FunctionHandle>(&array), array.element_count, releaseHandle);
+  } else {
+    auto const slots = slotsOf(&array);
+    std::for_each(slots.rbegin(), slots.rend(), [&](qvArray* slot) { letGo(slot, doomed); });
+  }
+  qvFreeEx(array.data);
+}
+
+void deleteHeader(Array& array) {
+  if (array.dimensions != array.matrixDimensions) varnFree(array.dimensions);
+  array.~Array();
+  varnFree(&array);
+  --liveArrays;
+}
+
+void copySlots(qvArray** to, qvArray* const* from, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    qvDestroyArray(std::exchange(to[i], qvCreateSharedCopyNotOnArrayList(from[i])));
+  }
+}
+
+}  // namespace
+
+ArrayPtr createHeader(qvClassID classID) {
+  void* memory = varnMalloc(sizeof(Array));
+  if (!memory) qvErrMsg(kQvOutOfMemory);
+  auto* array = new (memory) Array{};
+  ++liveArrays;
+  array->class_id = classID;
+  array->dimension_count = 2;
+  array->dimensions = array->matrixDimensions;
+  qvSetArrayScope(array, kQvTemporary);
+  return ArrayPtr(array);
+}
+
+void allocateElements(qvArray* array, Dimensions dimensions) {
+  qvSetDimensions_730(array, dimensions.data(), dimensions.size());
+  std::size_t const size = qvGetElementSize(array);
+  if (size > 0 && !qvIsEmpty(array)) array->data = allocateData(array->element_count, size);
+}
+
+ArrayPtr createLike(qvArray const* model, Dimensions dimensions) {
+  ArrayPtr array = createHeaderLike(model);
+  allocateElements(array.get(), dimensions);
+  return array;
+}
+
+void swapValues(Array& a, Array& b) noexcept {
+  Array* const sharerOfA = leaveRing(a);
+  Array* const sharerOfB = leaveRing(b);
+  bool const sameData = a.data && a.data == b.data;
+
+  std::swap<qvArray>(a, b);
+  std::swap(a.variable_name, b.variable_name);
+  std::swap(a.reference_count, b.reference_count);
+  std::swap(a.fieldNames, b.fieldNames);
+  std::swap(a.matrixDimensions, b.matrixDimensions);
+  if (a.dimensions == b.matrixDimensions) a.dimensions = a.matrixDimensions;
+  if (b.dimensions == a.matrixDimensions) b.dimensions = b.matrixDimensions;
+
+  joinRing(a, sharerOfB);
+  joinRing(b, sameData ? &a : sharerOfA);
+}
+
+void copyElement(qvArray* target, std::size_t to, qvArray const* source, std::size_t from) {
+  if (isOpaque(target)) {
+    void* copy = nullptr;
+    qvGetCallbacks(source).copyElement(source, qvGetData<void*>(source)[from], &copy);
+    void* old = std::exchange(qvGetData<void*>(target)[to], copy);
+    if (old) qvGetCallbacks(target).destroyElement(old, target);
+  } else if (target->class_id == kQvFunctionHandle) {
+    FunctionHandle const& handle = qvGetData<FunctionHandle>(source)[from];
+    if (handle.addRef) handle.addRef(handle.payload);
+    releaseHandle(std::exchange(qvGetData<FunctionHandle>(target)[to], handle));
+  } else if (holdsNumbers(target)) {
+    std::size_t const size = qvGetElementSize(target);
+    std::memcpy(qvGetData<char>(target) + to * size, qvGetData<char>(source) + from * size, size);
+  } else {
+    std::size_t const width = qvIsCell(target) ? 1 : target->field_count;
+    copySlots(slotsOf(target).data() + to * width, slotsOf(source).data() + from * width, width);
+  }
+}
+
+std::size_t liveArrayCount() noexcept { return liveArrays; }
+
+void setVariableName(qvArray* array, char const* name) {
+  array->variable_name = name ? varn_namehash_add(varnGetNameHash(), name) : nullptr;
+}
+
+}  // namespace standin
+
+using namespace standin;
+
+void qvDestroyArray(qvArray* array) noexcept {
+  Link* doomed = nullptr;
+  letGo(array, doomed);
+  while (doomed) {
+    auto& next = static_cast<Array&>(*doomed);
+    next.unlink();
+    if (objectDestroyed && isTagged(next)) objectDestroyed(&next);
+    releaseData(next, doomed);
+    deleteHeader(next);
+  }
+}
+
+qvArray* qvCreateSharedDataCopy(qvArray const* array) {
+  if (!array) return nullptr;
+  ArrayPtr copy = createHeaderLike(array);
+  qvSetDimensions_730(copy.get(), array->dimensions, array->dimension_count);
+  copy->data = array->data;
+  // Who shares an array's data is no part of its value.
+  if (copy->data) joinRing(self(copy.get()), &self(const_cast<qvArray*>(array)));
+  return copy.release();
+}
+
+qvArray* qvCreateSharedCopyNotOnArrayList(qvArray const* array) {
+  qvArray* copy = qvCreateSharedDataCopy(array);
+  qvSetArrayScope(copy, kQvPersistent);
+  return copy;
+}
+
+qvArray* qvCreateDeepCopy(qvArray const* array) {
+  ArrayPtr copy(qvCreateSharedDataCopy(array));
+  qvUnshareEx(copy.get());
+  return copy.release();
+}
+
+qvArray* qvAddReference(qvArray* array) noexcept {
+  if (array) ++array->reference_count;
+  return array;
+}
+
+qvArray* qvUnshareShallowEx(qvArray* array) {
+  if (!array || !qvIsShared(array)) return array;
+  ArrayPtr copy = createLike(array, dimensionsOf(array));
+  for (std::size_t i = 0; copy->data && i < copy->element_count; ++i) {
+    copyElement(copy.get(), i, array, i);
+  }
+  if (array->reference_count == 0) {
+    swapValues(self(array), self(copy.get()));
+    return array;
+  }
+  --array->reference_count;
+  if (!isTemporary(array)) qvSetArrayScope(copy.get(), kQvPersistent);
+  return copy.release();
+}
+
+qvArray* qvUnshareEx(qvArray* array) {
+  if (!array) return nullptr;
+  // The caller's hold moves only when nothing can fail any more.
+  ArrayPtr replacement(array->reference_count > 0 ? qvCreateSharedDataCopy(array) : nullptr);
+  std::vector<qvArray*> containers;
+  qvArray* next = qvUnshareShallowEx(replacement ? replacement.get() : array);
+  while (true) {
+    for (qvArray*& slot : slotsOf(next)) {
+      slot = qvUnshareShallowEx(slot);
+      if (slot && !slotsOf(slot).empty()) containers.push_back(slot);
+    }
+    if (containers.empty()) break;
+    next = containers.back();
+    containers.pop_back();
+  }
+  if (!replacement) return array;
+  if (!isTemporary(array)) qvSetArrayScope(replacement.get(), kQvPersistent);
+  qvDestroyArray(array);
+  return replacement.release();
+}
+
+qvArray* qvPreparePropertyValueForContainment(qvArray* array) {
+  if (array) array->variable_name = nullptr;
+  return array;
+}
+
+void qvMoveCopyOntoHeader(qvArray* target, qvArray const* source) {
+  ArrayPtr const copy(qvCreateSharedDataCopy(orEmpty(source)));
+  swapValues(self(target), self(copy.get()));
+}
+
+void qvSetData(qvArray* array, void* data) noexcept {
+  if (data == array->data) return;
+  leaveRing(self(array));
+  adoptData(data);
+  array->data = data;
+}
+
+void qvSetObjectCreateDestroyFn(void (*created)(qvArray*), void (*destroyed)(qvArray*)) noexcept {
+  objectCreated = created;
+  objectDestroyed = destroyed;
+}
