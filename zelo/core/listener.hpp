@@ -17,8 +17,8 @@ class ZELO_API ZELListenerOp {
 /// Hears events for one ZELListenerOp. It keeps none of its sources alive.
 class ZELO_API ZELListener : public HostAllocated {
  public:
-  /// A listener that the caller disposes of with destroy. `op` stays the caller's, and must live
-  /// until then. Defined in zelo/objects.
+  /// A listener that the caller disposes of with destroy. Unless this raises, the listener owns
+  /// `op` and deletes it when it is deleted itself. Defined in zelo/objects.
   static ZELListener* createListener(ZELListenerOp* op);
 
   virtual ~ZELListener() = default;

@@ -1,0 +1,91 @@
+// Destroying an object releases what it holds, which destroys more objects. Two things keep that
+// cheap when the structure is long.
+//
+// The nesting is bounded: past the bound an object waits in a queue, which the outermost release
+// empties before it returns.
+//
+// And a large group is walked once. Each node of a doubly linked list is still held by the next
+// when its predecessor goes, so each would walk the rest of the list again. The test that finds
+// such a group condemns its members, and they wait in the queue too. When one's turn comes no
+// destruction is under way, so it is garbage still, unless a delete method or a listener has
+// taken a new reference to some member meanwhile. That is watched for, and ends the verdict.
+
+#include <new>
+
+#include <zelo/objects/lifetime/collector.hpp>
+
+namespace zelo {
+
+void Collector::examine(RefManager& object, bool held) noexcept {
+  if (walking_) {
+    // A property info has dropped a temporary, which leaves a held object as it was before.
+    if (!held) postpone(object);
+    return;
+  }
+  bool const mustWait = nesting_ >= kMaxNesting || (held && isUnderVerdict(object));
+  if (mustWait && postpone(object)) return;
+
+  ++nesting_;
+  handOverIfGarbage(object, !held);
+  if (nesting_ == 1) {
+    if (!postponed_.empty()) drain();
+    verdictStands_ = false;
+  }
+  --nesting_;
+}
+
+bool Collector::postpone(RefManager& object) noexcept {
+  try {
+    postponed_.push_back(&object);
+  } catch (std::bad_alloc const&) {
+    return false;
+  }
+  ++object.internalRefCount_;
+  return true;
+}
+
+void Collector::drain() noexcept {
+  while (!postponed_.empty()) {
+    RefManager& object = *postponed_.front();
+    postponed_.pop_front();
+    --object.internalRefCount_;
+    object.forgetEarlierTests();
+    if (object.externalRefCount_ != 0) continue;
+    if (object.cycleDetectionOff_ && (object.internalRefCount_ > 0 || object.hasParent())) continue;
+    handOverIfGarbage(object, isUnderVerdict(object) && condemnedRefs_ == 0);
+  }
+}
+
+void Collector::handOverIfGarbage(RefManager& object, bool knownGarbage) noexcept {
+  try {
+    if (knownGarbage || object.isGarbage()) object.onUnreferenced();
+  } catch (...) {
+    // A release has nobody to report to. The object stays, and is tested at its next release.
+  }
+}
+
+void Collector::openVerdict() noexcept {
+  ++verdict_;
+  verdictStands_ = true;
+  condemnedRefs_ = 0;
+}
+
+void Collector::condemn(RefManager& object) const noexcept {
+  object.condemned_ = true;
+  object.tag_ = verdict_;
+}
+
+void Collector::noteCondemnedRefs(RefManager& object, int change) noexcept {
+  if (isUnderVerdict(object)) {
+    condemnedRefs_ += change;
+  } else {
+    object.condemned_ = false;
+  }
+}
+
+void Collector::doubtVerdict(RefManager& object) noexcept {
+  if (isUnderVerdict(object)) verdictStands_ = false;
+  object.condemned_ = false;
+}
+
+}  // namespace zelo

@@ -1,0 +1,135 @@
+// The group is everything that the released object reaches without passing an object that is held
+// from outside. One walk maps it and counts, for each member, the references that it gets from
+// other members. A member with more references than that, or with a parent outside the group, is
+// held by something that the walk has not seen; it lives, and so does all that it reaches. The
+// rest is garbage.
+
+#include <algorithm>
+#include <utility>
+
+#include <zelo/objects/cycle_info.hpp>
+#include <zelo/objects/lifetime/collector.hpp>
+#include <zelo/objects/lifetime/cycle_detection.hpp>
+
+namespace zelo {
+namespace {
+
+/// Owns the open cursors of a walk.
+class CursorStack : boost::noncopyable {
+ public:
+  explicit CursorStack(CycleInfo* first) : top_(first) {}
+  ~CursorStack() {
+    while (top_) pop();
+  }
+
+  CycleInfo* top() const { return top_; }
+  void push(CycleInfo* child) { top_ = child; }
+  void pop() { top_ = top_->popParent(); }
+
+ private:
+  CycleInfo* top_;
+};
+
+}  // namespace
+
+bool CycleInfo::isMarked(RefManager* manager) { return manager->marked_; }
+
+bool CycleInfo::isExternal(RefManager* manager) {
+  if (manager->marked_) {
+    manager->guardCount_ = 0;
+    return manager->cycleDetectionOff_;
+  }
+  manager->forgetEarlierTests();
+  return manager->isExternallyReferenced() || manager->isAncestorExternallyReferenced();
+}
+
+CycleTest::CycleTest() { Collector::instance().setWalking(true); }
+
+CycleTest::~CycleTest() {
+  Collector& collector = Collector::instance();
+  auto const isDead = [](Node const& node) { return !node.object->visited_; };
+  bool const condemn =
+      rootIsGarbage_ &&
+      std::cmp_greater(std::count_if(nodes_.begin(), nodes_.end(), isDead), Collector::kMaxNesting);
+  if (condemn) collector.openVerdict();
+
+  for (Node const& node : nodes_) {
+    RefManager& object = *node.object;
+    if (condemn && isDead(node)) collector.condemn(object);
+    object.cycleCount_ = mapped_ ? std::max(0, object.internalRefCount_ - node.foundCount) : 0;
+    object.marked_ = false;
+    object.visited_ = false;
+  }
+  collector.setWalking(false);
+}
+
+bool CycleTest::isGarbage(RefManager& root) {
+  mapGroup(root);
+  mapped_ = true;
+  visitReachable();
+  rootIsGarbage_ = !root.visited_;
+  return rootIsGarbage_;
+}
+
+void CycleTest::mapGroup(RefManager& root) {
+  mark(root);
+  CursorStack cursors(root.newCycleInfo());
+  while (CycleInfo* const current = cursors.top()) {
+    CycleInfo* const child = current->nextChild();
+    if (!child) {
+      cursors.pop();
+      continue;
+    }
+    cursors.push(child);
+    RefManager* const object = child->getRefManager();
+    if (!object || object->cycleDetectionOff_) {
+      cursors.pop();
+      continue;
+    }
+    bool const isNew = !object->marked_;
+    if (isNew) mark(*object);
+    if (child->isInternalReference()) {
+      ++nodes_[object->tag_].foundCount;
+      addEdge(current->getRefManager()->tag_, object->tag_);
+    }
+    if (!isNew) cursors.pop();
+  }
+}
+
+void CycleTest::mark(RefManager& object) {
+  nodes_.push_back({&object});
+  if (object.condemned_) object.doubtVerdict();
+  object.tag_ = static_cast<Index>(nodes_.size() - 1);
+  object.marked_ = true;
+}
+
+void CycleTest::addEdge(Index from, Index to) {
+  edges_.push_back({to, nodes_[from].firstEdge});
+  nodes_[from].firstEdge = static_cast<Index>(edges_.size() - 1);
+}
+
+void CycleTest::visitReachable() {
+  List<Index> pending;
+  auto const visit = [&](Index index) {
+    RefManager& object = *nodes_[index].object;
+    if (!object.visited_) pending.push_back(index);
+    object.visited_ = true;
+  };
+
+  for (Index index = 0; index < nodes_.size(); ++index) {
+    Node const& node = nodes_[index];
+    RefManager const* const parent = node.object->getParentRefManager();
+    if (parent && parent->marked_) addEdge(parent->tag_, index);
+    if (node.foundCount != node.object->internalRefCount_ || (parent && !parent->marked_)) {
+      visit(index);
+    }
+  }
+
+  while (!pending.empty()) {
+    Index edge = nodes_[pending.back()].firstEdge;
+    pending.pop_back();
+    for (; edge != kNone; edge = edges_[edge].next) visit(edges_[edge].target);
+  }
+}
+
+}  // namespace zelo

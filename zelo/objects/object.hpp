@@ -1,0 +1,230 @@
+#pragma once
+
+#include <cstdint>
+
+#include <zelo/core/interface.hpp>
+#include <zelo/core/iterator.hpp>
+#include <zelo/core/memory.hpp>
+#include <zelo/objects/ref_manager.hpp>
+
+namespace zelo {
+
+class DynamicPropertyTable;
+class ListenerRegistration;
+class ListenerTable;
+
+/// What every object has: its class, its counts, its listeners and its dynamic properties. As it
+/// stands it has no links; the variants in links.hpp add those, and factory.cpp adds the words of
+/// native data.
+///
+/// An object is born without a reference. It frees itself when its last one goes.
+class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocated {
+ public:
+  ZELInterfaceI(ZELInterfaceI const&) = delete;
+  ZELInterfaceI& operator=(ZELInterfaceI const&) = delete;
+  ~ZELInterfaceI() override;
+
+  // Life (object.cpp)
+
+  ZELClass* getClass() const final { return class_; }
+  bool isHandle() const override { return true; }
+  /// Makes an object of a value class count as a handle, or no longer. Nothing for a handle class.
+  virtual void setHandle(bool /*handle*/) {}
+
+  bool isInstanceDataCreated() const final { return instanceFlags_.instanceDataCreated; }
+  /// For whoever has stored the object's native data: its destruction will then remove them.
+  void markInstanceDataCreated() { instanceFlags_.instanceDataCreated = true; }
+  /// Where the object keeps the data word of `className`; null if that class has no word of its
+  /// own.
+  virtual void** getInstanceDataAddress(ZELNameID const& className) = 0;
+
+  bool isValid() const final {
+    return lifeState() == LifeState::Constructed || lifeState() == LifeState::BeingDestroyed;
+  }
+  bool isBeingDestroyed() const final { return lifeState() >= LifeState::BeingDestroyed; }
+  bool isDestroyed() const final { return lifeState() == LifeState::Destroyed; }
+  /// Makes a new object valid. Nothing for any other.
+  void markConstructed() {
+    if (lifeState() == LifeState::Created) instanceFlags_.lifeState = LifeState::Constructed;
+  }
+  /// Turns an object that has no native data yet into a deleted one, telling nobody.
+  void markDestroyed();
+
+  void lock() final;
+  bool isLocked() const final { return instanceFlags_.locked; }
+  void unlock() final { instanceFlags_.locked = false; }
+
+  void destroy(ZELClient const* client) final;
+  bool isDestroyAllowed(ZELClient const* client) final;
+  /// destroy() without the class's veto. If it raises, the object stays half destroyed until its
+  /// last reference goes.
+  void destroySequence();
+
+  // References (object.cpp)
+
+  void getRef() noexcept final { RefManager::getRef(); }
+  void releaseRef() noexcept final { RefManager::releaseRef(); }
+  void getInternalRef() noexcept final { RefManager::getInternalRef(); }
+  void releaseInternalRef() noexcept final { RefManager::releaseInternalRef(); }
+  void intToExt() noexcept final { RefManager::intToExt(); }
+  void extToInt() noexcept final { RefManager::extToInt(); }
+
+  bool isAncestorExternallyReferenced() final { return findExternallyReferencedAncestor(); }
+  bool hasParent() final { return getParentRefManager() != nullptr; }
+  RefManager* getParentRefManager() final {
+    return connectivityKind() == ZELConnectivity::None ? nullptr : link(Link::Parent);
+  }
+  void onUnreferenced() final;
+  CycleInfo* newCycleInfo() final;
+
+  // Links (links.cpp)
+
+  enum class Link { Parent, FirstChild, LastChild, PrevSibling, NextSibling };
+
+  /// A link as it is, without the reference that the getters below take.
+  virtual ZELInterfaceI* link(Link /*which*/) const { return nullptr; }
+  /// Leaves count as Tree.
+  ZELConnectivity connectivityKind() const {
+    return ZELConnectivity{instanceFlags_.connectivityKind};
+  }
+
+  ZELInterfacePtr getParent() const final { return link(Link::Parent); }
+  ZELInterfacePtr getChild() const final { return link(Link::FirstChild); }
+  ZELInterfacePtr getFirstChild() const final { return link(Link::FirstChild); }
+  ZELInterfacePtr getLastChild() const final { return link(Link::LastChild); }
+  ZELInterfacePtr getPrevSibling() const final { return link(Link::PrevSibling); }
+  ZELInterfacePtr getNextSibling() const final { return link(Link::NextSibling); }
+
+  bool isEffectiveNode() const final { return instanceFlags_.effectiveNode; }
+  ZELInterfacePtr getEffectiveParent(bool) const final { return effective(Link::Parent); }
+  ZELInterfacePtr getEffectiveChild(bool) const final { return effective(Link::FirstChild); }
+  ZELInterfacePtr getEffectiveFirstChild(bool) const final { return effective(Link::FirstChild); }
+  ZELInterfacePtr getEffectiveLastChild(bool) const final { return effective(Link::LastChild); }
+  ZELInterfacePtr getEffectivePrevSibling(bool) const final { return effective(Link::PrevSibling); }
+  ZELInterfacePtr getEffectiveNextSibling(bool) const final { return effective(Link::NextSibling); }
+
+  void addChild(ZELClient const* client, ZELInterfacePtr const& child) override;
+  void insertChildAfter(ZELClient const* client, ZELInterfacePtr const& child,
+                        ZELInterfacePtr const& after) override;
+  void insertChildBefore(ZELClient const* client, ZELInterfacePtr const& child,
+                         ZELInterfacePtr const& before) override;
+  void removeChild(ZELClient const* client, ZELInterfacePtr const& child) override;
+  /// removeChild without the access test.
+  virtual void disconnectChild(ZELInterfacePtr const& child);
+
+  /// These set one link of this object, if it has that link, and nothing else.
+  virtual void setPrevSibling(ZELInterface* /*sibling*/) {}
+  virtual void setNextSibling(ZELInterface* /*sibling*/) {}
+  virtual void setParent(ZELInterface* /*parent*/) {}
+
+  // Property values (properties.cpp). All but the releases raise VELKOR:class:InvalidHandle when
+  // the object or the property has been deleted.
+
+  ZELValue getPropertyValue(ZELClient const* client, ZELInterfacePtr const& property) final;
+  void setPropertyValue(ZELClient const* client, ZELInterfacePtr const& property,
+                        ZELValue value) final;
+  void releasePropertyValue(ZELClient const* client, ZELInterfacePtr const& property,
+                            ZELValue value) final;
+
+  /// The same without the access test.
+  ZELValue getPropertyValueUnchecked(ZELInterfacePtr const& property);
+  void setPropertyValueUnchecked(ZELInterfacePtr const& property, ZELValue value);
+  void releasePropertyValueUnchecked(ZELInterfacePtr const& property, ZELValue value);
+
+  /// The same without asking a custom meta-class either.
+  ZELValue getPropertyValueDefault(ZELInterfacePtr const& property);
+  void setPropertyValueDefault(ZELInterfacePtr const& property, ZELValue value);
+
+  // All property values at once (copy.cpp)
+
+  ZELInterfacePtr createCopy() final;
+  /// Makes this new object a copy of `source`, which has the same class.
+  void copyFrom(ZELInterfacePtr const& source);
+  void initProperties() final;
+  void reset() final;
+
+  // Dynamic properties (dynamic_properties.cpp)
+
+  ZELIterator getDynamicProperties() const final;
+  ZELInterfacePtr getDynamicProperty(ZELNameID const& name) const final;
+  ZELInterfacePtr getProperty(ZELNameID const& name) const final;
+  void addDynamicProperty(ZELPropInfo* property) final;
+  void removeDynamicProperty(ZELNameID const& name) final;
+  /// Null until the object gets its first.
+  DynamicPropertyTable const* dynamicPropertyTable() const { return dynamicProperties_; }
+
+  // Events (events.cpp)
+
+  /// Whoever fires an event need not build its data when this is false.
+  bool hasListeners() const { return listeners_ != nullptr; }
+
+  void notify(ZELClient const* client, ZELNameID const& event, ZELEventData* data) final;
+  /// notify() as the object's own class, under the data's name. Nothing without a class.
+  void fire(ZELEventData& data);
+
+  void notifyPreSet(ZELNameID const& property) final { firePreSet(getProperty(property)); }
+  void notifyPostSet(ZELNameID const& property) final { firePostSet(getProperty(property)); }
+  void notifyPreGet(ZELNameID const& property) final { firePreGet(getProperty(property)); }
+  void notifyPostGet(ZELNameID const& property) final { firePostGet(getProperty(property)); }
+
+  void firePreSet(ZELInterface* property) { firePropertyEvent(getPreSetEvent(), property); }
+  void firePostSet(ZELInterface* property) { firePropertyEvent(getPostSetEvent(), property); }
+  void firePreGet(ZELInterface* property) { firePropertyEvent(getPreGetEvent(), property); }
+  void firePostGet(ZELInterface* property) { firePropertyEvent(getPostGetEvent(), property); }
+
+  /// Ends every registration that this object keeps.
+  void dropListenerRegistrations() noexcept;
+
+ protected:
+  explicit ZELInterfaceI(ZELClass* cls, ZELConnectivity kind = ZELConnectivity::None);
+
+  bool handleFlag() const { return instanceFlags_.handleFlag; }
+  void setHandleFlag(bool handle) { instanceFlags_.handleFlag = handle; }
+
+  bool hasConnectAccess(ZELClient const* client) const;
+  /// Whether `child` could hang below this object without making the links a loop.
+  bool canAdopt(ZELInterfaceI const& child) const;
+  /// Takes one of this object's children out, without any event.
+  virtual void unlinkChild(ZELInterfaceI& /*child*/) {}
+  /// Tells the reference manager that this object has got `parent`, or has lost its parent.
+  void noteParentChange(ZELInterface const* parent) noexcept;
+
+  void fireObjectChildAdded(ZELInterface* child);
+  void fireObjectChildRemoved(ZELInterface* child);
+
+ private:
+  friend ListenerRegistration;
+  friend ListenerTable;
+
+  enum class LifeState : std::uint16_t { Created, Constructed, BeingDestroyed, Destroyed };
+
+  struct InstanceFlags {
+    bool handleFlag : 1 = false;
+    bool locked : 1 = false;
+    bool instanceDataCreated : 1 = false;
+    LifeState lifeState : 2 = LifeState::Created;
+    bool effectiveNode : 1 = true;
+    std::uint16_t connectivityKind : 4 = 0;
+    bool namedAsSource : 1 = false;  ///< Some registration may have this object as its source.
+  };
+
+  LifeState lifeState() const { return instanceFlags_.lifeState; }
+
+  void destroyDescendants(ZELClient const* client);
+  void destroyDynamicProperties();
+  void leaveClass();
+  void dismantle() noexcept;
+
+  ZELInterfaceI* effective(Link which) const;
+  void firePropertyEvent(ZELNameID const& event, ZELInterface* property);
+
+  InstanceFlags instanceFlags_;
+  ZELClass* class_;
+  ListenerTable* listeners_ = nullptr;                 ///< Owned; null while it would be empty.
+  DynamicPropertyTable* dynamicProperties_ = nullptr;  ///< Owned.
+};
+
+/// Every object is a ZELInterfaceI. Null gives null.
+inline ZELInterfaceI* asObject(ZELInterface* object) { return static_cast<ZELInterfaceI*>(object); }
+
+}  // namespace zelo

@@ -1,0 +1,100 @@
+// Most releases must be cheap, so two counts record when the full test cannot find anything.
+//
+// The guard count says that the external references were taken while something else held the
+// object; the cycle count says that references from outside its group are still there. Either
+// claim can become false through a change elsewhere in the graph, and whoever makes such a change
+// withdraws it: the release of an internal reference, the loss of a parent, and every test that
+// stops at an object because that object is held.
+
+#include <zelo/objects/lifetime/collector.hpp>
+#include <zelo/objects/lifetime/cycle_detection.hpp>
+#include <zelo/objects/ref_manager.hpp>
+
+namespace zelo {
+
+bool RefManager::sInhibitCycleClear = false;
+
+void RefManager::releaseInternalRef() noexcept {
+  --internalRefCount_;
+  if (!sInhibitCycleClear) guardCount_ = 0;
+  if (cycleCount_ > 0) --cycleCount_;
+  if (externalRefCount_ == 0) runReleaseTest(guardCount_ > 0);
+}
+
+void RefManager::intToExt() noexcept {
+  if (condemned_) noteCondemnedRefs(+1);
+  --internalRefCount_;
+  if (cycleCount_ > 0) --cycleCount_;
+  ++externalRefCount_;
+}
+
+void RefManager::extToInt() noexcept {
+  getInternalRef();
+  releaseRef();
+}
+
+bool RefManager::isAcyclic(RefManager* other) {
+  for (RefManager* node = this; node && node != other; node = node->getParentRefManager()) {
+    if (node->externalRefCount_ != node->internalRefCount_) return true;
+  }
+  return false;
+}
+
+bool RefManager::findExternallyReferencedAncestor() {
+  // A marked ancestor has been asked this same question by the running test.
+  for (RefManager* ancestor = getParentRefManager(); ancestor && !ancestor->marked_;
+       ancestor = ancestor->getParentRefManager()) {
+    if (ancestor->isExternallyReferenced()) {
+      // The caller stops here, so the question passes to the ancestor's own release.
+      ancestor->forgetEarlierTests();
+      return true;
+    }
+  }
+  return false;
+}
+
+void RefManager::onLinked() noexcept {
+  if (condemned_) doubtVerdict();
+}
+
+void RefManager::onUnlinked() noexcept { forgetEarlierTests(); }
+
+void RefManager::onDestructionStarted() noexcept {
+  if (condemned_) noteCondemnedRefs(-externalRefCount_);
+  condemned_ = false;
+}
+
+void RefManager::runReleaseTest(bool guarded) noexcept {
+  bool const held = internalRefCount_ > 0 || hasParent();
+  if (held && (guarded || cycleCount_ != 0 || cycleDetectionOff_)) return;
+  Collector::instance().examine(*this, held);
+}
+
+bool RefManager::isGarbage() {
+  if (internalRefCount_ > 0) {
+    return isHandle() && !isAncestorExternallyReferenced() && areAllRefsInACycle();
+  }
+  if (!hasParent()) return true;
+  return !isAncestorExternallyReferenced() && getParentRefManager()->okToDelete();
+}
+
+// Asked of the parent of an object that has no reference and no externally referenced ancestor:
+// the nearest ancestor that has references at all decides.
+bool RefManager::okToDelete() {
+  for (RefManager* node = this; node; node = node->getParentRefManager()) {
+    node->cycleCount_ = 0;
+    if (node->externalRefCount_ != 0) return false;
+    if (node->internalRefCount_ > 0) return node->isHandle() && node->areAllRefsInACycle();
+  }
+  return true;
+}
+
+bool RefManager::areAllRefsInACycle() { return CycleTest().isGarbage(*this); }
+
+void RefManager::noteCondemnedRefs(int change) noexcept {
+  Collector::instance().noteCondemnedRefs(*this, change);
+}
+
+void RefManager::doubtVerdict() noexcept { Collector::instance().doubtVerdict(*this); }
+
+}  // namespace zelo

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+
+#include <zelo/core/export.hpp>
+
+namespace zelo {
+
+class CycleInfo;
+
+/// Decides when an object may go.
+///
+/// An object lives through external references (host arrays, native code), through internal ones
+/// (other objects) and, without any count, through an ancestor in an object tree. When its last
+/// external reference goes, it is kept if something outside still reaches it and handed to
+/// onUnreferenced() if not. Other libraries may derive from this class to put objects of their
+/// own under the same rules.
+///
+/// A release never raises: it usually runs inside a destructor. When the cycle test runs out of
+/// memory the object is kept. The object may be gone when a release returns.
+class ZELO_API RefManager {
+ public:
+  RefManager() = default;
+  RefManager(RefManager const&) = default;
+  RefManager& operator=(RefManager const&) = default;
+  virtual ~RefManager() = default;
+
+  /// Whether an ancestor has an external reference, or has cycle detection switched off.
+  virtual bool isAncestorExternallyReferenced() = 0;
+  virtual bool hasParent() = 0;
+  /// Null without a parent.
+  virtual RefManager* getParentRefManager() = 0;
+  /// Nothing reaches the object any more: destroy it, and free it unless references remain.
+  virtual void onUnreferenced() = 0;
+  /// A first cursor over the object's references; give it back with CycleInfo::popParent.
+  virtual CycleInfo* newCycleInfo() = 0;
+  /// Only handles are collected when a cycle is all that holds them.
+  virtual bool isHandle() const { return true; }
+
+  void getRef() noexcept {
+    if (condemned_) noteCondemnedRefs(+1);
+    ++externalRefCount_;
+    if (guardCount_ < kMaxGuardCount &&
+        (externalRefCount_ > 1 || internalRefCount_ > 0 || hasParent())) {
+      ++guardCount_;
+    }
+  }
+
+  void releaseRef() noexcept {
+    if (condemned_) noteCondemnedRefs(-1);
+    bool const guarded = guardCount_ > 0;
+    if (guarded) --guardCount_;
+    if (--externalRefCount_ == 0) runReleaseTest(guarded);
+  }
+
+  void getInternalRef() noexcept {
+    if (condemned_) doubtVerdict();
+    ++internalRefCount_;
+  }
+
+  void releaseInternalRef() noexcept;
+  /// Turns an internal reference into an external one. Never hands the object over.
+  void intToExt() noexcept;
+  /// Turns an external reference into an internal one. May hand the object over.
+  void extToInt() noexcept;
+
+  bool isExternallyReferenced() const {
+    return (!marked_ && externalRefCount_ > 0) || cycleDetectionOff_;
+  }
+  bool isReferenced() const { return internalRefCount_ + externalRefCount_ > 0; }
+  bool isOnlyOneExternalReference() const {
+    return externalRefCount_ == 1 && internalRefCount_ == 0;
+  }
+  bool isLastReference() const { return internalRefCount_ + externalRefCount_ == 1; }
+
+  /// While detection is off, an internal reference or a parent is enough to keep the object.
+  void setCycleDetection(bool on) { cycleDetectionOff_ = !on; }
+
+  /// Whether, going up from this object, one whose two counts differ comes before `other`.
+  bool isAcyclic(RefManager* other);
+
+  static void inhibitCycleClear() { sInhibitCycleClear = true; }
+  static void enableCycleClear() { sInhibitCycleClear = false; }
+
+  /// While set, releaseInternalRef leaves the guard count alone.
+  static bool sInhibitCycleClear;
+
+ protected:
+  /// isAncestorExternallyReferenced() for an object that getParentRefManager() describes.
+  bool findExternallyReferencedAncestor();
+
+  /// To be called when the object gets or loses a parent.
+  void onLinked() noexcept;
+  void onUnlinked() noexcept;
+
+  /// To be called when the object's destruction starts.
+  void onDestructionStarted() noexcept;
+
+  /// An external reference whose release decides nothing, for use inside onUnreferenced().
+  void pin() noexcept { ++externalRefCount_; }
+  void unpin() noexcept { --externalRefCount_; }
+
+ private:
+  friend class Collector;
+  friend class CycleInfo;
+  friend class CycleTest;
+
+  static constexpr unsigned kMaxGuardCount = 0xFFF;
+
+  void runReleaseTest(bool guarded) noexcept;
+  bool isGarbage();
+  bool okToDelete();
+  bool areAllRefsInACycle();
+
+  /// Makes sure that the last release runs the whole test.
+  void forgetEarlierTests() noexcept {
+    guardCount_ = 0;
+    cycleCount_ = 0;
+  }
+
+  void noteCondemnedRefs(int change) noexcept;
+  void doubtVerdict() noexcept;
+
+  std::int32_t internalRefCount_ = 0;
+  std::int32_t externalRefCount_ = 0;
+  /// The internal references that the last cycle test found to come from outside its group. No
+  /// test is needed before as many have been released.
+  std::int32_t cycleCount_ = 0;
+  /// While marked, the object's place in the running test; while condemned, the verdict's number.
+  std::uint32_t tag_ = 0;
+  /// The external references taken while something else held the object: they need no test.
+  std::uint16_t guardCount_ : 12 = 0;
+  bool cycleDetectionOff_ : 1 = false;
+  bool marked_ : 1 = false;     ///< Reached by the running cycle test.
+  bool visited_ : 1 = false;    ///< Found by that test to be reachable from outside.
+  bool condemned_ : 1 = false;  ///< Member of a large group that was found to be garbage.
+};
+
+}  // namespace zelo
