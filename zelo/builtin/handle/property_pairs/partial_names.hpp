@@ -1,0 +1,25 @@
+#pragma once
+
+// A property name that a program gives as text may be abbreviated, or differ in case, if the class
+// allows it. A subclass of PartialPropNameFilter may settle an ambiguous abbreviation itself.
+
+#include <zelo/core/class.hpp>
+
+namespace zelo {
+
+/// The property of `cls` that `name` designates, or null if there is none. An ambiguous name goes
+/// to the class's filter, and raises VELKOR:class:AmbiguousProperty if that does not settle it.
+ZELInterfacePtr findClassProperty(ZELInterfacePtr const& object, ZELClass* cls,
+                                  ZELClient const* caller, char const* name);
+
+/// The same without the filter and without user errors: an ambiguous name designates nothing.
+ZELInterfacePtr findClassPropertyQuietly(ZELClass* cls, char const* name);
+
+/// The dynamic property of exactly that name, else findClassProperty. Never null: raises
+/// VELKOR:class:PropertyNotFound.
+ZELInterfacePtr findSetGetProperty(ZELInterfacePtr const& object, ZELClass* cls,
+                                   ZELClient const* caller, char const* name);
+
+[[noreturn]] void raisePropertyNotFound(char const* name, char const* className);
+
+}  // namespace zelo
