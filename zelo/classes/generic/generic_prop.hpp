@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+#include <boost/core/noncopyable.hpp>
+
+#include <zelo/classes/generic/described.hpp>
+#include <zelo/classes/generic/property_type.hpp>
+#include <zelo/core/array_holder.hpp>
+#include <zelo/core/generic.hpp>
+
+namespace zelo {
+
+/// A property whose value lies in a slot of the data block that its generic class keeps in each
+/// object or, if it is static, in the info itself. The infos of dynamic properties and of
+/// class-definition files derive from it.
+class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
+ public:
+  ZELGenericPropI(ZELString name, ZELNameID typeName, ZELNameID typePackage = {});
+  ~ZELGenericPropI() override;
+
+  ZELValue getFactoryDefault() override { return factoryDefault_.value_or(ZELValue()); }
+  /// Raises VELKOR:class:InvalidType and VELKOR:class:MissingType, as does all that needs the type.
+  ZELDataTypePtr getDataType() const override;
+  MemberAccess getMemberGetAccess() const override { return getAccess_; }
+  MemberAccess getMemberSetAccess() const override { return setAccess_; }
+  bool isSealed() const override { return sealed_; }
+  bool isInitAllowed() const override { return initAllowed_; }
+  bool isDefaultAllowed() const override { return defaultAllowed_; }
+  bool isResetAllowed() const override { return resetAllowed_; }
+  bool isAbstract() const override { return abstract_; }
+  bool isTransient() const override { return transient_; }
+  bool isCopyAllowed() const override { return copyAllowed_ && !static_ && !dependent_; }
+  bool isListenerGetAllowed() const override { return listenerGetAllowed_; }
+  bool isListenerSetAllowed() const override { return listenerSetAllowed_; }
+  bool isInspectAllowed() const override { return inspectAllowed_; }
+  bool isAbortSet() const override { return abortSet_; }
+  bool isVisible() const override { return visible_; }
+  bool isStatic() const final { return static_; }
+  bool isDependent() const final { return dependent_; }
+  bool isGrandfathered() const override { return grandfathered_; }
+
+  /// A static property that was never written takes its factory default first.
+  ZELValue getValue(ZELInterface* object) override;
+  void setValue(ZELInterface* object, ZELValue value) override { setStoredValue(object, value); }
+  void releaseValue(ZELInterface*, ZELValue) override {}
+  bool canContainInterfaces() const override;
+  Enumeration<ZELInterface*> getInterfaces(ZELClient const* client, ZELInterface* object) override;
+  Enumeration<qvArray*> getVKArrays(ZELClient const* client, ZELInterface* object) override;
+
+  void setFactoryDefault(ZELValue value) override;
+  void setMemberGetAccess(MemberAccess access) override { getAccess_ = access; }
+  void setMemberSetAccess(MemberAccess access) override { setAccess_ = access; }
+  void setSealed(bool sealed) override { sealed_ = sealed; }
+  void setInitAllowed(bool allowed) override { initAllowed_ = allowed; }
+  void setDefaultAllowed(bool allowed) override { defaultAllowed_ = allowed; }
+  void setResetAllowed(bool allowed) override { resetAllowed_ = allowed; }
+  void setAbstract(bool abstract) override { abstract_ = abstract; }
+  void setTransient(bool transient) override { transient_ = transient; }
+  void setCopyAllowed(bool allowed) override { copyAllowed_ = allowed; }
+  void setListenerGetAllowed(bool allowed) override { listenerGetAllowed_ = allowed; }
+  void setListenerSetAllowed(bool allowed) override { listenerSetAllowed_ = allowed; }
+  void setInspectAllowed(bool allowed) override { inspectAllowed_ = allowed; }
+  void setAbortSet(bool abortSet) override { abortSet_ = abortSet; }
+  void setVisible(bool visible) override { visible_ = visible; }
+  void setDependent(bool dependent) override { dependent_ = dependent; }
+  void setStatic(bool isStatic) override { static_ = isStatic; }
+  void setGrandfathered(bool grandfathered) override { grandfathered_ = grandfathered; }
+
+  /// For infos that compute their values; see ZELGenericClassI::releaseMemberValues.
+  virtual void releaseValues() {}
+  virtual void resetAccessMethods() {}
+
+  /// The handles of the get and set method, which stay the info's own; null for none.
+  virtual qvArray* getGetMethod() { return getMethod_.get(); }
+  virtual qvArray* getSetMethod() { return setMethod_.get(); }
+  /// These keep a copy of `handle`; null removes the method.
+  void setGetMethod(qvArray const* handle);
+  void setSetMethod(qvArray const* handle);
+
+  /// The value itself, without get method or event; it stays the object's. The zero word for a
+  /// dependent property, and for an object that has no slot for this one.
+  virtual ZELValue getStoredValue(ZELInterface* object);
+  /// Stores a copy of `value`, without set method or event, wherever there is a place for it.
+  virtual void setStoredValue(ZELInterface* object, ZELValue value);
+
+  /// getDataType without the counted pointer. Never null.
+  ZELDataType& resolvedType() const;
+  ZELNameID const& getTypeName() const { return type_->name(); }
+  bool isTypeAny() const { return type_->isAny(); }
+
+  /// The class whose data block has the slot; the null name until that class is populated.
+  ZELNameID const& getDefiningClass() const { return definingClass_; }
+  /// Where the slot lies in that block.
+  std::size_t getOffset() const { return offset_; }
+  /// The word of a static property, for the host's compiler. It lasts as long as the info.
+  ZELValue* getStaticValueAddress() { return &staticValue_; }
+
+ protected:
+  /// Releases the factory default, the static value and both handles.
+  void releaseHeldValues() noexcept;
+
+  /// Whether `handle` is a function, and not the one that is running: an access method that uses
+  /// its own property reaches the stored value.
+  static bool isCallable(qvArray const* handle);
+
+  std::shared_ptr<PropertyType> const& propertyType() const { return type_; }
+  /// Forgets the type, and with it the factory default and the static value.
+  void replaceType(ZELNameID typeName);
+
+ private:
+  friend class ZELGenericClassI;
+
+  std::byte* slotIn(ZELInterface* object) const;
+  void releaseTypedValues() noexcept;
+
+  // Shared with the class info, since objects of a discarded class outlive its properties.
+  std::shared_ptr<PropertyType> type_;
+  ZELNameID definingClass_;
+  std::size_t offset_ = 0;
+  std::optional<ZELValue> factoryDefault_;
+  ZELValue staticValue_;
+  QvArrayHolder getMethod_;
+  QvArrayHolder setMethod_;
+  MemberAccess getAccess_ = MemberAccess::Public;
+  MemberAccess setAccess_ = MemberAccess::Public;
+  bool hasStaticValue_ = false;
+  bool sealed_ = false;
+  bool initAllowed_ = true;
+  bool defaultAllowed_ = true;
+  bool resetAllowed_ = false;
+  bool abstract_ = false;
+  bool transient_ = false;
+  bool copyAllowed_ = true;
+  bool listenerGetAllowed_ = false;
+  bool listenerSetAllowed_ = false;
+  bool inspectAllowed_ = true;
+  bool abortSet_ = false;
+  bool visible_ = true;
+  bool static_ = false;
+  bool dependent_ = false;
+  bool grandfathered_ = false;
+};
+
+}  // namespace zelo

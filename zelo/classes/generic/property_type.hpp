@@ -1,0 +1,57 @@
+// A generic property names its data type, and finds it only when it first needs it: the type may
+// be that of a class which is not loaded yet. That class may also be cleared and defined anew, and
+// then the name has to be looked up again.
+
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+#include <zelo/core/data_type.hpp>
+
+namespace zelo {
+
+/// The bytes that an object's data block has for each stored property.
+inline constexpr std::size_t kPropertySlotSize = sizeof(ZELValue);
+
+/// The data type of a generic property, and how its values lie in an object's data block.
+class PropertyType {
+ public:
+  PropertyType(ZELNameID typeName, ZELNameID typePackage);
+
+  ZELNameID const& name() const { return typeName_; }
+  bool isAny() const { return typeIsAny_; }
+
+  /// The type that now goes by the name; a class of that name is loaded for it. Null if there is
+  /// such a class but no such type. Raises VELKOR:class:InvalidType if there is neither, and
+  /// VELKOR:class:MissingType, which names `property`, if the type has no name.
+  ZELDataType* resolvedType(char const* property) {
+    return cachedType_ && !(replaceable_ && isWithdrawn()) ? cachedType_ : lookUp(property);
+  }
+
+  /// The type that was found last, even if it has been withdrawn since; null if none ever was.
+  /// Every value that the property holds can be released through it.
+  ZELDataType* heldType() const { return cachedType_; }
+  ZELDataTypePtr const& heldPointer() const { return typePtr_; }
+
+  /// These two need a held type. The value read stays the slot's, the one written the caller's.
+  ZELValue readSlot(std::byte const* slot) const;
+  void writeSlot(std::byte* slot, ZELValue value) const;
+  /// Empties the slot. Errors of the type are dropped.
+  void destroyStoredValue(std::byte* slot) const noexcept;
+
+ private:
+  bool isWithdrawn() const { return typePtr_.getInterface()->getParent().isNULL(); }
+  ZELDataType* lookUp(char const* property);
+  ZELDataTypePtr find(char const* property) const;
+
+  ZELNameID typeName_;
+  ZELNameID typePackage_;
+  ZELDataTypePtr typePtr_;
+  ZELDataType* cachedType_ = nullptr;
+  StorageKind storageKind_ = StorageKind::Pointer;
+  bool typeIsAny_;
+  bool replaceable_ = false;
+};
+
+}  // namespace zelo
