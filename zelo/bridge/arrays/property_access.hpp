@@ -1,0 +1,35 @@
+// Reading and writing properties through the host's arrays. An object array reaches the properties
+// of one of its elements; a class metadata array reaches Constant properties and enumeration
+// members.
+
+#pragma once
+
+#include <cstddef>
+
+#include <zelo/core/fwd.hpp>
+#include <zelo/core/interface.hpp>
+#include <zelo/core/name_id.hpp>
+#include <zelo/host/qv.hpp>
+
+namespace zelo {
+
+/// The meta.property that `client` means by `name`, or null. A property of the client's own class
+/// comes before a namesake in the object's.
+ZELInterfacePtr findAccessibleProperty(ZELInterface* object, ZELNameID const& name,
+                                       ZELClient const* client);
+
+/// A new array with the value. Raises VELKOR:class:InvalidHandle, VELKOR:class:InvalidProperty,
+/// VELKOR:class:GetProhibited and VELKOR:class:InvalidStaticProperty.
+qvArray* getArrayProperty(qvArray const* array, std::size_t index, ZELNameID const& name,
+                          ZELClient const* client);
+
+/// Changes the object in place, so an array of value objects must not be shared. `value` stays the
+/// caller's. Raises as above, and whatever the property's type has against the value.
+void setArrayProperty(qvArray* array, std::size_t index, ZELNameID const& name,
+                      qvArray const* value, ZELClient const* client);
+
+/// A new property metadata array; null if `name` is no property or enumeration member.
+/// Raises VELKOR:class:AmbiguousProperty.
+qvArray* lookupPropertyMetaData(qvArray const* array, char const* name);
+
+}  // namespace zelo

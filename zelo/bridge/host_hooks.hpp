@@ -1,0 +1,20 @@
+// The library's side of hooks.hpp: each of these calls one hook, if the host has installed it.
+
+#pragma once
+
+#include <zelo/host/qv.hpp>
+
+namespace zelo {
+
+bool callIsHandleFcn(qvArray const* value);
+void callExtConvFcn(qvArray* value);
+void callIntConvFcn(qvArray* value);
+void callPreLoadObjectFcn(qvArray const* saved);
+/// `value` itself, or a new array to use in its place; `value` stays the caller's.
+qvArray* callPostLoadObjectFcn(qvArray* value);
+bool callIsDbquitSetFcn();
+
+/// Whether the host takes the file for a class definition. Never raises.
+bool isClassDefinitionFile(char const* path);
+
+}  // namespace zelo

@@ -1,0 +1,95 @@
+// What the bridge needs from the folders that build on it.
+
+#pragma once
+
+#include <optional>
+
+#include <zelo/core/fwd.hpp>
+#include <zelo/core/name_id.hpp>
+#include <zelo/host/qv.hpp>
+#include <zelo/host/tolpa.hpp>
+
+class Mfh_VELKOR_fn;
+
+namespace zelo {
+
+class ZELClassI;
+
+// Defined in zelo/dispatch. It also defines the gateways that gateways/gateways.hpp marks so.
+
+/// The method metadata array behind a handle to a method, a static method or a package function;
+/// null for any other handle.
+qvArray* getFunctionOfOpaqueHandle(Mfh_VELKOR_fn* handle);
+/// Raises VELKOR:UndefinedFunction. `className` may be null.
+[[noreturn]] void raiseNoMatchingMethod(char const* className, char const* methodName);
+
+// Defined in zelo/classdef. Each answers false or null, or does nothing, for a class or a member
+// that does not come from a file, and for null. It also defines omLockClass and omUnlockClass.
+
+bool isMDefinedClass(ZELClass const* cls);
+/// Whether the builder has begun the class and not finished it.
+bool isClassBeingDefined(ZELClass const* cls);
+/// Whether `name` is a plain function, rather than a method, of the class's folder.
+bool hasClassFunction(ZELClass* cls, char const* name);
+/// A local function of the class's file or, with `inClassFolder`, a file of its folder.
+Mfh_VELKOR_fn* lookupMClassFunction(ZELClass* cls, char const* name, bool inClassFolder);
+
+/// True if the class is gone afterwards. This one serves classes of every origin.
+bool clearClassIfUnused(ZELClass* cls);
+/// Clears the class if its file has changed and nothing uses it; true if it did.
+bool clearClassIfChanged(ZELNameID const& className);
+struct RefreshedClass {
+  ZELClass* cls;  ///< Null if there is no such class, or is none any more.
+  bool reloaded;
+};
+/// The loaded class of that name, of whatever origin, defined anew if its file has changed and
+/// nothing uses it.
+RefreshedClass refreshClass(ZELNameID const& className);
+void warnIfClassCannotBeUpdated(ZELNameID const& className);
+
+/// Whether the stored value is a host array that can be handed out as it is, without events.
+bool canGetPropertyDirectly(ZELPropInfo* property, ZELClassI* cls);
+struct PropertySlot {
+  int offset;  ///< In bytes, within the instance data of the defining class.
+  bool hasGetMethod;
+  bool hasSetMethod;
+};
+std::optional<PropertySlot> getPropertySlot(ZELPropInfo const* property);
+
+bool isMMethodInfo(ZELMethodInfo const* method);
+bool isMPackageFunctionInfo(ZELMethodInfo const* method);
+/// Also true for the built-in delete method of handle.
+bool isDeleteMethod(ZELMethodInfo const* method);
+bool isMethodSignatureOnly(ZELMethodInfo const* method);
+char const* getMethodFilePath(ZELMethodInfo* method);
+/// The function that is the method's body as the search path stands now.
+Mfh_VELKOR_fn* resolveMethodFunction(ZELMethodInfo* method);
+
+void addPackageFolder(tolDir folder);
+void removePackageFolder(tolDir folder);
+void onPathClassFolderAdded(tolDir folder);
+void onPathFolderRemoved(tolDir folder);
+
+// Defined in zelo/builtin/handle.
+
+/// Defines handle and dynamicprops.
+void registerHandleClass();
+/// The value 1 defines the tree classes.
+void registerTreeClasses(int value);
+/// "event.EventData". The first call makes the package `event`.
+ZELNameID const& getDefaultEventDataClassName();
+
+// Defined in zelo/builtin/values.
+
+/// A new array with the value that an object of a class derived from `builtinClass` wraps.
+qvArray* getBuiltinClassDataCopy(qvArray const* objects, char const* builtinClass);
+void registerTimeInfoCommands();
+
+// Defined in zelo/persist. It also defines omLoadZELOInterfaceArray.
+
+/// The new array that stands for `value` in a saved file. Makes `*savedSet` if that is null.
+qvArray* saveObjects(qvArray const* value, qvArray** savedSet);
+/// The inverse.
+qvArray* loadObjects(qvArray const* saved, qvArray** savedSet);
+
+}  // namespace zelo
