@@ -1,0 +1,45 @@
+#pragma once
+
+#include <vector>
+
+#include <boost/core/noncopyable.hpp>
+
+#include <zelo/host/drosk/object_system.hpp>
+
+namespace zelo {
+
+class ZELClassI;
+
+/// Announces one class to each object system that it meets, and withdraws it from those that are
+/// still there when it goes.
+class DispatcherClassInfo final : public Quorvane::DeletionListener, boost::noncopyable {
+ public:
+  /// `owner` must have its name and its class info.
+  explicit DispatcherClassInfo(ZELClassI& owner);
+  ~DispatcherClassInfo() override { withdraw(); }
+
+  /// Declares the class, its superclasses and its precedence, once for each object system.
+  /// `objectSystem` may be null.
+  void registerWith(Mobject_system* objectSystem);
+  /// See ZELClassI::getDispatcherID.
+  qvClassID getDispatcherID();
+  /// Takes the class out of every object system, for good.
+  void withdraw() noexcept;
+
+  void notifierDeleted(Quorvane::DeletionNotifier* notifier) override;
+
+ private:
+  struct Registration {
+    Mobject_system* objectSystem;
+    Quorvane::DeletionNotifier* notifier;  ///< The same object, as it reports its end.
+  };
+
+  bool isRegisteredWith(Mobject_system const* objectSystem) const;
+  void declareSuperclasses(Mobject_system& objectSystem);
+
+  ZELClassI& owner_;
+  std::vector<Registration> objectSystems_;
+  bool registerWithDispatcher_;
+};
+
+}  // namespace zelo

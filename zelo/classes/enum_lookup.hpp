@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include <zelo/core/name_id.hpp>
+#include <zelo/host/qv.hpp>
+
+namespace zelo {
+
+/// Finds the member of an enumeration class that has a given value. Of several members with one
+/// value it finds the first.
+class EnumLookup {
+ public:
+  /// An empty lookup of the kind that suits a class whose first member has `firstValue`: by
+  /// identity for handles, by the number for objects that wrap one, and else by comparing objects.
+  static std::unique_ptr<EnumLookup> create(bool isHandle, qvArray const* firstValue);
+
+  virtual ~EnumLookup() = default;
+
+  /// The object in `value` must last as long as the lookup is used.
+  virtual void addValue(qvArray const* value, ZELNameID const& name) = 0;
+  /// The member that equals element `index` of `array`; the null name if there is none.
+  virtual ZELNameID lookupName(qvArray const* array, std::size_t index) const = 0;
+};
+
+}  // namespace zelo

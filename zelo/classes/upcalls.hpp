@@ -1,0 +1,62 @@
+#pragma once
+
+// What class objects need from the folders that build on them.
+
+#include <cstddef>
+#include <memory>
+
+#include <zelo/core/builtin_infos.hpp>
+#include <zelo/core/fwd.hpp>
+#include <zelo/core/interface.hpp>
+#include <zelo/core/name_id.hpp>
+#include <zelo/core/value.hpp>
+#include <zelo/host/qv.hpp>
+
+namespace zelo {
+
+class ZELClassI;
+
+// Defined in zelo/objects.
+
+/// Makes a bare object of the class, to which nobody holds a reference yet.
+using InstanceFactory = ZELInterface* (*)(ZELClassI* cls);
+/// The factory of the layout for such objects; null for a connectivity that has none.
+InstanceFactory instanceFactoryFor(std::size_t dataBlocks, ZELConnectivity connectivity,
+                                   bool isHandle);
+void markInstanceDataCreated(ZELInterface& object);
+void markConstructed(ZELInterface& object);
+/// False if ZELInterface::notify would tell nobody, whatever the event.
+bool hasListeners(ZELInterface const& object);
+/// ZELInterface::setPropertyValue without its access test.
+void setPropertyValueUnchecked(ZELInterface& object, ZELInterfacePtr const& property,
+                               ZELValue value);
+
+// Defined in zelo/bridge.
+
+/// The meta.class object of the class that the file of that name defines, or null.
+ZELInterface* loadClassDefinitionFile(char const* className);
+/// Opens a construction frame for the initialised `object`, calls its class's
+/// callDefaultConstructor, and returns the frame's result, marked as constructed.
+ZELInterfacePtr runDefaultConstruction(ZELInterfacePtr const& object);
+/// Compares two objects property by property.
+bool areObjectsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool nansEqual);
+/// Finds the method `name` of the class and calls it as the host would, on behalf of the caller
+/// of `call` and with its arguments. Does nothing if there is no such method.
+void callMethodOfClass(ZELNameID const& className, char const* name, MethodCall const& call);
+
+// Defined in zelo/classdef.
+
+/// Whether `info` comes from a class-definition file, or from a package folder.
+bool isMMethodInfo(ZELMethodInfo const* info);
+bool isMPackageFunctionInfo(ZELMethodInfo const* info);
+/// A method of the native class `cls` whose body is a file in the class's folder.
+std::unique_ptr<ZELMethodInfo> makeExtendedCPPMethodInfo(ZELClassI& cls, ZELNameID const& name,
+                                                         MemberAccess access, bool hidden,
+                                                         bool isStatic);
+
+// Defined in zelo/builtin/values.
+
+/// Prints `objects` on the console as `client` may see them. `name` is their variable, or null.
+void displayObjectArray(ZELClient const* client, qvArray const* objects, char const* name);
+
+}  // namespace zelo
