@@ -19,10 +19,12 @@ class ZELClassI;
 // Defined in zelo/objects.
 
 /// Makes a bare object of the class, to which nobody holds a reference yet.
-using InstanceFactory = ZELInterface* (*)(ZELClassI* cls);
+using InstanceFactory = ZELInterface* (*)(ZELClass* cls);
 /// The factory of the layout for such objects; null for a connectivity that has none.
-InstanceFactory instanceFactoryFor(std::size_t dataBlocks, ZELConnectivity connectivity,
-                                   bool isHandle);
+InstanceFactory selectInstanceFactory(ZELConnectivity connectivity, std::size_t dataClassCount,
+                                      bool isHandle);
+/// The factory of handles with tree links and one word of data. It does not look at the class.
+ZELInterface* createSingleDataTreeNode(ZELClass* cls);
 void markInstanceDataCreated(ZELInterface& object);
 void markConstructed(ZELInterface& object);
 /// False if ZELInterface::notify would tell nobody, whatever the event.
