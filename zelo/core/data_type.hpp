@@ -12,7 +12,7 @@ namespace zelo {
 /// How a value sits in its ZELValue.
 enum class StorageKind { Bool, Int8, Int16, Int32, Int64, Float, Double, Pointer };
 
-enum class ZELVelFormat : int { None = 0 };
+enum class ZELVelFormat : int { None = 0, Text = 2, Integer = 3 };
 
 /// Gives meaning to the ZELValue of a property or an argument. A registered type belongs to its
 /// meta.type object. Texts that it returns are its own; null means none.
@@ -62,6 +62,11 @@ class ZELO_API ZELDataType : public HostAllocated {
   virtual ZELVelFormat getVelFormat() const { return ZELVelFormat::None; }
   /// Whether a value is a `qvArray*`.
   virtual bool isVELKORArrayType() const { return false; }
+
+ private:
+  friend ZELDataTypePtr;
+
+  ZELNameID id_;  ///< What ZELDataTypePtr::getID found when it was first asked.
 };
 
 /// A counted pointer to a data type; null stands for no type.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <zelo/core/data_type.hpp>
+#include <zelo/host/qv.hpp>
 
 namespace zelo {
 
@@ -41,8 +42,9 @@ class ZELO_API EnumerationType : public TypeCapability<EnumerationType> {
 /// A type whose values are host arrays of some class and shape.
 class ZELO_API ArrayType : public TypeCapability<ArrayType> {
  public:
-  virtual int getNumberOfNonSingletonDimensions() const = 0;
-  virtual bool isDimensionFixed(int dimension) const = 0;
+  virtual int getNumberOfNonSingletonDimensions(qvArray const* value) const = 0;
+  virtual bool isDimensionFixed() const = 0;
+  /// 0 for a scalar, 1 for a vector, 2 for a matrix, else the number of dimensions.
   virtual int getRequiredDimensionality() const = 0;
   virtual ZELNameID getElementClassName() const = 0;
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+// An array in the host's workspace holds its objects by external references, and an array inside
+// an object by internal ones. These functions change the kind throughout a value, at any depth of
+// cells and structs, without touching data that the value shares with others. All accept null.
+
+#include <zelo/core/export.hpp>
+#include <zelo/host/qv.hpp>
+
+namespace zelo {
+
+/// A temporary copy for the host, which the caller owns.
+ZELO_API qvArray* zeloConvertArrayToExternal(qvArray const* array);
+/// A persistent copy for an object to store, which the caller owns.
+ZELO_API qvArray* zeloConvertArrayToInternal(qvArray const* array);
+
+/// These convert `array` itself, whose header must have no other holder.
+ZELO_API void zeloConvertArrayToExternalInPlace(qvArray* array);
+ZELO_API void zeloConvertArrayToInternalInPlace(qvArray* array);
+
+}  // namespace zelo

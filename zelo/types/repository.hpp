@@ -1,0 +1,39 @@
+#pragma once
+
+#include <zelo/core/iterator.hpp>
+#include <zelo/core/type_capabilities.hpp>
+
+namespace zelo {
+
+/// The data types by name, and the converters by representation and type name.
+///
+/// The representations are "any" (host arrays), "string" (C strings) and
+/// JavaTypeConversion::javaTypeName. A type's name is what ZELDataTypePtr::getID answers.
+class ZELO_API ZELTypeRepository {
+ public:
+  ZELTypeRepository() = delete;
+
+  /// The meta.type object of the type, or null. A dotted name is asked of its package, which is
+  /// loaded if need be.
+  static ZELInterfacePtr getType(ZELNameID const& name);
+  /// Registers `type` under its name and takes it over. If that raises, as with
+  /// VELKOR:class:TypeRedefined, the type stays the caller's.
+  static void addGlobalType(ZELDataType* type);
+  /// Unregisters the type, if there is one. It is deleted with its last ZELDataTypePtr.
+  static void removeGlobalType(ZELNameID const& name);
+  /// The meta.type objects of the global types, in the order of their registration.
+  static ZELIterator getGlobalTypes();
+
+  /// Enters `conversion` in place of any other. A converter always stays its owner's.
+  static void addConversion(ZELNameID const& representation, ZELNameID const& type,
+                            ZELTypeConversion* conversion);
+  /// Null if there is none.
+  static ZELTypeConversion* getConversion(ZELNameID const& representation, ZELNameID const& type);
+  static void removeConversion(ZELNameID const& representation, ZELNameID const& type);
+};
+
+/// The converter between host arrays and the type, or null.
+ZELTypeConversion* hostConversionOf(ZELNameID const& type);
+ZELTypeConversion* hostConversionOf(ZELDataTypePtr const& type);
+
+}  // namespace zelo
