@@ -2,7 +2,6 @@
 
 #pragma once
 
-#include <cstddef>
 #include <span>
 
 #include <zelo/host/qv.hpp>
@@ -14,8 +13,7 @@ namespace standin {
 struct Builtin {
   char const* name;
   qvGateway function;
-  /// The classes that have it as a built-in method. It is a plain built-in function as well, which
-  /// takes any arguments or none.
+  /// The classes for which it is implemented, one by one; none when it serves all arguments.
   std::span<qvClassID const> classes;
 };
 
