@@ -77,7 +77,7 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   void onUnreferenced() final;
   CycleInfo* newCycleInfo() final;
 
-  // Links (links.cpp)
+  // Links (links.cpp, descendants.cpp)
 
   enum class Link { Parent, FirstChild, LastChild, PrevSibling, NextSibling };
 
@@ -153,7 +153,7 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   /// Null until the object gets its first.
   DynamicPropertyTable const* dynamicPropertyTable() const { return dynamicProperties_; }
 
-  // Events (events.cpp)
+  // Events (events/)
 
   /// Whoever fires an event need not build its data when this is false.
   bool hasListeners() const { return listeners_ != nullptr; }
@@ -186,8 +186,8 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   bool canAdopt(ZELInterfaceI const& child) const;
   /// Takes one of this object's children out, without any event.
   virtual void unlinkChild(ZELInterfaceI& /*child*/) {}
-  /// Tells the reference manager that this object has got `parent`, or has lost its parent.
-  void noteParentChange(ZELInterface const* parent) noexcept;
+  /// Tells the reference manager of `child` that it has got `parent`, or has lost its parent.
+  static void noteParentChange(ZELInterfaceI& child, ZELInterface const* parent) noexcept;
 
   void fireObjectChildAdded(ZELInterface* child);
   void fireObjectChildRemoved(ZELInterface* child);
@@ -213,9 +213,11 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   void destroyDescendants(ZELClient const* client);
   void destroyDynamicProperties();
   void leaveClass();
+  void cutLinks();
   void dismantle() noexcept;
 
   ZELInterfaceI* effective(Link which) const;
+  bool isAtOrBelow(ZELInterfaceI const& root) const;
   void firePropertyEvent(ZELNameID const& event, ZELInterface* property);
 
   InstanceFlags instanceFlags_;

@@ -1,0 +1,21 @@
+// What the class model asks of objects, which it knows only through ZELInterface.
+
+#include <zelo/classes/upcalls.hpp>
+#include <zelo/objects/object.hpp>
+
+namespace zelo {
+
+void markInstanceDataCreated(ZELInterface& object) { asObject(&object)->markInstanceDataCreated(); }
+
+void markConstructed(ZELInterface& object) { asObject(&object)->markConstructed(); }
+
+bool hasListeners(ZELInterface const& object) {
+  return static_cast<ZELInterfaceI const&>(object).hasListeners();
+}
+
+void setPropertyValueUnchecked(ZELInterface& object, ZELInterfacePtr const& property,
+                               ZELValue value) {
+  asObject(&object)->setPropertyValueUnchecked(property, value);
+}
+
+}  // namespace zelo

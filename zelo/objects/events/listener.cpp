@@ -1,0 +1,71 @@
+#include <algorithm>
+#include <exception>
+
+#include <boost/container/small_vector.hpp>
+#include <boost/smart_ptr/intrusive_ptr.hpp>
+
+#include <zelo/core/context_guard.hpp>
+#include <zelo/core/errors.hpp>
+#include <zelo/objects/events/listener.hpp>
+
+namespace zelo {
+namespace {
+
+using NestingLevel = boost::intrusive_ptr<ZELListenerI>;
+
+}  // namespace
+
+ZELListener* ZELListener::createListener(ZELListenerOp* op) { return new ZELListenerI(op); }
+
+ZELListenerI::~ZELListenerI() {
+  closing_ = true;
+  while (!registrations_.empty()) delete &registrations_.front();
+  // The operation's destructor may still call this listener.
+  op_.reset();
+}
+
+void ZELListenerI::destroy() {
+  if (closing_) return;
+  deletePending_ = true;
+  if (depth_ == 0) delete this;
+}
+
+void ZELListenerI::addSource(ZELInterfacePtr const& container, ZELInterfacePtr const& source,
+                             ZELNameID const& event) {
+  if (!container) raiseInvalidHandle();
+  if (closing_) return;
+  auto registration = std::make_unique<ListenerRegistration>(*this, source, event);
+  registration->linkRegistration(*asObject(container));
+  registrations_.push_back(*registration.release());
+}
+
+void ZELListenerI::removeSource(ZELInterfacePtr const& container, ZELInterfacePtr const& source,
+                                ZELNameID const& event) {
+  if (registrations_.empty()) return;
+  // Whoever calls once for each of its additions is left with none, even if it can no longer name
+  // an object, or the registration has moved to another.
+  auto const matches = [&](auto const& entry) { return entry.matches(container, source, event); };
+  auto const match = container ? std::find_if(registrations_.begin(), registrations_.end(), matches)
+                               : registrations_.end();
+  delete &(match != registrations_.end() ? *match : registrations_.front());
+}
+
+void ZELListenerI::runCallback(ZELEventData* data) {
+  // The firing that asks counts for one level, and each run for one more.
+  if (depth_ - 1 > recursionLimit_ || deletePending_) return;
+  NestingLevel const running(this);
+  try {
+    LanguageCallGuard const contexts;
+    op_->notify(data);
+  } catch (std::exception const&) {
+    // A listener's error concerns neither the sender nor the other listeners.
+  }
+}
+
+void fireListenerChain(ListenerChain const& chain, ZELEventData* data) {
+  boost::container::small_vector<NestingLevel, 8> listeners;
+  for (ListenerRegistration const& entry : chain) listeners.emplace_back(&entry.listener());
+  for (NestingLevel const& listener : listeners) listener->runCallback(data);
+}
+
+}  // namespace zelo

@@ -1,0 +1,124 @@
+// An object's layout is put together from three choices: its links, one or several words of
+// native data, and whether it is a handle or a value.
+
+#include <array>
+#include <type_traits>
+
+#include <zelo/classes/class_object.hpp>
+#include <zelo/objects/factory.hpp>
+#include <zelo/objects/links.hpp>
+
+namespace zelo {
+namespace {
+
+/// One word of data, which answers to every class name.
+template <class Links>
+class ZELInterfaceSingleData : public Links {
+ public:
+  explicit ZELInterfaceSingleData(ZELClass* cls) : Links(cls) {}
+
+  static std::size_t trailingBytes(ZELClass*) { return 0; }
+
+  void* getInstanceData(ZELNameID const&) const final { return data_; }
+  void setInstanceData(ZELNameID const&, void* data) final { data_ = data; }
+  void** getInstanceDataAddress(ZELNameID const&) final { return &data_; }
+
+ private:
+  void* data_ = nullptr;
+};
+
+/// One word for each class of the hierarchy that has data of its own. They follow the object.
+template <class Links>
+class ZELInterfaceMultiData : public Links {
+ public:
+  explicit ZELInterfaceMultiData(ZELClass* cls) : Links(cls), wordCount_(countWords(cls)) {}
+
+  static std::size_t trailingBytes(ZELClass* cls) { return countWords(cls) * sizeof(void*); }
+
+  void* getInstanceData(ZELNameID const& className) const final {
+    auto const [word, offset] = locate(className);
+    return word && *word ? static_cast<char*>(*word) + offset : nullptr;
+  }
+  void setInstanceData(ZELNameID const& className, void* data) final {
+    if (void** const word = locate(className).word) *word = data;
+  }
+  void** getInstanceDataAddress(ZELNameID const& className) final {
+    auto const [word, offset] = locate(className);
+    return offset == 0 ? word : nullptr;
+  }
+
+ private:
+  struct Place {
+    void** word = nullptr;
+    std::ptrdiff_t offset = 0;  ///< Of the class's part in the block that the word points to.
+  };
+
+  static std::size_t countWords(ZELClass* cls) {
+    return toClassObject(cls)->ancestry().instanceDataClasses().size();
+  }
+
+  Place locate(ZELNameID const& className) const {
+    if (!this->getClass()) return {};
+    AncestorInfo const info = toClassObject(this->getClass())->findAncestorInfo(className);
+    // The index of a class that is no ancestor is negative, and fails this test too.
+    if (static_cast<std::size_t>(info.blockIndex) >= wordCount_) return {};
+    auto* const words = reinterpret_cast<void**>(const_cast<ZELInterfaceMultiData*>(this) + 1);
+    return {words + info.blockIndex, info.blockOffset};
+  }
+
+  std::size_t wordCount_;
+};
+
+/// The form of a layout for value classes.
+template <class Layout>
+class ZELInterfaceIV final : public Layout {
+ public:
+  using Layout::Layout;
+
+  bool isHandle() const override { return this->handleFlag(); }
+  void setHandle(bool handle) override { this->setHandleFlag(handle); }
+};
+
+template <class Object>
+ZELInterface* create(ZELClass* cls) {
+  VarnPtr<void> block(allocateZeroed(sizeof(Object) + Object::trailingBytes(cls)));
+  ZELInterface* const object = new (block.get()) Object(cls);
+  static_cast<void>(block.release());
+  return object;
+}
+
+struct Factories {
+  InstanceFactory handle;
+  InstanceFactory value;
+};
+
+template <class Layout>
+constexpr Factories factoriesOf() {
+  static_assert(sizeof(ZELInterfaceIV<Layout>) == sizeof(Layout), "Data words follow the layout.");
+  return {create<Layout>, create<ZELInterfaceIV<Layout>>};
+}
+
+/// In the order of ZELConnectivity.
+template <template <class> class Data, class Leaf>
+constexpr std::array kFactories = {factoriesOf<Data<ZELInterfaceI>>(),
+                                   factoriesOf<Data<ZELInterfaceIL>>(), factoriesOf<Data<Leaf>>(),
+                                   factoriesOf<Data<ZELInterfaceIT>>(),
+                                   factoriesOf<Data<ZELInterfaceIC>>()};
+
+}  // namespace
+
+InstanceFactory selectInstanceFactory(ZELConnectivity connectivity, std::size_t dataClassCount,
+                                      bool isHandle) {
+  // With several data words there is no leaf layout: a leaf gets the links of a tree node.
+  auto const& table = dataClassCount == 1 ? kFactories<ZELInterfaceSingleData, ZELInterfaceITL>
+                                          : kFactories<ZELInterfaceMultiData, ZELInterfaceIT>;
+  auto const row = static_cast<std::size_t>(connectivity);
+  if (row >= table.size()) return nullptr;
+  return isHandle ? table[row].handle : table[row].value;
+}
+
+ZELInterface* createSingleDataTreeNode(ZELClass* cls) {
+  return create<ZELInterfaceSingleData<ZELInterfaceIT>>(cls);
+}
+
+}  // namespace zelo

@@ -1,0 +1,151 @@
+// The cursor through which a cycle test sees what one of our objects refers to.
+
+#include <memory>
+#include <utility>
+
+#include <zelo/classes/class_object.hpp>
+#include <zelo/core/prop_info.hpp>
+#include <zelo/objects/cycle_info.hpp>
+#include <zelo/objects/dynamic_properties.hpp>
+#include <zelo/objects/object.hpp>
+
+namespace zelo {
+namespace {
+
+RQMCycleInfoFcn olderSystemHook = nullptr;
+
+/// The children of an object. It takes no references, which the walk would mistake for holders.
+class SpecialIterator final : public EnumerationUtil<ZELInterface*> {
+ public:
+  explicit SpecialIterator(ZELInterfaceI* firstChild) : node_(firstChild) {}
+
+  bool hasMoreElements() override { return node_ != nullptr; }
+  ZELInterface* nextElement() override {
+    return std::exchange(node_, node_->link(ZELInterfaceI::Link::NextSibling));
+  }
+
+ private:
+  ZELInterfaceI* node_;
+};
+
+/// The objects of the host's older system in some arrays.
+class ExtCycleInfoVector final : public ExtCycleInfo {
+ public:
+  /// The arrays before must be used up.
+  void reset(Enumeration<qvArray*> arrays) { arrays_ = std::move(arrays); }
+
+  bool hasMoreElements() override {
+    while (!current_ || !current_->hasMoreElements()) {
+      current_.reset();
+      if (!olderSystemHook || !arrays_.hasMoreElements()) return false;
+      qvArray* const array = arrays_.nextElement();
+      if (array && canHoldObjects(array->get_class_id())) current_.reset(olderSystemHook(array));
+    }
+    return true;
+  }
+
+  CycleInfo* nextElement(CycleInfo* parent) override { return current_->nextElement(parent); }
+
+ private:
+  static bool canHoldObjects(qvClassID id) {
+    return id == kQvCell || id == kQvStruct || id == kQvOpaque || id == kQvObject;
+  }
+
+  Enumeration<qvArray*> arrays_;
+  std::unique_ptr<ExtCycleInfo> current_;
+};
+
+class ZELCycleInfo final : public CycleInfo, public HostAllocated {
+ public:
+  ZELCycleInfo(ZELInterfaceI& object, CycleInfo* parent, bool reachedAsChild)
+      : object_(object), parent_(parent), reachedAsChild_(reachedAsChild) {}
+
+  CycleInfo* nextChild() override {
+    return next([](RefManager* manager) { return !isExternal(manager); });
+  }
+  CycleInfo* nextMarkedChild() override { return next(isMarked); }
+  RefManager* getRefManager() override { return &object_; }
+  bool isInternalReference() override { return !reachedAsChild_; }
+
+  CycleInfo* popParent() override {
+    CycleInfo* const parent = parent_;
+    delete this;
+    return parent;
+  }
+
+ private:
+  enum class Source { NotStarted, Children, PropertyValues, DynamicProperties };
+
+  CycleInfo* next(bool (*accept)(RefManager*));
+  bool openNextSource();
+  bool openNextProperty();
+
+  ZELInterfaceI& object_;
+  CycleInfo* parent_;
+  bool reachedAsChild_;
+  Source source_ = Source::NotStarted;
+  std::size_t nextProperty_ = 0;
+  Enumeration<ZELInterface*> objects_;
+  ExtCycleInfoVector olderObjects_;
+};
+
+CycleInfo* ZELCycleInfo::next(bool (*accept)(RefManager*)) {
+  do {
+    while (objects_.hasMoreElements()) {
+      ZELInterfaceI* const object = asObject(objects_.nextElement());
+      if (object && !object->isDestroyed() && accept(object)) {
+        return new ZELCycleInfo(*object, this, source_ == Source::Children);
+      }
+    }
+    while (olderObjects_.hasMoreElements()) {
+      CycleInfo* const cursor = olderObjects_.nextElement(this);
+      if (!cursor) continue;
+      if (cursor->getRefManager() && accept(cursor->getRefManager())) return cursor;
+      cursor->popParent();
+    }
+  } while (openNextSource());
+  return nullptr;
+}
+
+bool ZELCycleInfo::openNextSource() {
+  if (source_ == Source::NotStarted) {
+    source_ = Source::Children;
+    if (ZELInterfaceI* const child = object_.link(ZELInterfaceI::Link::FirstChild)) {
+      objects_ = Enumeration<ZELInterface*>(new SpecialIterator(child));
+      return true;
+    }
+  }
+  if (source_ == Source::DynamicProperties) return false;
+
+  source_ = Source::PropertyValues;
+  if (openNextProperty()) return true;
+
+  source_ = Source::DynamicProperties;
+  DynamicPropertyTable const* const table = object_.dynamicPropertyTable();
+  if (table) objects_ = enumerate(table->properties());
+  return table != nullptr;
+}
+
+bool ZELCycleInfo::openNextProperty() {
+  if (!object_.getClass()) return false;
+  ZELClassI const& cls = *toClassObject(object_.getClass());
+  while (nextProperty_ < cls.objectHoldingProperties().size()) {
+    PropertyMember const& property = cls.objectHoldingProperties()[nextProperty_++];
+    ZELPropInfo* const info = property.info;
+    if (!property.isAlive() || !info->canContainInterfaces()) continue;
+    if (olderSystemHook) olderObjects_.reset(info->getVKArrays(cls.client(), &object_));
+    objects_ = info->getInterfaces(cls.client(), &object_);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CycleInfo* zeloNewCycleInfo(ZELInterface* object, CycleInfo* parent) {
+  return object ? new ZELCycleInfo(*asObject(object), parent, false) : nullptr;
+}
+
+void zeloRegisterRQMCycleInfoFcn(RQMCycleInfoFcn hook) { olderSystemHook = hook; }
+
+}  // namespace zelo

@@ -1,0 +1,114 @@
+#include <utility>
+
+#include <zelo/classes/class_object.hpp>
+#include <zelo/core/errors.hpp>
+#include <zelo/core/plain_event_data.hpp>
+#include <zelo/core/scope.hpp>
+#include <zelo/host/sendra.hpp>
+#include <zelo/objects/cycle_info.hpp>
+#include <zelo/objects/events/listener_table.hpp>
+#include <zelo/objects/object.hpp>
+
+namespace zelo {
+namespace {
+
+/// The objects that are allocated, deleted ones included.
+std::int32_t liveObjectCount = 0;
+bool liveObjectCountRegistered = false;
+
+void reportLiveObjectCount(int, qvArray** plhs, int, qvArray const**) {
+  plhs[0] = qvCreateDoubleScalar(liveObjectCount);
+}
+
+template <class Step>
+void ignoringErrors(Step step) noexcept {
+  try {
+    step();
+  } catch (...) {
+    // The object is on its way out, and there is nobody to tell.
+  }
+}
+
+}  // namespace
+
+ZELInterfaceI::ZELInterfaceI(ZELClass* cls, ZELConnectivity kind) : class_(cls) {
+  instanceFlags_.connectivityKind = static_cast<std::uint16_t>(kind);
+  if (!liveObjectCountRegistered) {
+    svRegisterFeature("zelocount", 0, nullptr, reportLiveObjectCount);
+    liveObjectCountRegistered = true;
+  }
+  ++liveObjectCount;
+}
+
+ZELInterfaceI::~ZELInterfaceI() {
+  if (instanceFlags_.namedAsSource) ListenerRegistration::endAllWithSource(this);
+  --liveObjectCount;
+}
+
+void ZELInterfaceI::markDestroyed() {
+  instanceFlags_.lifeState = LifeState::Destroyed;
+  class_ = nullptr;
+}
+
+void ZELInterfaceI::lock() {
+  if (instanceFlags_.locked) raise(EInterfaceLocked());
+  instanceFlags_.locked = true;
+}
+
+bool ZELInterfaceI::isDestroyAllowed(ZELClient const* client) {
+  return !class_ || class_->isDestroyAllowed(client, this);
+}
+
+void ZELInterfaceI::destroy(ZELClient const* client) {
+  ZELInterfacePtr const self(this);
+  if (isDestroyAllowed(client)) destroySequence();
+}
+
+void ZELInterfaceI::destroySequence() {
+  if (isBeingDestroyed()) return;
+  ZELInterfacePtr const self(this);
+  bool const wasConstructed = isValid();
+  instanceFlags_.lifeState = LifeState::BeingDestroyed;
+  onDestructionStarted();
+
+  if (hasListeners()) {
+    ZELEventDataI data(getObjectBeingDestroyedEvent(), this);
+    fire(data);
+  }
+  if (class_) toClassObject(class_)->notifyInstanceDestroyed(self);
+  if (connectivityKind() != ZELConnectivity::None) destroyDescendants(ZELGetPublicClient());
+  if (class_ && wasConstructed) class_->callDeleteMethods(self);
+  leaveClass();
+  if (hasParent()) link(Link::Parent)->disconnectChild(self);
+  if (dynamicProperties_) destroyDynamicProperties();
+  if (hasListeners()) dropListenerRegistrations();
+  instanceFlags_.lifeState = LifeState::Destroyed;
+}
+
+void ZELInterfaceI::leaveClass() {
+  // Removing its last instance may be the end of the class, so it is asked once at most.
+  ScopeExit const forget([this] { class_ = nullptr; });
+  if (class_ && isInstanceDataCreated()) class_->removeInstance(this);
+}
+
+void ZELInterfaceI::onUnreferenced() {
+  pin();
+  ignoringErrors([this] { destroySequence(); });
+  dismantle();
+  unpin();
+  if (!isReferenced()) delete this;
+}
+
+// Nothing may point to an object that is freed. Something still can when an exception has cut its
+// destruction short, or when it was given a link or a listener after the step that removes them.
+void ZELInterfaceI::dismantle() noexcept {
+  if (connectivityKind() != ZELConnectivity::None) ignoringErrors([this] { cutLinks(); });
+  if (class_) ignoringErrors([this] { leaveClass(); });
+  if (dynamicProperties_) ignoringErrors([this] { destroyDynamicProperties(); });
+  if (hasListeners()) dropListenerRegistrations();
+  instanceFlags_.lifeState = LifeState::Destroyed;
+}
+
+CycleInfo* ZELInterfaceI::newCycleInfo() { return zeloNewCycleInfo(this, nullptr); }
+
+}  // namespace zelo

@@ -1,0 +1,134 @@
+// Reading and writing one property: the access test, the custom meta-class, and the events.
+
+#include <zelo/classes/class_object.hpp>
+#include <zelo/core/errors.hpp>
+#include <zelo/core/meta_casts.hpp>
+#include <zelo/core/scope.hpp>
+#include <zelo/objects/object.hpp>
+#include <zelo/objects/property_access.hpp>
+
+namespace zelo {
+namespace {
+
+/// Any user code may delete the object or a dynamic property, so this is asked again after it ran.
+ZELPropInfo& liveInfo(ZELInterfaceI const& object, ZELInterface const* property) {
+  ZELPropInfo* const info = zeliToProp(property);
+  if (!info || (!object.getClass() && object.isBeingDestroyed())) raiseInvalidHandle();
+  return *info;
+}
+
+template <class Check>
+void checkAccess(ZELClient const* client, ZELInterfaceI const& object, ZELInterface const* property,
+                 ZELPropInfo const& info, void (*raiseProhibited)(char const*, char const*)) {
+  constexpr Check kCheck;
+  if (kCheck.accessOf(info) == MemberAccess::Public) return;
+  ZELClass const* const cls = object.getClass();
+  if (!isPropertyAccessGranted(client, zeliClassOfMember(property), cls, info, kCheck)) {
+    raiseProhibited(info.getName(), cls ? cls->getUnqualifiedName() : "");
+  }
+}
+
+ZELCustomMetaClass* customMetaClassOf(ZELInterfaceI const& object) {
+  return object.getClass() ? toClassObject(object.getClass())->customMetaClassInfo() : nullptr;
+}
+
+ZELValue readOrdinarily(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info) {
+  if (!object.hasListeners() || !info.isListenerGetAllowed()) return info.getValue(&object);
+  ZELInterfacePtr const heldObject(&object);
+  ZELInterfacePtr const heldProperty(property);
+  object.firePreGet(property);
+  return liveInfo(object, property).getValue(&object);
+}
+
+ZELValue read(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info) {
+  ZELCustomMetaClass* const custom = customMetaClassOf(object);
+  if (!custom) return readOrdinarily(object, property, info);
+  ZELInterfacePtr heldObject(&object);
+  ZELInterfacePtr heldProperty(property);
+  return custom->customGetPropertyValue(heldObject, heldProperty);
+}
+
+bool hasValueAlready(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info,
+                     ZELValue value) {
+  ZELDataTypePtr const type = info.getDataType();
+  ZELValue const current = info.getValue(&object);
+  ScopeExit const handBack([&] {
+    if (ZELPropInfo* const lender = zeliToProp(property)) lender->releaseValue(&object, current);
+  });
+  return !type.isNULL() && type->isEqual(current, value);
+}
+
+void writeOrdinarily(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info,
+                     ZELValue value) {
+  if (!info.isListenerSetAllowed()) return info.setValue(&object, value);
+  ZELInterfacePtr const heldObject(&object);
+  ZELInterfacePtr const heldProperty(property);
+  if (info.isAbortSet() && hasValueAlready(object, property, info, value)) return;
+  object.firePreSet(property);
+  liveInfo(object, property).setValue(&object, value);
+  object.firePostSet(property);
+}
+
+void write(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info, ZELValue value) {
+  ZELCustomMetaClass* const custom = customMetaClassOf(object);
+  if (!custom) return writeOrdinarily(object, property, info, value);
+  ZELInterfacePtr heldObject(&object);
+  ZELInterfacePtr heldProperty(property);
+  custom->customSetPropertyValue(heldObject, heldProperty, value);
+}
+
+}  // namespace
+
+ZELValue ZELInterfaceI::getPropertyValue(ZELClient const* client, ZELInterfacePtr const& property) {
+  ZELPropInfo& info = liveInfo(*this, property);
+  checkAccess<CheckSuperclassGetAccess>(client, *this, property, info, raiseGetProhibited);
+  return read(*this, property, info);
+}
+
+ZELValue ZELInterfaceI::getPropertyValueUnchecked(ZELInterfacePtr const& property) {
+  return read(*this, property, liveInfo(*this, property));
+}
+
+ZELValue ZELInterfaceI::getPropertyValueDefault(ZELInterfacePtr const& property) {
+  return readOrdinarily(*this, property, liveInfo(*this, property));
+}
+
+void ZELInterfaceI::setPropertyValue(ZELClient const* client, ZELInterfacePtr const& property,
+                                     ZELValue value) {
+  ZELPropInfo& info = liveInfo(*this, property);
+  checkAccess<CheckSuperclassSetAccess>(client, *this, property, info, raiseSetProhibited);
+  write(*this, property, info, value);
+}
+
+void ZELInterfaceI::setPropertyValueUnchecked(ZELInterfacePtr const& property, ZELValue value) {
+  write(*this, property, liveInfo(*this, property), value);
+}
+
+void ZELInterfaceI::setPropertyValueDefault(ZELInterfacePtr const& property, ZELValue value) {
+  writeOrdinarily(*this, property, liveInfo(*this, property), value);
+}
+
+void ZELInterfaceI::releasePropertyValue(ZELClient const*, ZELInterfacePtr const& property,
+                                         ZELValue value) {
+  releasePropertyValueUnchecked(property, value);
+}
+
+void ZELInterfaceI::releasePropertyValueUnchecked(ZELInterfacePtr const& property, ZELValue value) {
+  ZELPropInfo* const info = zeliToProp(property);
+  if (!info) return;
+  bool const observed = hasListeners() && info->isListenerGetAllowed();
+  ZELInterfacePtr const self(observed ? this : nullptr);
+  info->releaseValue(this, value);
+  if (observed) firePostGet(property);
+}
+
+ZELValue ZELCustomMetaClass::getPropertyValue(ZELInterfacePtr& object, ZELInterfacePtr& property) {
+  return asObject(object)->getPropertyValueDefault(property);
+}
+
+void ZELCustomMetaClass::setPropertyValue(ZELInterfacePtr& object, ZELInterfacePtr& property,
+                                          ZELValue value) {
+  asObject(object)->setPropertyValueDefault(property, value);
+}
+
+}  // namespace zelo
