@@ -10,7 +10,7 @@ namespace zelo {
 /// made it: a method of their class first. It stays the dispatcher's. Null without a dispatcher.
 Mfunction_handle* lookupFunctionBinding(char const* name, int nrhs, qvArray const* const* prhs);
 
-/// Looks `name` up like that and calls it. Its errors pass through. There must be a dispatcher.
+/// Looks `name` up like that and calls it. Raises what it raises, or if there is none.
 void callHostFunction(char const* name, int nlhs, qvArray** plhs, int nrhs,
                       qvArray const* const* prhs);
 

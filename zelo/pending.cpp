@@ -1,0 +1,11 @@
+// Placeholders for what is not built yet.
+
+#include <zelo/core/upcalls.hpp>
+
+namespace zelo {
+
+[[gnu::weak]] ZELClass* getFileWrapperClass() { return nullptr; }
+[[gnu::weak]] void registerBuiltinValueClasses() {}
+[[gnu::weak]] void registerGxsetgetClass() {}
+
+}  // namespace zelo

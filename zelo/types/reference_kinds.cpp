@@ -1,0 +1,61 @@
+#include <zelo/core/array_holder.hpp>
+#include <zelo/core/object_array.hpp>
+#include <zelo/core/scope.hpp>
+#include <zelo/types/nested_array_walker.hpp>
+#include <zelo/types/reference_kinds.hpp>
+#include <zelo/types/upcalls.hpp>
+
+namespace zelo {
+namespace {
+
+void convertLeaf(NestedArrayWalker& walker, qvArray const* leaf, ZELReferenceType kind) {
+  bool const isOurs = omIsZELO(leaf);
+  if (!isOurs && !callIsHandleFcn(leaf)) {
+    if (leaf->get_class_id() == kQvFunctionHandle) walker.unshareLeaf();
+    return;
+  }
+
+  bool const wasShared = qvIsShared(walker.unsharePath());
+  qvArray* const array = walker.unshareLeaf();
+  // Unsharing copies the elements, and a copy is external already.
+  if (wasShared && kind == ZELReferenceType::External) return;
+
+  if (isOurs) {
+    for (ZELInterfacePtr& element : objectElements(array)) element.setReferenceType(kind);
+  } else {
+    kind == ZELReferenceType::External ? callExtConvFcn(array) : callIntConvFcn(array);
+  }
+}
+
+/// `array` follows the root if unsharing replaces it, also when an error ends the walk.
+void convert(qvArray*& array, ZELReferenceType kind) {
+  NestedArrayWalker walker(array);
+  ScopeExit const follow([&] { array = walker.root(); });
+  while (qvArray const* const leaf = walker.next()) convertLeaf(walker, leaf, kind);
+}
+
+qvArray* converted(qvArray* copy, ZELReferenceType kind) {
+  QvArrayHolder result(copy);
+  convert(*result.slot(), kind);
+  return result.release();
+}
+
+}  // namespace
+
+qvArray* zeloConvertArrayToExternal(qvArray const* array) {
+  return converted(qvCreateSharedDataCopy(array), ZELReferenceType::External);
+}
+
+qvArray* zeloConvertArrayToInternal(qvArray const* array) {
+  return converted(qvCreateSharedCopyNotOnArrayList(array), ZELReferenceType::Internal);
+}
+
+void zeloConvertArrayToExternalInPlace(qvArray* array) {
+  convert(array, ZELReferenceType::External);
+}
+
+void zeloConvertArrayToInternalInPlace(qvArray* array) {
+  convert(array, ZELReferenceType::Internal);
+}
+
+}  // namespace zelo
