@@ -156,4 +156,12 @@ void releaseFileModules(Mdispatcher& dispatcher) {
   for (FileModule* module : modules) module->release();
 }
 
+std::set<int> classesOfFiles(Mdispatcher& dispatcher) {
+  std::set<int> classes;
+  for (auto const& [path, module] : dispatcher.state().modules) {
+    classes.insert(module->main().get_typeidx());
+  }
+  return classes;
+}
+
 }  // namespace standin

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -86,5 +87,8 @@ void setFileReader(Mdispatcher& dispatcher, FileReader reader);
 
 /// Releases the module of every file.
 void releaseFileModules(Mdispatcher& dispatcher);
+
+/// The classes that the files met so far belong to.
+std::set<int> classesOfFiles(Mdispatcher& dispatcher);
 
 }  // namespace standin

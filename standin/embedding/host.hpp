@@ -42,8 +42,8 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <standin/embedding/body.hpp>
@@ -130,20 +130,20 @@ class Host {
   /// `name(arguments...)` as a statement: no output is asked for, but one that comes is returned.
   /// `name` is a function, method, constructor, or dotted static method or package function.
   template <class... Arguments>
-  Value call(std::string_view name, Arguments const&... arguments) {
-    return run(name, list(arguments...));
+  Value call(std::string const& name, Arguments const&... arguments) {
+    return run(name, list(arguments...), 0);
   }
 
   /// `x = name(arguments...)`: asks for one output.
   template <class... Arguments>
-  Value value(std::string_view name, Arguments const&... arguments) {
-    return std::move(run(name, list(arguments...), 1)[0]);
+  Value value(std::string const& name, Arguments const&... arguments) {
+    return run(name, list(arguments...), 1);
   }
 
   /// `[a, b, ...] = name(arguments...)`: `nargout` outputs, of which some may have no value.
   template <class... Arguments>
-  Values values(int nargout, std::string_view name, Arguments const&... arguments) {
-    return run(name, list(arguments...), nargout);
+  Values values(int nargout, std::string const& name, Arguments const&... arguments) {
+    return runForMany(name, list(arguments...), nargout);
   }
 
   /// `method@superclass(arguments...)`, from the body of a method of that name.
@@ -211,8 +211,8 @@ class Host {
     return result;
   }
 
-  static Value run(std::string_view name, Values const& arguments);
-  static Values run(std::string_view name, Values const& arguments, int nargout);
+  static Value run(std::string const& name, std::span<Value const> arguments, int nargout);
+  static Values runForMany(std::string const& name, std::span<Value const> arguments, int nargout);
 
   std::unique_ptr<Session> session_;
 };
