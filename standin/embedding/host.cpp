@@ -151,7 +151,10 @@ void Host::rehash() { rescan(session_->path); }
 
 void Host::clearClasses() {
   Statement const statement;
-  qvGetCallbacks(qvCreateClassArray("handle")).clearClasses();
+  // Any of zelo's arrays leads to its callback table.
+  qvArray const* const anyClass = qvCreateClassArray("handle");
+  if (!anyClass) qvErrMsg(kQvOutOfMemory);
+  qvGetCallbacks(anyClass).clearClasses();
   Mobject_system& objectSystem = *session_->dispatcher.get_object_system();
   objectSystem.clearOpaqueModules();
   objectSystem.freeUnusedOldStyleTypes();
