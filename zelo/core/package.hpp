@@ -57,7 +57,7 @@ class ZELO_API ZELPackage {
   virtual ZELIterator getClasses() = 0;
   virtual ZELIterator getPackages() = 0;
 
-  /// The functions of that name; the list stays the package's own. The second form loads nothing.
+  /// The functions of that name, loaded if need be. The list stays the package's own.
   virtual ZELMethodList const* getMethodList(ZELNameID const& name) = 0;
   virtual ZELMethodList const* lookupMethodList(ZELNameID const& name) = 0;
   /// The meta-object of a member, loaded if need be; null if there is none. A type is asked for by

@@ -23,7 +23,7 @@ class ZELGenericDynamicPropI final : public ZELGenericPropI {
   void releaseValue(ZELInterface* object, ZELValue value) override;
 
   /// These two ignore `object`.
-  ZELValue getStoredValue(ZELInterface*) override { return dynamicValue_.value_or(ZELValue()); }
+  ZELValue getStoredValue(ZELInterface* object) override { return peekStoredValue(object); }
   void setStoredValue(ZELInterface* object, ZELValue value) override;
 
   /// Takes no reference. Whoever removes the property from the object resets this to null.
@@ -34,6 +34,9 @@ class ZELGenericDynamicPropI final : public ZELGenericPropI {
   void setTypeName(ZELNameID typeName);
 
  private:
+  ZELValue peekStoredValue(ZELInterface*) const override {
+    return dynamicValue_.value_or(ZELValue());
+  }
   void releaseAllValues() noexcept;
 
   std::optional<ZELValue> dynamicValue_;

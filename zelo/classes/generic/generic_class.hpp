@@ -105,6 +105,8 @@ class ZELGenericClassI : public Described<ZELGenericClass> {
     std::vector<Entry> allowed;
   };
 
+  std::size_t instanceBlockSize() const { return slots_.size() * kPropertySlotSize; }
+
   ZELString fullName_;
   PopulateFcn populateCallback_;
   ZELClass* populatedClass_ = nullptr;

@@ -113,6 +113,8 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
  private:
   friend class ZELGenericClassI;
 
+  /// The stored value by the type that is held, without looking for a newer one.
+  virtual ZELValue peekStoredValue(ZELInterface* object) const;
   std::byte* slotIn(ZELInterface* object) const;
   void releaseTypedValues() noexcept;
 

@@ -34,10 +34,14 @@ class PropertyType {
   ZELDataType* heldType() const { return cachedType_; }
   ZELDataTypePtr const& heldPointer() const { return typePtr_; }
 
-  /// These two need a held type. The value read stays the slot's, the one written the caller's.
+  /// Releases a value that was stored through the held type. Errors of the type are dropped.
+  void release(ZELValue value) const noexcept;
+
+  /// The value read stays the slot's.
   ZELValue readSlot(std::byte const* slot) const;
+  /// Stores a copy of `value`; a type must be held.
   void writeSlot(std::byte* slot, ZELValue value) const;
-  /// Empties the slot. Errors of the type are dropped.
+  /// Empties the slot, and releases what it held.
   void destroyStoredValue(std::byte* slot) const noexcept;
 
  private:

@@ -1,0 +1,136 @@
+#include <utility>
+
+#include <zelo/classes/generic/generic_prop.hpp>
+#include <zelo/classes/generic/upcalls.hpp>
+#include <zelo/core/errors.hpp>
+
+namespace zelo {
+namespace {
+
+QvArrayHolder independentCopyOf(qvArray const* handle) {
+  QvArrayHolder copy(qvCreateSharedCopyNotOnArrayList(handle));
+  // The header is new and has no other holder, so it stays the same.
+  qvUnshareEx(copy.get());
+  return copy;
+}
+
+bool canHoldArrays(qvArray const* array) {
+  return array && !qvIsNumeric(array) && !qvIsLogical(array) && !qvIsChar(array);
+}
+
+}  // namespace
+
+ZELGenericProp* ZELGenericProp::createNewGenericProp(ZELString const& name, ZELNameID const& type,
+                                                     ZELNameID const& typePackage) {
+  return new ZELGenericPropI(name, type, typePackage);
+}
+
+ZELGenericPropI::ZELGenericPropI(ZELString name, ZELNameID typeName, ZELNameID typePackage)
+    : Described(std::move(name)),
+      type_(std::make_shared<PropertyType>(std::move(typeName), std::move(typePackage))) {}
+
+ZELGenericPropI::~ZELGenericPropI() { releaseHeldValues(); }
+
+ZELDataTypePtr ZELGenericPropI::getDataType() const {
+  return type_->resolvedType(getName()) ? type_->heldPointer() : ZELDataTypePtr();
+}
+
+ZELDataType& ZELGenericPropI::resolvedType() const {
+  ZELDataType* const type = type_->resolvedType(getName());
+  if (!type) raise(InvalidTypeMsgException(type_->name()));
+  return *type;
+}
+
+void ZELGenericPropI::replaceType(ZELNameID typeName) {
+  auto replacement = std::make_shared<PropertyType>(std::move(typeName), ZELNameID());
+  releaseTypedValues();
+  type_ = std::move(replacement);
+}
+
+void ZELGenericPropI::setFactoryDefault(ZELValue value) {
+  ZELDataType const& type = resolvedType();
+  if (auto const old = std::exchange(factoryDefault_, type.copyInternal(value))) {
+    type.destroyInternal(*old);
+  }
+}
+
+void ZELGenericPropI::setGetMethod(qvArray const* handle) {
+  getMethod_ = independentCopyOf(handle);
+}
+
+void ZELGenericPropI::setSetMethod(qvArray const* handle) {
+  setMethod_ = independentCopyOf(handle);
+}
+
+bool ZELGenericPropI::isCallable(qvArray const* handle) {
+  return handle && !qvIsEmpty(handle) && !isExecutingFunction(handle);
+}
+
+ZELValue ZELGenericPropI::getValue(ZELInterface* object) {
+  if (static_ && initAllowed_ && !hasStaticValue_) setStoredValue(nullptr, getFactoryDefault());
+  return getStoredValue(object);
+}
+
+std::byte* ZELGenericPropI::slotIn(ZELInterface* object) const {
+  if (!object || definingClass_.isNULL()) return nullptr;
+  auto* const block = static_cast<std::byte*>(object->getInstanceData(definingClass_));
+  return block ? block + offset_ : nullptr;
+}
+
+ZELValue ZELGenericPropI::getStoredValue(ZELInterface* object) {
+  if (dependent_) return {};
+  if (!isTypeAny()) resolvedType();
+  return peekStoredValue(object);
+}
+
+ZELValue ZELGenericPropI::peekStoredValue(ZELInterface* object) const {
+  if (static_) return staticValue_;
+  std::byte const* const slot = slotIn(object);
+  return slot ? type_->readSlot(slot) : ZELValue();
+}
+
+void ZELGenericPropI::setStoredValue(ZELInterface* object, ZELValue value) {
+  if (dependent_) return;
+  ZELDataType const& type = resolvedType();
+  if (static_) {
+    ZELValue const old = std::exchange(staticValue_, type.copyInternal(value));
+    if (std::exchange(hasStaticValue_, true)) type.destroyInternal(old);
+  } else if (std::byte* const slot = slotIn(object)) {
+    type_->writeSlot(slot, value);
+  }
+}
+
+bool ZELGenericPropI::canContainInterfaces() const {
+  if (dependent_ || static_) return false;
+  ZELDataType const* const type = type_->resolvedType(getName());
+  return type && type->canContainInterfaces();
+}
+
+// The cycle walk calls the next two, so they must not load a class. Nor need they: without a held
+// type nothing has been stored.
+
+Enumeration<ZELInterface*> ZELGenericPropI::getInterfaces(ZELClient const*, ZELInterface* object) {
+  ZELDataType const* const type = type_->heldType();
+  if (dependent_ || !type) return {};
+  return type->getInterfaces(peekStoredValue(object));
+}
+
+Enumeration<qvArray*> ZELGenericPropI::getVKArrays(ZELClient const*, ZELInterface* object) {
+  ZELDataType const* const type = type_->heldType();
+  if (dependent_ || !type || !type->isVELKORArrayType()) return {};
+  auto* const array = peekStoredValue(object).as<qvArray*>();
+  return canHoldArrays(array) ? enumerate(std::vector{array}) : Enumeration<qvArray*>();
+}
+
+void ZELGenericPropI::releaseHeldValues() noexcept {
+  releaseTypedValues();
+  getMethod_.reset();
+  setMethod_.reset();
+}
+
+void ZELGenericPropI::releaseTypedValues() noexcept {
+  if (auto const value = std::exchange(factoryDefault_, std::nullopt)) type_->release(*value);
+  if (std::exchange(hasStaticValue_, false)) type_->release(std::exchange(staticValue_, {}));
+}
+
+}  // namespace zelo

@@ -1,0 +1,129 @@
+#include <cstdint>
+#include <cstring>
+#include <exception>
+
+#include <zelo/classes/generic/property_type.hpp>
+#include <zelo/core/class.hpp>
+#include <zelo/core/context_guard.hpp>
+#include <zelo/core/errors.hpp>
+#include <zelo/core/package.hpp>
+
+namespace zelo {
+namespace {
+
+template <class T>
+T load(std::byte const* slot) {
+  T value;
+  std::memcpy(&value, slot, sizeof value);
+  return value;
+}
+
+template <class T>
+void store(std::byte* slot, T value) {
+  std::memcpy(slot, &value, sizeof value);
+}
+
+/// "geo.Point scalar" is a type of the class "geo.Point".
+ZELNameID classOfType(ZELNameID const& typeName) {
+  std::size_t const blank = typeName.view().find(' ');
+  return blank == std::string_view::npos ? typeName : ZELNameID(typeName.c_str(), 0, blank);
+}
+
+}  // namespace
+
+PropertyType::PropertyType(ZELNameID typeName, ZELNameID typePackage)
+    : typeName_(std::move(typeName)),
+      typePackage_(std::move(typePackage)),
+      typeIsAny_(typeName_ == knownName<"any">()) {}
+
+ZELDataType* PropertyType::lookUp(char const* property) {
+  ZELDataTypePtr found = find(property);
+  ZELDataType* const type = found.get();
+  if (!type) return nullptr;
+
+  cachedType_ = type;
+  storageKind_ = type->getStorageKind();
+  replaceable_ = type->isVELKORArrayType() && !typeIsAny_;
+  typePtr_ = std::move(found);
+  return type;
+}
+
+ZELDataTypePtr PropertyType::find(char const* property) const {
+  if (typeName_.isNULL()) {
+    raiseMessageError("VELKOR:class:MissingType", Message::ERR_ZELO_MISSING_TYPE, property);
+  }
+  if (ZELPackage* const package =
+          typePackage_.isNULL() ? nullptr : ZELPackage::getPackage(typePackage_)) {
+    if (ZELDataTypePtr type = package->getType(typeName_); !type.isNULL()) return type;
+  }
+  if (ZELDataTypePtr type(typeName_); !type.isNULL()) return type;
+
+  // Loading a class registers its types.
+  if (!ZELClass::getClass(classOfType(typeName_))) raise(InvalidTypeMsgException(typeName_));
+  return ZELDataTypePtr(typeName_);
+}
+
+ZELValue PropertyType::readSlot(std::byte const* slot) const {
+  switch (storageKind_) {
+    case StorageKind::Bool:
+      return load<std::uint8_t>(slot) != 0;
+    case StorageKind::Int8:
+      return load<std::int8_t>(slot);
+    case StorageKind::Int16:
+      return load<std::int16_t>(slot);
+    case StorageKind::Int32:
+      return load<std::int32_t>(slot);
+    case StorageKind::Float:
+      return load<float>(slot);
+    case StorageKind::Int64:
+    case StorageKind::Double:
+    case StorageKind::Pointer:
+      return load<std::uint64_t>(slot);
+  }
+  return {};
+}
+
+void PropertyType::writeSlot(std::byte* slot, ZELValue value) const {
+  switch (storageKind_) {
+    case StorageKind::Bool:
+      return store(slot, value.as<bool>());
+    case StorageKind::Int8:
+      return store(slot, value.as<std::int8_t>());
+    case StorageKind::Int16:
+      return store(slot, value.as<std::int16_t>());
+    case StorageKind::Int32:
+      return store(slot, value.as<std::int32_t>());
+    case StorageKind::Float:
+      return store(slot, value.as<float>());
+    case StorageKind::Int64:
+    case StorageKind::Double:
+      return store(slot, value.as<std::uint64_t>());
+    case StorageKind::Pointer: {
+      void* const copy = *cachedType_->copyInternal(value);
+      // Store before releasing: the old value may hold an object whose delete method reads this.
+      void* const old = load<void*>(slot);
+      store(slot, copy);
+      if (old) cachedType_->destroyInternal(old);
+    }
+  }
+}
+
+void PropertyType::destroyStoredValue(std::byte* slot) const noexcept {
+  if (!cachedType_ || storageKind_ != StorageKind::Pointer) return;
+  void* const value = load<void*>(slot);
+  if (!value) return;
+
+  store<void*>(slot, nullptr);
+  release(value);
+}
+
+void PropertyType::release(ZELValue value) const noexcept {
+  try {
+    LanguageCallGuard const guard;
+    cachedType_->destroyInternal(value);
+  } catch (std::exception const&) {
+    // Whatever else is being torn down must go all the same.
+  }
+}
+
+}  // namespace zelo
