@@ -7,6 +7,7 @@
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/errors.hpp>
 #include <zelo/core/package.hpp>
+#include <zelo/types/array_data_type.hpp>
 
 namespace zelo {
 namespace {
@@ -43,7 +44,8 @@ ZELDataType* PropertyType::lookUp(char const* property) {
 
   cachedType_ = type;
   storageKind_ = type->getStorageKind();
-  replaceable_ = type->isVELKORArrayType() && !typeIsAny_;
+  auto const* const arrayType = dynamic_cast<ZELArrayDataType const*>(type);
+  replaceable_ = arrayType && !arrayType->isPermanent();
   typePtr_ = std::move(found);
   return type;
 }
