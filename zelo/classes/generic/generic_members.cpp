@@ -29,8 +29,4 @@ ZELGenericMethod* ZELGenericMethod::createNewGenericMethod(ZELString const& name
   return new ZELGenericMethodI(name, std::move(ownedSignature), std::move(ownedBody));
 }
 
-ZELGenericPackage* ZELGenericPackage::createNewGenericPackage(ZELString const&, PopulateFcn) {
-  return nullptr;
-}
-
 }  // namespace zelo
