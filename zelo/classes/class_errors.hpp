@@ -4,6 +4,7 @@
 // listed above it, in that order: `raise(SealedClassMsgException(name))`.
 
 #include <zelo/core/errors.hpp>
+#include <zelo/core/name_id.hpp>
 
 namespace zelo {
 
@@ -65,5 +66,9 @@ using RecursiveDefinitionMsgException =
     CatalogError<"VELKOR:class:RecursiveDefinition", Message::ERR_ZELO_RECURSIVE_DEF>;
 /// (superclass)
 using SealedClassMsgException = CatalogError<"VELKOR:class:sealed", Message::ERR_ZELO_SEALED_CLASS>;
+
+[[noreturn]] inline void raiseUndefinedCustomMetaClass(ZELNameID const& metaClassName) {
+  raiseMessageError("VELKOR:class:UndefinedCustomMetaClass", Message::ERR_ZELO_UNDEFINED_META_CLASS, metaClassName);
+}
 
 }  // namespace zelo

@@ -151,8 +151,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
 
   /// Fire InstanceCreated and InstanceDestroyed on the meta.class object of each class of the
   /// hierarchy.
-  void notifyInstanceCreated(ZELInterface* instance) const;
-  void notifyInstanceDestroyed(ZELInterface* instance) const;
+  void notifyInstanceCreated(ZELInterface* instance);
+  void notifyInstanceDestroyed(ZELInterface* instance);
 
   /// Runs a constructor for `caller`, and leaves the calling client as it is.
   void callConstructorWithClient(ZELConstructorCall& call, ZELClient const* caller);
@@ -248,6 +248,13 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   ZELClassI* checkClass(bool rethrow) override;
 
  private:
+  /// How far the class has come on its way out.
+  enum class Standing : std::uint8_t {
+    Named,     ///< In its class table.
+    Nameless,  ///< Out of it, but whole.
+    Orphaned,  ///< Its meta.class object and its members are destroyed.
+  };
+
   ~ZELClassI() override;
 
   // class_object.cpp
@@ -255,8 +262,7 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   void giveUpName() noexcept;
   bool isNeeded() const;
   void releaseIfUnneeded() noexcept;
-  /// The module of `superclass` if this class has to keep it locked; else null.
-  ZELModule* foreignModuleOf(ZELClassI const& superclass) const;
+  void discardSubclasses();
 
   // class_table.cpp
   void leaveClassTable();
@@ -265,6 +271,7 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   void continueFinalization();
   void runFinalizationSteps();
   void finalizeOrDiscard();
+  void linkSuperclass(ZELClassI& superclass, bool noOwnData, int dataOffset, bool inherit);
   void resolveCustomMetaClass();
   void inheritCustomMetaClass(ZELClassI const& superclass);
   void addDefaultMethods();
@@ -279,8 +286,10 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   ZELClassI& metaPropertyClass() const;
 
   // instances.cpp
+  void destroyInstanceData(ZELInterface* object, std::size_t blockCount) const;
   void uncountLiveInstance();
-  void notifyHierarchy(ZELNameID const& event, ZELInterface* instance) const;
+  void updateModuleLock();
+  void notifyHierarchy(ZELNameID const& event, ZELInterface* instance);
   void callOwnDeleteMethod(ZELInterfacePtr const& object);
 
   ZELInterface* metaClassObject_;
@@ -289,14 +298,14 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   ZELClient const client_;
   /// Holds the meta.class object of a class that has given up its name but is still needed.
   ZELInterfacePtr keepAlive_;
+  Standing standing_ = Standing::Named;
+  std::uint32_t pins_ = 0;  ///< Operations in progress that run user code and need the class after.
 
   bool finalizeStarted_ = false;
   bool finalized_ = false;
   bool staticPropertiesInitialized_ = false;
   bool beingBuilt_ = false;  ///< Locks the class: during finalisation, customSave and customLoad.
-  bool initializingStatics_ = false;
   bool discarded_ = false;
-  bool hasName_ = true;
   bool propertiesCaseInsensitive_ = false;
   bool propertyTruncationAllowed_ = false;
   bool childrenSaved_ = true;
@@ -305,6 +314,7 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   std::unique_ptr<ZELClassInfo> classInfo_;
   Ancestry ancestry_;
   std::vector<ZELClassI*> subclasses_;
+  std::vector<ZELModule*> superclassModules_;  ///< Those that this class keeps locked.
   std::vector<ZELNameID> inferiorClasses_;
   DispatcherClassInfo dispatcherInfo_;
 
@@ -316,6 +326,7 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
 
   InstanceFactory instanceFactory_ = nullptr;
   std::uint64_t liveInstanceCount_ = 0;
+  bool moduleLocked_ = false;  ///< On behalf of the instances.
 
   ZELNameID customMetaClassName_;
   ZELClassI* customMetaClass_ = nullptr;

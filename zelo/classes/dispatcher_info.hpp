@@ -32,9 +32,10 @@ class DispatcherClassInfo final : public Quorvane::DeletionListener, boost::nonc
   struct Registration {
     Mobject_system* objectSystem;
     Quorvane::DeletionNotifier* notifier;  ///< The same object, as it reports its end.
+    qvClassID classID;
   };
 
-  bool isRegisteredWith(Mobject_system const* objectSystem) const;
+  Registration const* findRegistration(Mobject_system const* objectSystem) const;
   void declareSuperclasses(Mobject_system& objectSystem);
 
   ZELClassI& owner_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 
+#include <zelo/classes/member.hpp>
 #include <zelo/core/name_id.hpp>
 #include <zelo/host/qv.hpp>
 
@@ -18,10 +19,9 @@ class EnumLookup {
 
   virtual ~EnumLookup() = default;
 
-  /// The object in `value` must last as long as the lookup is used.
-  virtual void addValue(qvArray const* value, ZELNameID const& name) = 0;
+  virtual void addValue(EnumMember const& member, ZELNameID const& name) = 0;
   /// The member that equals element `index` of `array`; the null name if there is none.
-  virtual ZELNameID lookupName(qvArray const* array, std::size_t index) const = 0;
+  virtual ZELNameID lookupName(qvArray const* array, std::size_t index) = 0;
 };
 
 }  // namespace zelo

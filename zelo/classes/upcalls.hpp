@@ -29,6 +29,8 @@ void markInstanceDataCreated(ZELInterface& object);
 void markConstructed(ZELInterface& object);
 /// False if ZELInterface::notify would tell nobody, whatever the event.
 bool hasListeners(ZELInterface const& object);
+/// Whether the object has one reference in all, of either kind.
+bool hasSingleReference(ZELInterface const& object);
 /// ZELInterface::setPropertyValue without its access test.
 void setPropertyValueUnchecked(ZELInterface& object, ZELInterfacePtr const& property,
                                ZELValue value);

@@ -1,0 +1,271 @@
+#include <zelo/classes/class_object.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include <zelo/classes/generic/generic_class.hpp>
+#include <zelo/classes/meta_objects.hpp>
+#include <zelo/core/markers.hpp>
+#include <zelo/core/qualified_name.hpp>
+#include <zelo/core/scope.hpp>
+#include <zelo/core/upcalls.hpp>
+#include <zelo/types/class_types.hpp>
+
+namespace zelo {
+namespace {
+
+/// Runs one step of a class's way out, which must go on whatever happens.
+template <class Step>
+void despiteErrors(Step const& step) noexcept {
+  try {
+    step();
+  } catch (std::exception const&) {
+    // There is nobody to report to, and nothing to retry.
+  }
+}
+
+}  // namespace
+
+// ---- Life ----
+
+ZELInterfacePtr ZELClassI::create(ZELClassInfo* info, ZELPackage* package) {
+  std::unique_ptr<ZELClassInfo> owned(info);
+  ZELInterfacePtr metaClassObject = createMetaObject(metaClassClassID(), nullptr);
+  new ZELClassI(metaClassObject, std::move(owned), package);
+  return metaClassObject;
+}
+
+ZELClassI::ZELClassI(ZELInterface* metaClassObject, std::unique_ptr<ZELClassInfo> info,
+                     ZELPackage* package)
+    : metaClassObject_(metaClassObject),
+      package_(package),
+      unqualifiedName_(info->getName()),
+      client_(qualifyName(package ? package->getNameID() : ZELNameID(), info->getName())),
+      usesCustomMetaClass_(isMarked<ZELUseCustomMetaData>(info.get())),
+      classInfo_(std::move(info)),
+      ancestry_(this, client_.getClassName()),
+      dispatcherInfo_(*this) {
+  if (!metaClassObject_) metaClassObject_ = createSingleDataTreeNode(this);
+  metaClassObject_->setInstanceData(metaClassClassID(), static_cast<ZELClass*>(this));
+  markInstanceDataCreated(*metaClassObject_);
+  markConstructed(*metaClassObject_);
+}
+
+ZELClassI::~ZELClassI() {
+  // The class info's destructor may still need the superclasses, but they must not find this one.
+  for (ZELClassI* const superclass : ancestry_.directSuperclasses()) {
+    std::erase(superclass->subclasses_, this);
+    ++superclass->pins_;
+  }
+  for (ZELModule* const module : superclassModules_) despiteErrors([&] { module->unlock(); });
+
+  enumLookup_.reset();
+  tables_.clear();
+  lists_ = {};
+  classInfo_.reset();
+
+  if (customMetaClass_) {
+    --customMetaClass_->lockCount_;
+    customMetaClass_->releaseIfUnneeded();
+  }
+  for (ZELClassI* const superclass : ancestry_.directSuperclasses()) {
+    --superclass->pins_;
+    superclass->releaseIfUnneeded();
+  }
+}
+
+void ZELClassI::registerAsType() const {
+  if (getName() != metaTypeClassID()) zeloAddClassType(getName().c_str());
+}
+
+void ZELClassI::discard() {
+  if (!std::exchange(discarded_, true)) {
+    ScopedValue const pin(pins_, pins_ + 1);
+    discardSubclasses();
+    giveUpName();
+    // The dispatcher may have heard of the class before it was ready to be registered.
+    Mobject_system* const objectSystem = droGetObjectSystem();
+    if (objectSystem && !finalized_) objectSystem->clearOpaqueClass(getName().c_str());
+    // These may be all that holds the instances of this class and of its subclasses.
+    if (auto* const generic = dynamic_cast<ZELGenericClassI*>(classInfo_.get())) {
+      generic->releaseMemberValues();
+    }
+  }
+  releaseIfUnneeded();
+}
+
+void ZELClassI::discardSubclasses() {
+  // One subclass can take another with it, so they are held by their meta-objects.
+  std::vector<ZELInterfacePtr> subclasses;
+  for (ZELClassI const* const subclass : subclasses_) {
+    subclasses.emplace_back(subclass->metaClassObject_);
+  }
+  for (ZELInterfacePtr const& subclass : subclasses) {
+    if (ZELClass* const cls = zeliToClass(subclass)) toClassObject(cls)->discard();
+  }
+}
+
+void ZELClassI::onMetaObjectDestroyed() noexcept {
+  giveUpName();
+  standing_ = Standing::Orphaned;
+  enumLookup_.reset();
+  tables_.clear();
+  releaseIfUnneeded();
+}
+
+void ZELClassI::giveUpName() noexcept {
+  if (standing_ != Standing::Named) return;
+  standing_ = Standing::Nameless;
+  keepAlive_ = metaClassObject_;
+  ScopedValue const pin(pins_, pins_ + 1);
+  removeClassDataTypes(getName());
+  despiteErrors([&] { leaveClassTable(); });
+  dispatcherInfo_.withdraw();
+}
+
+bool ZELClassI::isNeeded() const {
+  return liveInstanceCount_ > 0 || !subclasses_.empty() || lockCount_ > 0 || beingBuilt_ ||
+         pins_ > 0;
+}
+
+void ZELClassI::releaseIfUnneeded() noexcept {
+  if (standing_ == Standing::Named || isNeeded()) return;
+  if (standing_ == Standing::Orphaned) {
+    if (isDestructible()) delete this;
+  } else if (!metaClassObject_->isBeingDestroyed()) {
+    // This comes back through onMetaObjectDestroyed, and must then use nothing of the class.
+    ZELClient const client = client_;
+    despiteErrors([&] { metaClassObject_->destroy(&client); });
+  }
+}
+
+bool ZELClassI::customSave(ZELInterfacePtr const& object, ZELValue& value, ZELDataTypePtr& type) {
+  ScopedValue const locked(beingBuilt_, true);
+  return classInfo_->customSave(object, value, type);
+}
+
+void ZELClassI::customLoad(ZELInterfacePtr& object, ZELValue value, ZELDataTypePtr const& type) {
+  ScopedValue const locked(beingBuilt_, true);
+  classInfo_->customLoad(object, value, type);
+}
+
+// ---- Attributes that are known before finalisation ----
+
+ZELCustomConnector* ZELClassI::getCustomConnector() const {
+  return classInfo_->getCustomConnector();
+}
+
+char const* ZELClassI::getDescription() const { return classInfo_->getDescription(); }
+
+char const* ZELClassI::getDetailedDescription() const {
+  return classInfo_->getDetailedDescription();
+}
+
+ClassAccess ZELClassI::getAccess() const { return classInfo_->getAccess(); }
+
+bool ZELClassI::isPropertyNameReservedByThisClass(char const* name) const {
+  return classInfo_->isPropertyNameReservedByThisClass(name);
+}
+
+bool ZELClassI::canOtherClassContainThisClass(ZELNameID const& other) const {
+  return classInfo_->canOtherClassContainThisClass(other);
+}
+
+bool ZELClassI::canThisClassContainOtherClass(ZELNameID const& other) const {
+  return classInfo_->canThisClassContainOtherClass(other);
+}
+
+bool ZELClassI::isDestroyAllowed(ZELClient const* client, ZELInterface* object) {
+  return classInfo_->isInstanceDestructible(client, object);
+}
+
+bool ZELClassI::isInstanceLeaf() const { return classInfo_->isInstanceLeaf(); }
+
+bool ZELClassI::isDestructible() const { return classInfo_->isDestructible(); }
+
+bool ZELClassI::isLocked() const { return beingBuilt_ || classInfo_->isLocked() || lockCount_ > 0; }
+
+MemberAccess ZELClassI::getConnectAccess() const { return classInfo_->getConnectAccess(); }
+
+ZELConnectivity ZELClassI::getConnectivity() const { return classInfo_->getConnectivity(); }
+
+// ---- Attributes that populating the class may still set ----
+
+ZELClassInfo& ZELClassI::finalizedInfo() {
+  finalizeClass();
+  return *classInfo_;
+}
+
+bool ZELClassI::isHidden() { return finalizedInfo().isHidden(); }
+
+bool ZELClassI::isAbstract() { return finalizedInfo().isAbstract() || tables_.abstractByMembers(); }
+
+bool ZELClassI::isSealed() { return finalizedInfo().isSealed(); }
+
+bool ZELClassI::isPropertyTruncationAllowed() {
+  return finalizedInfo().isPropertyTruncationAllowed();
+}
+
+bool ZELClassI::arePropertiesCaseInsensitive() {
+  return finalizedInfo().arePropertiesCaseInsensitive();
+}
+
+bool ZELClassI::isConstructedOnLoad() { return finalizedInfo().isConstructedOnLoad(); }
+
+bool ZELClassI::isHandle() { return finalizedInfo().isHandle(); }
+
+bool ZELClassI::isEnumeration() { return finalizedInfo().isEnumeration(); }
+
+bool ZELClassI::areClassFunctionsAllowed() { return finalizedInfo().areClassFunctionsAllowed(); }
+
+bool ZELClassI::areChildrenSaved() {
+  finalizeClass();
+  return childrenSaved_;
+}
+
+// ---- Relations ----
+
+Enumeration<ZELNameID> ZELClassI::getSuperclasses() {
+  finalizeClass();
+  std::vector<ZELNameID> names;
+  for (ZELClassI const* const superclass : ancestry_.directSuperclasses()) {
+    names.push_back(superclass->getName());
+  }
+  return enumerate(std::move(names));
+}
+
+Enumeration<ZELNameID> ZELClassI::getClassHierarchy() {
+  finalizeClass();
+  std::vector<ZELNameID> names;
+  for (Ancestor const& ancestor : ancestry_.hierarchy()) names.push_back(ancestor.name);
+  return enumerate(std::move(names));
+}
+
+Enumeration<ZELNameID> ZELClassI::getInferiorClasses() {
+  finalizeClass();
+  return enumerate(inferiorClasses_);
+}
+
+bool ZELClassI::isSubclass(ZELNameID const& name) {
+  finalizeClass();
+  return ancestry_.find(name) != nullptr;
+}
+
+int ZELClassI::getSuperclassDistance(ZELNameID const& name) {
+  if (name == getName()) return 0;
+  if (!isSubclass(name)) return -1;
+
+  auto const leadsThere = [&](ZELClassI const* cls) { return isKnownSubclass(*cls, name); };
+  int distance = 0;
+  for (ZELClassI const* cls = this; cls->getName() != name; ++distance) {
+    cls = *std::ranges::find_if(cls->ancestry_.directSuperclasses(), leadsThere);
+  }
+  return distance;
+}
+
+bool isKnownSubclass(ZELClass const& cls, ZELNameID const& ancestor) noexcept {
+  return toClassObject(&cls)->ancestry().find(ancestor) != nullptr;
+}
+
+}  // namespace zelo

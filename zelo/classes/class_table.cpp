@@ -1,0 +1,125 @@
+// Loading runs foreign code, which defines and clears classes and packages. So nothing that was
+// read from a table is used after a step that loads: it is read again.
+
+#include <zelo/classes/class_table.hpp>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <zelo/classes/package/package_object.hpp>
+#include <zelo/classes/package/registry.hpp>
+#include <zelo/core/errors.hpp>
+#include <zelo/core/hash_map.hpp>
+#include <zelo/core/qualified_name.hpp>
+#include <zelo/core/upcalls.hpp>
+#include <zelo/host/drosk.hpp>
+
+namespace zelo {
+namespace {
+
+/// The meta.class objects of the global classes, which it keeps alive.
+NameIDHashMap<ZELInterfacePtr>& getGlobalClassTable() {
+  static auto& table = *new NameIDHashMap<ZELInterfacePtr>(101);
+  return table;
+}
+
+ZELInterface* lookupGlobalClass(ZELNameID const& name) {
+  if (ZELInterface* const defined = getGlobalClassTable().lookup(name)) return defined;
+  if (!Mdispatcher::pDMain) return nullptr;
+  droLoadModuleForPackageOrClass(name.c_str());
+  return getGlobalClassTable().lookup(name);
+}
+
+/// The package of the class `className`. A native module may be named after either of the two.
+ZELPackageI* lookupPackageOfClass(ZELNameID const& packageName, ZELNameID const& className) {
+  ZELPackageI* package = lookupPackageByName(packageName);
+  if ((package && package->isModuleLoaded()) || !Mdispatcher::pDMain) return package;
+
+  droLoadModuleForPackageOrClass(className.c_str());
+  package = lookupPackageByName(packageName);
+  if (package) return package;
+
+  droLoadModuleForPackageOrClass(packageName.c_str());
+  package = lookupPackageByName(packageName);
+  if (package) package->setModuleLoaded();
+  return package;
+}
+
+ZELInterface* lookupPackageClass(ZELNameID const& packageName, ZELNameID const& className) {
+  ZELPackageI* const package = lookupPackageOfClass(packageName, className);
+  return package ? package->getClass(className).get() : nullptr;
+}
+
+}  // namespace
+
+ZELInterface* lookupClassInterfaceByName(ZELNameID const& name, bool load) {
+  if (name.isNULL()) return nullptr;
+  ZELNameID const packageName = extractPackageName(name.c_str());
+  ZELInterface* const found =
+      packageName.isNULL() ? lookupGlobalClass(name) : lookupPackageClass(packageName, name);
+  return found || !load ? found : loadClassDefinitionFile(name.c_str());
+}
+
+ZELClassI* lookupClassByName(ZELNameID const& name, bool load) {
+  return toClassObject(zeliToClass(lookupClassInterfaceByName(name, load)));
+}
+
+ZELClass* findLoadedClass(ZELNameID const& name) { return lookupClassByName(name, false); }
+
+ZELClassI* findDefinedClass(ZELNameID const& name) {
+  ZELNameID const packageName = extractPackageName(name.c_str());
+  if (packageName.isNULL()) return toClassObject(zeliToClass(getGlobalClassTable().lookup(name)));
+  auto* const package =
+      static_cast<ZELPackageI*>(zeliToPackage(lookupPackageInterfaceByName(packageName, false)));
+  return package ? toClassObject(zeliToClass(package->findClass(name, false))) : nullptr;
+}
+
+void discardClass(ZELNameID const& name) {
+  if (ZELClassI* const cls = findDefinedClass(name)) cls->discard();
+}
+
+ZELIterator getGlobalClasses() {
+  std::vector<ZELInterfacePtr> classes;
+  classes.reserve(getGlobalClassTable().size());
+  for (auto const& [name, metaClassObject] : getGlobalClassTable()) {
+    classes.push_back(metaClassObject);
+  }
+  return enumerate(std::move(classes));
+}
+
+void ZELClassI::leaveClassTable() {
+  if (package_) {
+    static_cast<ZELPackageI*>(package_)->removeClass(getName(), metaClassObject_);
+  } else if (getGlobalClassTable().lookup(getName()) == metaClassObject_) {
+    getGlobalClassTable().erase(getName());
+  }
+}
+
+ZELClass* ZELClass::getClass(ZELNameID const& name) { return lookupClassByName(name, true); }
+
+ZELInterfacePtr ZELClass::getClassInterface(ZELNameID const& name) {
+  return lookupClassInterfaceByName(name, true);
+}
+
+void ZELClass::addGlobalClass(ZELClassInfo* info) {
+  std::unique_ptr<ZELClassInfo> owned(info);
+  ZELNameID const name(info->getName());
+  if (getGlobalClassTable().lookup(name)) {
+    raiseMessageError("VELKOR:dispatcher:InvalidObjtagReuse", Message::ERR_ZELO_INVALID_OBJECT_TAG_REUSE, name);
+  }
+  ZELInterfacePtr const metaClassObject = ZELClassI::create(owned.release(), nullptr);
+  // The table comes first: adding the types of `handle` already needs that class.
+  getGlobalClassTable().put(name, metaClassObject);
+  toClassObject(zeliToClass(metaClassObject))->registerAsType();
+}
+
+void ZELClass::removeGlobalClass(ZELNameID const& name) {
+  ZELInterfacePtr const metaClassObject = getClassInterface(name);
+  if (ZELClass const* const cls = zeliToClass(metaClassObject)) {
+    ZELClient const client(cls->getName());
+    metaClassObject->destroy(&client);
+  }
+}
+
+}  // namespace zelo

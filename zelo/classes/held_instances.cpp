@@ -1,0 +1,91 @@
+// The instances that a class keeps alive itself. They are no reason not to clear it.
+//
+// An array that shares its data with a variable shares its objects too. Unsharing gives the class
+// references of its own, and its own copies of value objects, so that what a variable holds is
+// never counted as the class's.
+
+#include <exception>
+
+#include <zelo/classes/class_object.hpp>
+#include <zelo/core/context_guard.hpp>
+#include <zelo/core/enum_info.hpp>
+#include <zelo/core/object_array.hpp>
+#include <zelo/core/scope.hpp>
+#include <zelo/types/array_data_type.hpp>
+#include <zelo/types/nested_array_walker.hpp>
+
+namespace zelo {
+namespace {
+
+/// Unsharing such an array would make a new header, which the info that owns it cannot be given.
+/// Its other holder keeps its objects alive in any case.
+bool hasOtherHolders(qvArray const* array) { return array->reference_count > 0; }
+
+/// The elements of the arrays in `value` whose class is `className` or a subclass of it.
+std::uint64_t countElementsOfClass(qvArray* value, ZELNameID const& className) {
+  if (!value || hasOtherHolders(value)) return 0;
+  std::uint64_t count = 0;
+  NestedArrayWalker walker(value);
+  while (qvArray const* const leaf = walker.next()) {
+    if (!omIsZELO(leaf)) continue;
+    qvArray const* const objects = walker.unshareLeaf();
+    if (qvIsA(objects, className.c_str())) count += qvGetNumberOfElements(objects);
+  }
+  return count;
+}
+
+/// A value that cannot be computed holds nothing.
+template <class Count>
+std::uint64_t countOrZero(Count const& count) {
+  LanguageCallGuard const temporaries;
+  try {
+    return count();
+  } catch (std::exception const&) {
+    return 0;
+  }
+}
+
+std::uint64_t countHeldByProperty(ZELPropInfo& property, ZELNameID const& className) {
+  auto const holdsArrays = [&] {
+    return dynamic_cast<ZELArrayDataType const*>(property.getDataType().get()) != nullptr;
+  };
+  auto const inDefault = [&]() -> std::uint64_t {
+    if (!holdsArrays()) return 0;
+    return countElementsOfClass(property.getFactoryDefault().as<qvArray*>(), className);
+  };
+  auto const inStaticValue = [&]() -> std::uint64_t {
+    if (!holdsArrays()) return 0;
+    auto* const value = property.getValue(nullptr).as<qvArray*>();
+    std::uint64_t const count = qvIsA(value, "handle") ? 0 : countElementsOfClass(value, className);
+    property.releaseValue(nullptr, value);
+    return count;
+  };
+
+  std::uint64_t count = 0;
+  if (!property.isDependent() && property.isInitAllowed()) count += countOrZero(inDefault);
+  if (property.isStatic()) count += countOrZero(inStaticValue);
+  return count;
+}
+
+bool isHeldOnlyByMember(ZELEnumInfo& member) {
+  qvArray* const value = member.getValue();
+  if (!value || hasOtherHolders(value)) return false;
+  std::span<ZELInterfacePtr> const objects = objectElements(qvUnshareEx(value));
+  return objects.size() == 1 && objects[0] && hasSingleReference(*objects[0]);
+}
+
+}  // namespace
+
+std::uint64_t ZELClassI::countInstancesHeldByClass() {
+  finalizeClass();
+  std::uint64_t count = 0;
+  lists_.propertyList.forEach([&](PropertyMember const& property) {
+    count += countHeldByProperty(*property.info, getName());
+  });
+  lists_.enumeratedValueList.forEach([&](EnumMember const& member) {
+    if (isHeldOnlyByMember(*member.info)) ++count;
+  });
+  return count;
+}
+
+}  // namespace zelo

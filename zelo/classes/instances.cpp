@@ -1,0 +1,219 @@
+// A class's part in the life of its instances: their data, their constructors and delete methods,
+// their count, and the events that tell of them.
+
+#include <algorithm>
+#include <exception>
+#include <span>
+#include <vector>
+
+#include <zelo/classes/class_errors.hpp>
+#include <zelo/classes/class_object.hpp>
+#include <zelo/classes/class_table.hpp>
+#include <zelo/core/context_guard.hpp>
+#include <zelo/core/data_type.hpp>
+#include <zelo/core/object_array.hpp>
+#include <zelo/core/plain_event_data.hpp>
+#include <zelo/core/scope.hpp>
+
+namespace zelo {
+namespace {
+
+/// The method about to be invoked runs one dispatcher level below its caller.
+constexpr int kCalleeDepth = 1;
+
+/// The first constructor without inputs, else the last with varargin, else the first of all.
+ZELMethodInfo* chooseDefaultConstructor(ZELMethodListI const& constructors) {
+  ZELMethodInfo* chosen = constructors.firstInfo();
+  for (MethodMember const& constructor : constructors) {
+    if (!constructor.isAlive()) continue;
+    ZELMethodSignature const& signature = *constructor.info->getMethodSignature();
+    if (signature.getNumInputs() == 0) return constructor.info;
+    if (signature.isVarargin()) chosen = constructor.info;
+  }
+  return chosen;
+}
+
+/// A method named delete is a destructor only if it takes just the object and gives nothing.
+ZELMethodInfo* findDestructor(ZELMethodListI const& deleteMethods) {
+  for (MethodMember const& method : deleteMethods) {
+    if (!method.isAlive()) continue;
+    ZELMethodSignature const& signature = *method.info->getMethodSignature();
+    if (signature.getNumInputs() == 1 && signature.getNumOutputs() == 0) return method.info;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- Native data and counting ----
+
+ZELInterfacePtr ZELClassI::createInstance() {
+  finalizeClass();
+  return instanceFactory_ ? instanceFactory_(this) : nullptr;
+}
+
+void ZELClassI::addInstance(ZELInterfacePtr const& object) {
+  finalizeClass();
+  std::size_t blockCount = 0;
+  ScopeExit rollBack([&] { destroyInstanceData(object, blockCount); });
+  for (ZELClassI const* const owner : ancestry_.instanceDataClasses()) {
+    object->setInstanceData(owner->getName(), owner->classInfo_->createInstanceData(object));
+    ++blockCount;
+  }
+  rollBack.dismiss();
+  markInstanceDataCreated(*object);
+  countLiveInstance();
+}
+
+void ZELClassI::removeInstance(ZELInterface* object) {
+  if (!object->isInstanceDataCreated()) return;
+  destroyInstanceData(object, ancestry_.instanceDataClasses().size());
+  uncountLiveInstance();
+  releaseIfUnneeded();
+}
+
+void ZELClassI::destroyInstanceData(ZELInterface* object, std::size_t blockCount) const {
+  std::vector<ZELClassI*> const& owners = ancestry_.instanceDataClasses();
+  while (blockCount > 0) {
+    ZELClassI const& owner = *owners[--blockCount];
+    void* const block = object->getInstanceData(owner.getName());
+    if (!block && owners.size() == 1) return;
+    owner.classInfo_->destroyInstanceData(object, block);
+    object->setInstanceData(owner.getName(), nullptr);
+  }
+}
+
+// A module's lock and unlock run its code, so all counts are right before any of them is called.
+
+void ZELClassI::countLiveInstance() {
+  for (Ancestor const& ancestor : ancestry_.hierarchy()) {
+    ancestor.cls->liveInstanceCount_ += ancestor.paths;
+  }
+  for (Ancestor const& ancestor : ancestry_.hierarchy()) ancestor.cls->updateModuleLock();
+}
+
+void ZELClassI::uncountLiveInstance() {
+  for (Ancestor const& ancestor : ancestry_.hierarchy()) {
+    // The first meta-objects were counted before their classes had any superclass.
+    std::uint64_t& count = ancestor.cls->liveInstanceCount_;
+    count -= std::min<std::uint64_t>(count, ancestor.paths);
+  }
+  for (Ancestor const& ancestor : ancestry_.hierarchy()) ancestor.cls->updateModuleLock();
+}
+
+void ZELClassI::updateModuleLock() {
+  bool const wanted = liveInstanceCount_ > 0;
+  if (wanted == moduleLocked_) return;
+  moduleLocked_ = wanted;
+  if (ZELModule* const module = classInfo_->getModule()) wanted ? module->lock() : module->unlock();
+}
+
+// ---- Construction ----
+
+void ZELClassI::markInstanceConstructed(ZELInterfacePtr const& object) { markConstructed(*object); }
+
+ZELInterfacePtr ZELClassI::createDefaultInstance() {
+  ZELInterfacePtr object = createInstance();
+  if (!object) return object;
+  addInstance(object);
+  object->initProperties();
+  if (!getConstructors()->empty()) return runDefaultConstruction(object);
+  markConstructed(*object);
+  return object;
+}
+
+void ZELClassI::callConstructor(ZELConstructorCall& call) {
+  finalizeClass();
+  ZELClientContext const asThisClass(client(), kCalleeDepth);
+  callConstructorWithClient(call, client());
+}
+
+void ZELClassI::callConstructorWithClient(ZELConstructorCall& call, ZELClient const* caller) {
+  finalizeClass();
+  call.constructor->invoke(caller, &call.nlhs, call.plhs, call.nrhs, call.prhs);
+}
+
+void ZELClassI::callDefaultConstructor(ZELInterfacePtr const& object) {
+  ZELMethodInfo* const constructor = chooseDefaultConstructor(*getConstructors());
+  if (!constructor) return;
+  ZELMethodSignature const& signature = *constructor->getMethodSignature();
+  ZELDataTypePtr const outputType =
+      signature.getNumOutputs() > 0 ? ZELDataTypePtr(signature.getOutputType(0)) : ZELDataTypePtr();
+
+  // The constructor may leave our array in the slot, replace it, or fail.
+  QvContextGuard const temporaries;
+  qvArray* output = omCreateZELOMatrix(1, 1, getName());
+  omSetArrayElement(output, 0, object.get());
+  ZELConstructorCall call{
+      .className = getName(), .constructor = constructor, .nlhs = 1, .plhs = &output};
+  callConstructor(call);
+  if (output && !outputType.isNULL()) outputType->destroy(output);
+}
+
+void ZELClassI::callSuperclassConstructors(ZELInterfacePtr const& object, int count,
+                                           ZELConstructorCall* calls, bool callTheRest) {
+  finalizeClass();
+  std::vector<ZELClassI*> notCalled = ancestry_.directSuperclasses();
+  for (ZELConstructorCall& call : std::span(calls, static_cast<std::size_t>(std::max(count, 0)))) {
+    ZELClassI* const superclass = lookupClassByName(call.className, false);
+    if (!superclass) raise(InvalidSuperclassMsgException(call.className));
+    superclass->callConstructor(call);
+    std::erase(notCalled, superclass);
+  }
+  if (!callTheRest) return;
+  for (ZELClassI* const superclass : notCalled) superclass->callDefaultConstructor(object);
+}
+
+// ---- Destruction ----
+
+void ZELClassI::callDeleteMethods(ZELInterfacePtr const& object) {
+  for (std::size_t i = 0, count = ancestry_.hierarchy().size(); i < count; ++i) {
+    Ancestor const& ancestor = ancestry_.hierarchy()[i];
+    // The delete method of `handle` starts a deletion, so it has nothing to add to one.
+    if (ancestor.name != knownName<"handle">()) ancestor.cls->callOwnDeleteMethod(object);
+  }
+}
+
+void ZELClassI::callOwnDeleteMethod(ZELInterfacePtr const& object) {
+  if (!isHandle()) return;
+  ZELMethodInfo* const destructor = findDestructor(*getLocalMethods(knownName<"delete">()));
+  if (!destructor) return;
+
+  try {
+    LanguageCallGuard const temporaries;
+    qvArray const* input = omCreateZELOScalarFromInterface(object);
+    qvArray* output = nullptr;
+    int nlhs = 0;
+    ZELClientContext const asThisClass(client(), kCalleeDepth);
+    destructor->invoke(client(), &nlhs, &output, 1, &input);
+  } catch (std::exception const&) {
+    // A deletion cannot be stopped, and often has no caller who asked for it.
+  }
+}
+
+// ---- Events ----
+
+void ZELClassI::notifyInstanceCreated(ZELInterface* instance) {
+  notifyHierarchy(knownName<"InstanceCreated">(), instance);
+}
+
+void ZELClassI::notifyInstanceDestroyed(ZELInterface* instance) {
+  notifyHierarchy(knownName<"InstanceDestroyed">(), instance);
+}
+
+void ZELClassI::notifyHierarchy(ZELNameID const& event, ZELInterface* instance) {
+  // A listener may delete the instance and then clear its class.
+  ++pins_;
+  ScopeExit const unpin([this] {
+    --pins_;
+    releaseIfUnneeded();
+  });
+  for (std::size_t i = 0, count = ancestry_.hierarchy().size(); i < count; ++i) {
+    ZELInterface* const source = ancestry_.hierarchy()[i].cls->metaClassObject_;
+    if (!hasListeners(*source)) continue;
+    ZELClassInstanceEventDataI data(event, source, instance);
+    source->notify(client(), event, &data);
+  }
+}
+
+}  // namespace zelo
