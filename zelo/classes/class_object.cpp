@@ -1,12 +1,12 @@
-#include <zelo/classes/class_object.hpp>
-
 #include <algorithm>
 #include <exception>
 #include <utility>
 
+#include <zelo/classes/class_object.hpp>
 #include <zelo/classes/generic/generic_class.hpp>
 #include <zelo/classes/meta_objects.hpp>
 #include <zelo/core/markers.hpp>
+#include <zelo/core/package.hpp>
 #include <zelo/core/qualified_name.hpp>
 #include <zelo/core/scope.hpp>
 #include <zelo/core/upcalls.hpp>
@@ -121,6 +121,7 @@ void ZELClassI::giveUpName() noexcept {
   ScopedValue const pin(pins_, pins_ + 1);
   removeClassDataTypes(getName());
   despiteErrors([&] { leaveClassTable(); });
+  package_ = nullptr;  // It no longer has a reason to stay.
   dispatcherInfo_.withdraw();
 }
 

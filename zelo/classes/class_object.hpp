@@ -293,7 +293,7 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   void callOwnDeleteMethod(ZELInterfacePtr const& object);
 
   ZELInterface* metaClassObject_;
-  ZELPackage* const package_;
+  ZELPackage* package_;
   ZELNameID const unqualifiedName_;
   ZELClient const client_;
   /// Holds the meta.class object of a class that has given up its name but is still needed.

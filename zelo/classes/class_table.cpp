@@ -1,12 +1,11 @@
 // Loading runs foreign code, which defines and clears classes and packages. So nothing that was
 // read from a table is used after a step that loads: it is read again.
 
-#include <zelo/classes/class_table.hpp>
-
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include <zelo/classes/class_table.hpp>
 #include <zelo/classes/package/package_object.hpp>
 #include <zelo/classes/package/registry.hpp>
 #include <zelo/core/errors.hpp>
@@ -70,8 +69,7 @@ ZELClass* findLoadedClass(ZELNameID const& name) { return lookupClassByName(name
 ZELClassI* findDefinedClass(ZELNameID const& name) {
   ZELNameID const packageName = extractPackageName(name.c_str());
   if (packageName.isNULL()) return toClassObject(zeliToClass(getGlobalClassTable().lookup(name)));
-  auto* const package =
-      static_cast<ZELPackageI*>(zeliToPackage(lookupPackageInterfaceByName(packageName, false)));
+  ZELPackageI* const package = packageObjectOf(lookupPackageInterfaceByName(packageName, false));
   return package ? toClassObject(zeliToClass(package->findClass(name, false))) : nullptr;
 }
 
@@ -90,7 +88,7 @@ ZELIterator getGlobalClasses() {
 
 void ZELClassI::leaveClassTable() {
   if (package_) {
-    static_cast<ZELPackageI*>(package_)->removeClass(getName(), metaClassObject_);
+    toPackageObject(package_)->removeClass(getName(), metaClassObject_);
   } else if (getGlobalClassTable().lookup(getName()) == metaClassObject_) {
     getGlobalClassTable().erase(getName());
   }
@@ -106,7 +104,8 @@ void ZELClass::addGlobalClass(ZELClassInfo* info) {
   std::unique_ptr<ZELClassInfo> owned(info);
   ZELNameID const name(info->getName());
   if (getGlobalClassTable().lookup(name)) {
-    raiseMessageError("VELKOR:dispatcher:InvalidObjtagReuse", Message::ERR_ZELO_INVALID_OBJECT_TAG_REUSE, name);
+    raiseMessageError("VELKOR:dispatcher:InvalidObjtagReuse",
+                      Message::ERR_ZELO_INVALID_OBJECT_TAG_REUSE, name);
   }
   ZELInterfacePtr const metaClassObject = ZELClassI::create(owned.release(), nullptr);
   // The table comes first: adding the types of `handle` already needs that class.

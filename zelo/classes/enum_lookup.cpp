@@ -1,9 +1,8 @@
-#include <zelo/classes/enum_lookup.hpp>
-
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include <zelo/classes/enum_lookup.hpp>
 #include <zelo/classes/upcalls.hpp>
 #include <zelo/core/enum_info.hpp>
 #include <zelo/core/hash_map.hpp>
@@ -88,6 +87,9 @@ class ValueEnumLookup : public EnumLookup {
   }
 
   std::vector<Entry> members_;
+
+ private:
+  bool searching_ = false;
 };
 
 /// Finds a handle by its address.

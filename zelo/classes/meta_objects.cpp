@@ -1,8 +1,7 @@
-#include <zelo/classes/meta_objects.hpp>
-
 #include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/class_table.hpp>
+#include <zelo/classes/meta_objects.hpp>
 #include <zelo/classes/package/package_object.hpp>
 
 namespace zelo {
@@ -45,8 +44,8 @@ bool isMethodListed(ZELInterface* method) {
     return toClassObject(cls)->listsMethod(method);
   }
   ZELInterfacePtr const list = method ? method->getParent() : nullptr;
-  ZELPackage const* const package = list ? zeliToPackage(list->getParent()) : nullptr;
-  return package && static_cast<ZELPackageI const*>(package)->functionTable().lists(method);
+  ZELPackageI const* const package = list ? packageObjectOf(list->getParent()) : nullptr;
+  return package && package->functionTable().lists(method);
 }
 
 }  // namespace zelo

@@ -13,6 +13,10 @@ bool hasListeners(ZELInterface const& object) {
   return static_cast<ZELInterfaceI const&>(object).hasListeners();
 }
 
+bool hasSingleReference(ZELInterface const& object) {
+  return static_cast<ZELInterfaceI const&>(object).isLastReference();
+}
+
 void setPropertyValueUnchecked(ZELInterface& object, ZELInterfacePtr const& property,
                                ZELValue value) {
   asObject(&object)->setPropertyValueUnchecked(property, value);
