@@ -3,6 +3,8 @@
 #
 #   cmake -DICONV=<program> -DINPUT=<file> -DOUTPUT=<file> -P encode_messages.cmake
 
+cmake_minimum_required(VERSION 3.25)
+
 file(STRINGS ${INPUT} lines ENCODING UTF-8 REGEX "^[A-Z_]+ ")
 
 set(keys "")

@@ -1,0 +1,31 @@
+# A thin front on the CMake presets. Each target installs what is missing, configures and builds.
+
+PRESET ?= release
+JOBS ?= $(shell getconf _NPROCESSORS_ONLN)
+CMAKE_ARGS ?=
+SOURCES = $(shell find zelo standin tests examples bench fuzz -name '*.[ch]pp' 2>/dev/null)
+
+.PHONY: test sanitize demo format check-format configure clean
+
+test: configure
+	cmake --build --preset $(PRESET)
+	ctest --preset $(PRESET) --parallel $(JOBS) --progress
+
+sanitize:
+	$(MAKE) test PRESET=sanitize
+
+demo: configure
+	cmake --build --preset $(PRESET) --target demo
+
+format:
+	@clang-format -i $(SOURCES)
+
+check-format:
+	@clang-format --dry-run --Werror $(SOURCES)
+
+configure:
+	@scripts/setup
+	cmake --preset $(PRESET) --log-level=WARNING $(CMAKE_ARGS)
+
+clean:
+	rm -rf build
