@@ -1,0 +1,48 @@
+#include <zelo/builtin/handle/events/velkor_listener.hpp>
+
+#include <zelo/bridge/calls/language_calls.hpp>
+#include <zelo/core/context_guard.hpp>
+#include <zelo/core/object_array.hpp>
+#include <zelo/core/scope.hpp>
+
+namespace zelo {
+namespace {
+
+QvArrayHolder sourceArgument(ZELEventData const& data) {
+  ZELInterfacePtr const source = data.getSource();
+  return QvArrayHolder::persistent(source ? omCreateZELOScalarFromInterface(source)
+                                          : qvCreateDoubleMatrix_730(0, 0));
+}
+
+QvArrayHolder eventDataArgument(ZELEventData& data) {
+  qvArray const* const array = data.getEventDataArray();
+  ScopeExit const release([&] { data.releaseUserData(array); });
+  return QvArrayHolder::sharedCopyOf(array);
+}
+
+}  // namespace
+
+void VelkorMultiListener::setCallback(qvArray const* callback) {
+  callback_ = QvArrayHolder::persistent(qvCreateDeepCopy(callback));
+}
+
+void VelkorMultiListener::notify(ZELEventData* data) {
+  // A copy, because the callback may replace itself while it runs.
+  QvArrayHolder const callback = callback_;
+  if (!callback) return;
+
+  try {
+    QvArrayHolder const source = sourceArgument(*data);
+    QvArrayHolder const eventData = eventDataArgument(*data);
+    qvArray const* inputs[] = {source.get(), eventData.get()};
+
+    LanguageCallGuard const guard;
+    QvArrayHolder unwantedOutput;
+    invokeFunctionHandle(callback.get(), 0, unwantedOutput.slot(), 2, inputs);
+  } catch (Quorvane::System::IUserException const& error) {
+    qvWarningMsgIdAndTxt("VELKOR:callback:error", "Error occurred while executing callback:\n%s",
+                         error.GetMessageTxt().c_str());
+  }
+}
+
+}  // namespace zelo
