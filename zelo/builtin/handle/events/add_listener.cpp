@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/bridge/listeners/multi_listener.hpp>
 #include <zelo/bridge/object_functions.hpp>
 #include <zelo/builtin/handle/arguments.hpp>
@@ -14,7 +15,7 @@ namespace zelo {
 namespace {
 
 ZELClass& classOfSources(qvArray const* sources) {
-  ZELClass* const cls = ZELClass::getClass(qvGetClassName(sources));
+  ZELClass* const cls = omGetArrayClass(sources, /*load=*/true);
   if (!cls) raiseInvalidHandle();
   return *cls;
 }

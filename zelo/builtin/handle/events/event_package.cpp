@@ -22,7 +22,7 @@ void createEventPackage() {
 
 }  // namespace
 
-ZELNameID getDefaultEventDataClassName() {
+ZELNameID const& getDefaultEventDataClassName() {
   // Interning may start the system, and making the package finalises classes: both come back here.
   ZELNameID const& name = knownName<"event.EventData">();
   static bool packageMade = false;

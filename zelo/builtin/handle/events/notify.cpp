@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/bridge/listeners/multi_listener.hpp>
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/event_info.hpp>
@@ -20,7 +21,7 @@ using NotifyAccessMsgException =
 }
 
 void checkNotifyAccess(qvArray const* sources, ZELClient const* caller, ZELNameID const& name) {
-  ZELClass* const cls = ZELClass::getClass(qvGetClassName(sources));
+  ZELClass* const cls = omGetArrayClass(sources, /*load=*/true);
   if (!cls) raiseInvalidHandle();
   ZELInterfacePtr const event = cls->getEvent(name);
   if (!event) raiseInvalidEvent(name.c_str(), cls->getName().c_str());

@@ -1,7 +1,6 @@
 #include <zelo/builtin/handle/events/velkor_listener.hpp>
 
-#include <zelo/bridge/calls/language_calls.hpp>
-#include <zelo/core/context_guard.hpp>
+#include <zelo/bridge/calls/language_call.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/core/scope.hpp>
 
@@ -35,10 +34,7 @@ void VelkorMultiListener::notify(ZELEventData* data) {
     QvArrayHolder const source = sourceArgument(*data);
     QvArrayHolder const eventData = eventDataArgument(*data);
     qvArray const* inputs[] = {source.get(), eventData.get()};
-
-    LanguageCallGuard const guard;
-    QvArrayHolder unwantedOutput;
-    invokeFunctionHandle(callback.get(), 0, unwantedOutput.slot(), 2, inputs);
+    invokeFunctionHandle(callback.get(), 0, nullptr, 2, inputs);
   } catch (Quorvane::System::IUserException const& error) {
     qvWarningMsgIdAndTxt("VELKOR:callback:error", "Error occurred while executing callback:\n%s",
                          error.GetMessageTxt().c_str());

@@ -20,12 +20,12 @@ inline constexpr auto& heterogeneousHandleClassID = knownName<"HeterogeneousHand
 /// Raises VELKOR:class:MultipleInheritanceFromHeterogeneousHandle if it has several.
 ZELClass* findHeterogeneousRoot(ZELClass* cls);
 
-/// Of the ancestors that all `classes` share within HeterogeneousHandle's hierarchy, the one that
+/// Of the ancestors that all `classes`, at least one, share within HeterogeneousHandle's hierarchy, the one that
 /// is nearest to the class farthest from it. Raises VELKOR:class:AmbiguousSuperclass if there is
 /// none, or a tie.
 ZELClass& findCommonSuperclass(std::span<ZELClass* const> classes);
 
-/// The loaded class that an array is labelled with, or null.
+/// The loaded class that an object array is labelled with; null for any other array.
 ZELClass* classOfArray(qvArray const* array);
 /// Labels the header `array`, whatever its elements are.
 void labelArray(qvArray* array, ZELClass& cls);

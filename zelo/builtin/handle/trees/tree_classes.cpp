@@ -2,10 +2,10 @@
 
 #include <zelo/bridge/upcalls.hpp>
 #include <zelo/builtin/handle/trees/tree_methods.hpp>
+#include <zelo/classes/class_table.hpp>
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/messages.hpp>
 #include <zelo/core/scope.hpp>
-#include <zelo/core/upcalls.hpp>
 
 namespace zelo {
 namespace {
@@ -54,9 +54,9 @@ using ProtectedTreeNodeCI = NodeCI<kProtectedTreeNode, MemberAccess::Protected>;
 /// Finalises it at once, so that it is known as a subclass when its superclass is to be cleared.
 template <class Info>
 void defineUnlessPresent(char const* name) {
-  if (findLoadedClass(name)) return;
+  if (classExists(name)) return;
   ZELClass::addGlobalClass(new Info);
-  findLoadedClass(name)->checkClass(/*rethrow=*/true);
+  findDefinedClass(name)->checkClass(/*rethrow=*/true);
 }
 
 void defineMissingClasses() {
@@ -66,8 +66,8 @@ void defineMissingClasses() {
 }
 
 void switchOn() {
-  if (findLoadedClass(kTreeTraversable) || findLoadedClass(kTreeNode) ||
-      findLoadedClass(kProtectedTreeNode)) {
+  if (classExists(kTreeTraversable) || classExists(kTreeNode) ||
+      classExists(kProtectedTreeNode)) {
     return issueMessageWarning("VELKOR:class:CannotRegisterTreeClasses",
                                Message::WARN_ZELO_CANNOT_REGISTER_TREE_CLASSES);
   }
@@ -77,7 +77,7 @@ void switchOn() {
 
 bool clearClasses() {
   ScopedValue const unlock(locked, false);
-  return clearClassIfUnused(findLoadedClass(kTreeTraversable));
+  return clearClassIfUnused(findDefinedClass(kTreeTraversable));
 }
 
 void switchOff() {

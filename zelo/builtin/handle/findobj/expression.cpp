@@ -1,0 +1,30 @@
+#include <zelo/builtin/handle/findobj/expression.hpp>
+
+#include <utility>
+
+namespace zelo {
+
+TreeExpression::TreeExpression(FindExpressionPtr operand)
+    : operand_(std::move(operand)), next_(dynamic_cast<TreeExpression*>(operand_.get())) {}
+
+TreeExpression::~TreeExpression() {
+  while (TreeExpression* const node = next_) {
+    next_ = std::exchange(node->next_, nullptr);
+    operand_ = std::exchange(node->operand_, nullptr);
+  }
+}
+
+bool TreeExpression::accept(ZELInterfacePtr const& object) {
+  bool negated = false;
+  for (TreeExpression* node = this;; node = node->next_) {
+    Verdict const verdict = node->decide(object);
+    if (verdict == Verdict::Yes) return !negated;
+    // An operator that needs its missing operand says no, whichever way it needs it.
+    if (verdict == Verdict::No || !node->operand_) return negated;
+
+    if (verdict == Verdict::NegatedOperand) negated = !negated;
+    if (!node->next_) return node->operand_->accept(object) != negated;
+  }
+}
+
+}  // namespace zelo

@@ -1,0 +1,104 @@
+#include <zelo/builtin/handle/property_pairs/partial_names.hpp>
+
+#include <zelo/bridge/object_functions.hpp>
+#include <zelo/classes/class_object.hpp>
+#include <zelo/core/array_holder.hpp>
+#include <zelo/core/builtin_infos.hpp>
+#include <zelo/core/context_guard.hpp>
+#include <zelo/core/errors.hpp>
+#include <zelo/core/upcalls.hpp>
+
+namespace zelo {
+namespace {
+
+constexpr Literal kFilterClass = "PartialPropNameFilter";
+constexpr Literal kFilterMethod = "filterAmbiguousPropName";
+
+/// A subclass answers with the full name that an ambiguous one stands for, or with an empty value.
+struct FilterMI final : NativeMethodInfo {
+  FilterMI()
+      : NativeMethodInfo({.name = kFilterMethod.text,
+                          .isFirstArgDispatch = false,
+                          .isAbstract = true,
+                          .isVisible = false},
+                         {.inputs = {{nullptr, kFilterClass.text}, {nullptr, "any"}},
+                          .outputs = {{nullptr, "any"}}}) {}
+
+  void run(MethodCall const& call) override { *call.nlhs = 0; }
+};
+
+struct PartialPropFilterClassInfo final : BuiltinClassInfo {
+  PartialPropFilterClassInfo()
+      : BuiltinClassInfo({.name = kFilterClass.text,
+                          .description = "Interface class for specialized property handling in set "
+                                         "and get calls with ambiguous property names.",
+                          .isHidden = true,
+                          .isAbstract = true}) {}
+
+  bool isPropertyTruncationAllowed() const override { return true; }
+  void populateClass(ZELClass* cls, ZELClient const*) override { cls->addMethod(new FilterMI); }
+};
+
+ZELInterfacePtr applyPartialPropNameFilter(ZELClass& cls, ZELClient const* caller,
+                                           ZELInterface* object, char const* name) {
+  if (!cls.isSubclass(knownName<kFilterClass>())) return {};
+
+  QvArrayHolder const objectArray(omCreateZELOScalarFromInterface(object));
+  QvArrayHolder const nameArray(qvCreateString(name));
+  qvArray const* inputs[] = {objectArray.get(), nameArray.get()};
+  QvArrayHolder answer;
+  omCallMethod(cls.getName(), knownName<kFilterMethod>(), caller, 1, answer.slot(), 2, inputs,
+               /*isStatic=*/false);
+
+  if (!answer || qvIsEmpty(answer.get())) return {};
+  if (!qvIsChar(answer.get())) {
+    raiseMessageError("VELKOR:class:InvalidReturnValue", Message::ERR_ZELO_INVALID_RETURN_VALUE,
+                      kFilterMethod.text, qvGetClassName(answer.get()), "char");
+  }
+  return cls.getProperty(qvArrayToStdString(answer.get()).c_str());
+}
+
+ZELInterfacePtr propertyOf(PropertyMatch const& match) {
+  return match.property ? ZELInterfacePtr(match.property->object) : nullptr;
+}
+
+}  // namespace
+
+void registerPartialPropNameFilterClass() {
+  ZELClass::addGlobalClass(new PartialPropFilterClassInfo);
+}
+
+ZELInterfacePtr findClassProperty(ZELInterfacePtr const& object, ZELClass* cls,
+                                  ZELClient const* caller, char const* name) {
+  PropertyMatch const match = findClassMemberByName(*toClassObject(cls), name);
+  if (match.property || !match.ambiguous) return propertyOf(match);
+
+  ZELInterfacePtr chosen = applyPartialPropNameFilter(*cls, caller, object, name);
+  if (!chosen) raise(AmbiguousPropertyNameMsgException(name, cls->getUnqualifiedName()));
+  return chosen;
+}
+
+ZELInterfacePtr findClassPropertyQuietly(ZELClass* cls, char const* name) {
+  LanguageCallGuard const guard;
+  try {
+    return propertyOf(findClassMemberByName(*toClassObject(cls), name));
+  } catch (Quorvane::System::IUserException const& error) {
+    if (isOutOfMemory(error)) throw;
+    return {};
+  }
+}
+
+ZELInterfacePtr findSetGetProperty(ZELInterfacePtr const& object, ZELClass* cls,
+                                   ZELClient const* caller, char const* name) {
+  ZELInterfacePtr property = object->getDynamicProperty(name);
+  if (!property) property = findClassProperty(object, cls, caller, name);
+  if (!property) raisePropertyNotFound(name, cls->getName().c_str());
+  return property;
+}
+
+void raisePropertyNotFound(char const* name, char const* className) {
+  raiseMessageError("VELKOR:class:PropertyNotFound", Message::ERR_ZELO_SETGET_PROPERTY_NOT_FOUND,
+                    name, className, className);
+}
+
+}  // namespace zelo
