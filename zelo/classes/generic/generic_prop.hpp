@@ -118,7 +118,7 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   std::byte* slotIn(ZELInterface* object) const;
   void releaseTypedValues() noexcept;
 
-  // Shared with the class info, since objects of a discarded class outlive its properties.
+  // Shared with the class info, since an object that the class itself holds can outlive this.
   std::shared_ptr<PropertyType> type_;
   ZELNameID definingClass_;
   std::size_t offset_ = 0;

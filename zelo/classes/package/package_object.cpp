@@ -11,6 +11,7 @@
 #include <zelo/classes/package/upcalls.hpp>
 #include <zelo/classes/upcalls.hpp>
 #include <zelo/core/context.hpp>
+#include <zelo/core/messages.hpp>
 #include <zelo/core/qualified_name.hpp>
 #include <zelo/core/scope.hpp>
 #include <zelo/host/drosk.hpp>
@@ -209,7 +210,12 @@ ZELIterator ZELPackageI::getAllPackages() {
 // ---- Members ----
 
 void ZELPackageI::addClass(ZELClassInfo* info) {
-  ZELInterfacePtr const metaObject = ZELClassI::create(info, this);
+  std::unique_ptr<ZELClassInfo> owned(info);
+  if (ZELNameID const name = qualifyName(fullName_, info->getName()); classTable_.find(name)) {
+    raiseMessageError("VELKOR:dispatcher:InvalidObjtagReuse",
+                      Message::ERR_ZELO_INVALID_OBJECT_TAG_REUSE, name);
+  }
+  ZELInterfacePtr const metaObject = ZELClassI::create(owned.release(), this);
   ZELClassI* const cls = toClassObject(zeliToClass(metaObject));
   enterMember(classTable_, *classList_, cls->getName(), metaObject);
   cls->registerAsType();
