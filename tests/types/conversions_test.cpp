@@ -1,0 +1,165 @@
+#include <cmath>
+#include <limits>
+
+#include <gmock/gmock.h>
+
+#include <standin/embedding/host.hpp>
+#include <tests/support/native_class.hpp>
+#include <tests/support/raises.hpp>
+#include <zelo/core/object_array.hpp>
+#include <zelo/types/repository.hpp>
+#include <zelo/types/string_enumeration.hpp>
+
+namespace zelo {
+namespace {
+
+using standin::Value;
+
+template <class T>
+Value scalarOf(qvClassID classID, T number) {
+  Value scalar = Value::adopt(qvCreateNumericMatrix_730(1, 1, classID));
+  *qvGetData<T>(scalar.array()) = number;
+  return scalar;
+}
+
+ZELValue toInternal(char const* type, Value const& value) {
+  return ZELTypeRepository::getConversion("any", type)->convertToInternal(value.array());
+}
+
+Value toExternal(char const* type, ZELValue value) {
+  return Value::adopt(
+      ZELTypeRepository::getConversion("any", type)->convertToExternal(value).as<qvArray*>());
+}
+
+TEST(Conversions, IntegersAreRoundedAndSaturated) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kOdd = (1LL << 53) + 1;
+  struct {
+    char const* type;
+    Value value;
+    std::int64_t word;
+  } const cases[] = {
+      {"int8 scalar", 127.5, 127},
+      {"int8 scalar", -128.5, -128},
+      {"int8 scalar", 2.5, 3},
+      {"int8 scalar", -2.5, -3},
+      {"int8 scalar", -INFINITY, -128},
+      {"int16 scalar", 0.49999999999999994, 0},
+      {"int16 scalar", true, 1},
+      {"uint8 scalar", -0.4, 0},
+      {"uint8 scalar", 254.5, 255},
+      {"int32 scalar", scalarOf(kQvInt64, 1LL << 40), 2147483647},
+      {"int64 scalar", 0x1p63, kMax},
+      {"int64 scalar", -1e30, -kMax - 1},
+      {"int64 scalar", 4503599627370497.0, 4503599627370497},
+      {"int64 scalar", scalarOf(kQvUint64, kOdd), kOdd},
+      {"int64 scalar", scalarOf(kQvUint64, 1ULL << 63), kMax},
+      {"uint64 scalar", scalarOf(kQvInt64, kOdd), kOdd},
+      {"uint64 scalar", scalarOf(kQvInt64, -5LL), 0},
+      {"uint64 scalar", 0x1p64, -1},
+  };
+  for (auto const& [type, value, word] : cases) {
+    EXPECT_EQ(toInternal(type, value).as<std::int64_t>(), word) << type << " from " << value;
+  }
+}
+
+TEST(Conversions, WhatATypeCannotHoldIsRefused) {
+  struct {
+    char const* type;
+    Value value;
+    char const* id;
+  } const cases[] = {
+      {"int8 scalar", Value(), "VELKOR:class:RequireScalar"},
+      {"double scalar", Value::row({1, 2}), "VELKOR:class:RequireScalar"},
+      {"int8 scalar", Value::cell({1}), "VELKOR:class:RequireNumeric"},
+      {"single scalar", "a", "VELKOR:class:RequireNumeric"},
+      {"double scalar", Value::adopt(qvCreateDoubleMatrix_730(1, 1, kQvComplex)),
+       "VELKOR:class:RequireReal"},
+      {"uint32 scalar", NAN, "VELKOR:class:RequireNumber"},
+      {"logical scalar", Value::row({1, 2}), "VELKOR:class:RequireLogical"},
+      {"logical scalar", Value::adopt(qvCreateLogicalMatrix_730(1, 3)),
+       "VELKOR:class:RequireScalar"},
+      {"char scalar", "ab", "VELKOR:class:RequireScalar"},
+      {"char scalar", 1, "VELKOR:class:RequireChar"},
+      {"string", 1, "VELKOR:class:RequireString"},
+      {"MemberAccess", 1, "VELKOR:class:RequireString"},
+      {"MemberAccess", "Private", "VELKOR:class:InvalidEnum"},
+      {"MemberAccess", Value(), "VELKOR:class:InvalidEnum"},
+  };
+  for (auto const& refused : cases) {
+    EXPECT_THAT([&] { return toInternal(refused.type, refused.value); }, Raises(refused.id))
+        << refused.type << " from " << refused.value;
+  }
+}
+
+TEST(Conversions, ValuesComeBackAsTheyWent) {
+  std::pair<char const*, Value> const cases[] = {
+      {"logical scalar", true},
+      {"char scalar", "a"},
+      {"single scalar", scalarOf(kQvSingle, 0.1F)},
+      {"uint16 scalar", scalarOf(kQvUint16, std::uint16_t{65535})},
+      {"string", "text"},
+      {"any", Value::cell({1, "two"})},
+      {"connectivity", "leaf"},
+  };
+  for (auto const& [type, value] : cases) {
+    ZELTypedValue const internal(toInternal(type, value), ZELDataTypePtr(type));
+    EXPECT_EQ(toExternal(type, internal), value) << type;
+  }
+}
+
+TEST(Conversions, NothingGoesOutAsAnEmptyArrayOfTheTypesClass) {
+  standin::Host host;
+  std::pair<char const*, char const*> const cases[] = {
+      {"any", "double"},         {"string", "char"},           {"char scalar", "char"},
+      {"MemberAccess", "char"},  {"struct", "struct"},         {"int8", "int8"},
+      {"cell vector", "double"}, {"meta.class", "meta.class"}, {"function_handle", "double"},
+  };
+  for (auto const& [type, className] : cases) {
+    Value const empty = toExternal(type, type == std::string("MemberAccess") ? 3 : 0);
+    EXPECT_TRUE(empty.isEmpty()) << type;
+    EXPECT_EQ(empty.className(), className) << type;
+  }
+}
+
+TEST(Conversions, AnEmptyValueNeedsNoDispatcher) {
+  EXPECT_TRUE(toExternal("uint8 matrix", {}).isEmpty());
+}
+
+TEST(Conversions, ATypedPropertyKeepsItsValueWhenAWriteIsRefused) {
+  standin::Host host;
+  test::NativeClass gauge("Gauge");
+  gauge.property("Level", "int8 scalar");
+  Value object = Value::adopt(omCreateZELOScalar(gauge.make()));
+
+  object.set("Level", 200.7);
+  EXPECT_THAT([&] { object.set("Level", NAN); },
+              Raises("VELKOR:class:RequireNumber", "Parameter must be a number."));
+  EXPECT_EQ(object.get("Level"), scalarOf(kQvInt8, std::int8_t{127}));
+}
+
+TEST(StringEnumeration, ValuesCrossAsNamesUntilTheTypeGoes) {
+  ZELDataTypePtr const base("uint32 scalar");
+  TypedEnumStringType* const colour = TypedEnumStringType::createInstance(base, "Colour", nullptr);
+  colour->addValue(1, "red");
+  EXPECT_THAT([&] { return TypedEnumStringType::createInstance(base, "Colour", nullptr); },
+              Raises("VELKOR:class:TypeRedefined"));
+
+  EXPECT_EQ(toInternal("Colour", "red").as<int>(), 1);
+  EXPECT_EQ(toExternal("Colour", 1), "red");
+  EXPECT_THAT([] { return toInternal("Colour", "blue"); },
+              Raises("VELKOR:class:InvalidEnum", "There is no enumerated value named 'blue'."));
+
+  colour->addValue(2, "red");
+  ZELTypeConversion const* const text = ZELTypeRepository::getConversion("string", "Colour");
+  EXPECT_EQ(text->convertToInternal("red").as<int>(), 2);
+  EXPECT_STREQ(text->convertToExternal(1).as<char const*>(), "red");
+  EXPECT_EQ(colour->getNumberOfValues(), 2);
+
+  ZELTypeRepository::removeGlobalType("Colour");
+  EXPECT_EQ(ZELTypeRepository::getConversion("any", "Colour"), nullptr);
+  EXPECT_EQ(ZELTypeRepository::getConversion("string", "Colour"), nullptr);
+}
+
+}  // namespace
+}  // namespace zelo
