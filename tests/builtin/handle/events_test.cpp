@@ -1,0 +1,305 @@
+#include <tests/builtin/handle/handle_fixture.hpp>
+#include <zelo/core/object_array.hpp>
+
+namespace zelo::test {
+namespace {
+
+class Events : public HandleFixture {
+ protected:
+  Events() {
+    host.writeClass("Bell", R"(
+      class Bell < dynamicprops
+      property Name
+      property P [SetObservable]
+      property Q [SetObservable]
+      event E
+      event F
+      event Inner [NotifyAccess=protected, ListenAccess=protected]
+    )");
+    host.writeClass("SubBell", "class SubBell < Bell");
+  }
+
+  Value bell(char const* name = "") { return named("Bell", name); }
+  void fire(Value const& sources, char const* event = "E") { host.call("notify", sources, event); }
+
+  /// A callback that logs the name of its source.
+  Value loggingSource() {
+    return host.function([this](Value source) { log += source.get("Name").text(); });
+  }
+
+  std::size_t keptListeners(Value const& source) { return source.get("AutoListeners__").count(); }
+};
+
+TEST_F(Events, TheSourceKeepsItsListenersAndRunsTheNewestFirst) {
+  Value const h = bell();
+  host.call("addlistener", h, "E", host.function([&](Value source, Value data) {
+    EXPECT_EQ(source, h);
+    EXPECT_EQ(data.className(), "event.EventData");
+    EXPECT_EQ(data.get("Source"), h);
+    log += data.get("EventName").text();
+  }));
+  host.call("addlistener", h, "E", host.function([&] {
+    log += "2";
+    standin::raiseError("test:boom", "boom");
+  }));
+
+  fire(h);
+  EXPECT_EQ(log, "2E");
+  auto const warnings = host.takeWarnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].id, "VELKOR:callback:error");
+  EXPECT_EQ(warnings[0].text, "Error occurred while executing callback:\nboom");
+}
+
+TEST_F(Events, EachElementOfAnArrayGetsAListenerAndFiresInOrder) {
+  Value const h = row(bell("a"), bell("b"), bell("c"));
+  Value const listeners = host.value("addlistener", h, "E", loggingSource());
+  EXPECT_THAT(listeners.size(), ElementsAre(3, 1));
+  host.call("delete", listeners.at(1));
+  fire(h);
+  EXPECT_EQ(log, "ac");
+
+  Value const none = Value::adopt(omCreateZELOEmpty("Bell"));
+  EXPECT_THAT(host.value("addlistener", none, "E", logging("")).size(), ElementsAre(0, 1));
+  EXPECT_THAT(host.value("addlistener", none, "P", "PostSet", logging("")).size(),
+              ElementsAre(0, 1));
+}
+
+TEST_F(Events, UnknownEventsPropertiesAndDeletedSourcesAreRefused) {
+  Value const h = bell(), callback = logging("");
+  auto const unknown = [](std::string const& event) {
+    return Raises("VELKOR:class:invalidEvent",
+                  "Event '" + event + "' is not defined for class 'Bell'.");
+  };
+  EXPECT_THAT([&] { fire(h, "X"); }, unknown("X"));
+  EXPECT_THAT([&] { host.call("addlistener", h, "ObjectChildAdded", callback); },
+              unknown("ObjectChildAdded"));
+  EXPECT_THAT([&] { host.call("addlistener", h, "P", "E", callback); }, unknown("E"));
+  EXPECT_THAT([&] { make("event.listener", h, "X", callback); }, unknown("X"));
+  EXPECT_THAT([&] { make("event.proplistener", h, Value::empty(), "E", callback); }, unknown("E"));
+  EXPECT_THAT([&] { host.call("addlistener", h, "X", "PostSet", callback); },
+              Raises("VELKOR:class:InvalidProperty"));
+
+  host.call("delete", h);
+  EXPECT_THAT([&] { host.call("addlistener", h, "E", callback); },
+              Raises("VELKOR:class:InvalidHandle"));
+}
+
+TEST_F(Events, NotifyAndListenAccessAreThoseOfTheCaller) {
+  Value const h = bell(), callback = logging("heard");
+  EXPECT_THAT([&] { fire(h, "ObjectBeingDestroyed"); },
+              Raises("VELKOR:class:NotifyRestricted",
+                     "Cannot notify listeners of event 'ObjectBeingDestroyed' in class 'handle'."));
+  EXPECT_THAT([&] { fire(h, "Inner"); }, Raises("VELKOR:class:NotifyRestricted"));
+  EXPECT_THAT(
+      [&] { host.call("addlistener", h, "Inner", callback); },
+      Raises("VELKOR:class:ListenRestricted", "Cannot listen to event 'Inner' in class 'Bell'."));
+
+  make("SubBell");
+  host.runAs("SubBell", [&] {
+    host.call("addlistener", h, "Inner", callback);
+    fire(h, "Inner");
+  });
+  EXPECT_EQ(log, "heard");
+}
+
+TEST_F(Events, AListenerKeepsTheAccessOfItsMakerEvenWhenThatClassIsCleared) {
+  Value const h = bell();
+  Value listener;
+  make("SubBell");
+  host.runAs("SubBell", [&] { listener = make("event.listener", h, "E", logging("")); });
+  listener.set("EventName", "Inner");
+
+  host.clearClasses();
+  EXPECT_THAT([&] { listener.set("EventName", "Inner"); }, Raises("VELKOR:class:ListenRestricted"));
+}
+
+TEST_F(Events, APropertyListenerHearsOfThePropertyAndItsObject) {
+  Value h = bell();
+  Value const property = host.value("findprop", h, "P");
+  host.call("addlistener", h, "P", "PostSet", host.function([&](Value source, Value data) {
+    EXPECT_EQ(source, property);
+    EXPECT_EQ(data.get("Source"), property);
+    EXPECT_EQ(data.get("AffectedObject"), h);
+    EXPECT_THAT([&] { data.set("AffectedObject", h); }, Raises("VELKOR:class:SetProhibited"));
+    log += data.className();
+  }));
+  h.set("P", 1);
+  h.set("Q", 1);
+  bell().set("P", 1);
+  EXPECT_EQ(log, "event.PropertyEvent");
+}
+
+TEST_F(Events, PropertiesMayBeGivenAsObjectsOrAsACellOfNames) {
+  Value h = bell();
+  host.call("addlistener", h, host.value("findprop", h, "Q"), "PreSet", logging("<"));
+  Value const listener =
+      host.value("addlistener", h, Value::cell({"P", "Q", "P"}), "PostSet", loggingSource());
+  h.set("P", 1);
+  h.set("Q", 1);
+  EXPECT_EQ(log, "P<Q");
+  EXPECT_EQ(listener.get("Source").count(), 3u);
+  EXPECT_THAT(listener.get("Object").cells(), ElementsAre(h));
+}
+
+TEST_F(Events, OnlyASingleSourceMayBeHeardForItsDynamicProperty) {
+  Value h = bell();
+  host.value("addprop", h, "D").set("SetObservable", true);
+  host.call("addlistener", h, "D", "PostSet", loggingSource());
+  h.set("D", 1);
+  EXPECT_EQ(log, "D");
+  EXPECT_THAT([&] { host.call("addlistener", row(h, h), "D", "PostSet", logging("")); },
+              Raises("VELKOR:class:InvalidProperty"));
+}
+
+TEST_F(Events, AListenerObjectFollowsItsPropertiesAndEndsWithItsLastReference) {
+  Value const a = bell("a"), b = bell("b"), c = bell("c");
+  Value const all = row(a, b, c);
+  Value listener = make("event.listener", Value::cell({a, Value::cell({Value::empty(), b, a})}),
+                        "E", loggingSource());
+  EXPECT_THAT(listener.get("Source").cells(), ElementsAre(a, b, a));
+  fire(all);
+  EXPECT_EQ(std::exchange(log, ""), "ab");
+
+  listener.set("Enabled", false);
+  listener.set("Source", Value::cell({c}));
+  listener.set("EventName", "F");
+  fire(all, "F");
+  listener.set("Enabled", true);
+  fire(all, "E");
+  fire(all, "F");
+  listener = Value();
+  fire(all, "F");
+  EXPECT_EQ(log, "c");
+}
+
+TEST_F(Events, BadSourcesLeaveTheOldOnesInPlaceButUnheard) {
+  Value const a = bell("a");
+  Value listener = make("event.listener", a, "E", loggingSource());
+  EXPECT_THAT(
+      [&] {
+        listener.set("Source", Value::cell({bell("gone"), 5}));
+      },
+      Raises("VELKOR:class:NotHandleCell", testing::HasSubstr("'source'")));
+  EXPECT_THAT([&] { listener.set("Containers", Value::cell({"text"})); },
+              Raises("VELKOR:class:NotHandleCell", testing::HasSubstr("'container'")));
+  fire(a);
+  EXPECT_EQ(log, "");
+
+  listener.set("EventName", "E");
+  fire(a);
+  EXPECT_EQ(log, "a");
+  EXPECT_THAT(listener.get("Source").cells(), ElementsAre(a));
+}
+
+TEST_F(Events, AListenerIsReenteredOnlyIfItIsRecursive) {
+  Value const h = bell();
+  Value listener = make("event.listener", h, "E", host.function([&] {
+    log += "x";
+    if (log.size() < 5) fire(h);
+  }));
+  fire(h);
+  EXPECT_EQ(log, "x");
+
+  listener.set("Recursive", true);
+  EXPECT_EQ(listener.get("RecursionLimit").scalar(), 1024);
+  fire(h);
+  EXPECT_EQ(log, "xxxxx");
+  listener.set("RecursionLimit", 0);
+  EXPECT_FALSE(listener.get("Recursive").isTrue());
+}
+
+TEST_F(Events, ACallbackMayReplaceItselfOrDeleteItsListener) {
+  Value const h = bell();
+  Value listener;
+  listener = make("event.listener", h, "E", host.function([&, first = std::string(40, '1')] {
+    listener.set("Callback", host.function([&] {
+      host.call("delete", listener);
+      log += "2";
+    }));
+    log += first.back();
+  }));
+  for (int i = 0; i < 3; ++i) fire(h);
+  EXPECT_EQ(log, "12");
+}
+
+TEST_F(Events, ASourceAndItsListenersAreFreedTogether) {
+  auto const listenAndDrop = [&] {
+    Value h = bell();
+    Value const listener = host.value("addlistener", h, "E", logging(""));
+    host.call("addlistener", h, "P", "PostSet", logging(""));
+    host.call("addlistener", h, "ObjectBeingDestroyed", logging("gone "));
+    h.set("P", 1);
+    fire(h);
+  };
+  listenAndDrop();
+  double const before = liveObjects();
+  listenAndDrop();
+  EXPECT_EQ(log, "gone gone ");
+  EXPECT_EQ(liveObjects(), before);
+}
+
+TEST_F(Events, TheKeptListGrowsWithoutTouchingCopiesAndShedsDeletedListeners) {
+  Value h = bell();
+  Value const first = host.value("addlistener", h, "E", logging("x"));
+  Value const copy = h.get("AutoListeners__");
+  Value const numbers = Value::cell({1});
+  Value other = bell();
+  host.call("addlistener", other, "E", logging(""));
+  other.set("AutoListeners__", numbers);
+  host.call("addlistener", other, "E", logging(""));
+  EXPECT_THAT(numbers.cells(), ElementsAre(Value(1)));
+
+  for (int i = 0; i < 10; ++i) host.call("delete", host.value("addlistener", h, "E", logging("")));
+  EXPECT_EQ(keptListeners(h), 2u);
+  for (int i = 0; i < 99; ++i) host.call("addlistener", h, "E", logging("x"));
+  for (int i = 0; i < 500; ++i) host.call("delete", host.value("addlistener", h, "E", logging("")));
+  EXPECT_LE(keptListeners(h), 256u);
+
+  fire(h);
+  EXPECT_EQ(log.size(), 100u);
+  EXPECT_THAT(copy.cells(), ElementsAre(first));
+  EXPECT_EQ(h.get("AutoListeners__").cells().front(), first);
+}
+
+TEST_F(Events, EventDataOfTheCallersReachesTheListenersOfEverySource) {
+  host.writeClass("Peal", "class Peal < event.EventData\nproperty Name");
+  Value const h = row(bell("a"), bell("b")), data = named("Peal", "!");
+  host.call("addlistener", h, "E", host.function([&](Value, Value received) {
+    log += received.get("Source").get("Name").text() + received.get("EventName").text() +
+           received.get("Name").text();
+  }));
+  host.call("notify", h, "E", data);
+  EXPECT_EQ(log, "aE!bE!");
+}
+
+TEST_F(Events, AListenerMayDeleteTheEventDataThatIsBeingSent) {
+  host.writeClass("Peal", "class Peal < event.EventData");
+  Value const h = bell("a"), data = make("Peal");
+  host.call("addlistener", h, "E", loggingSource());
+  host.call("addlistener", h, "E", host.function([&] { host.call("delete", data); }));
+  host.call("notify", h, "E", data);
+  EXPECT_EQ(log, "a");
+}
+
+TEST_F(Events, EventDataThatWasNeverSentReadsAsEmpty) {
+  for (char const* className : {"event.EventData", "event.PropertyEvent", "event.ParentEvent"}) {
+    Value const data = make(className);
+    EXPECT_EQ(data.get("EventName").text(), "") << className;
+    EXPECT_EQ(data.get("Source").className(), "handle") << className;
+    EXPECT_TRUE(data.get("Source").isEmpty()) << className;
+  }
+  EXPECT_TRUE(make("event.PropertyEvent").get("AffectedObject").isEmpty());
+  EXPECT_TRUE(make("event.ParentEvent").get("OldParent").isEmpty());
+}
+
+TEST_F(Events, AClassEventCarriesTheInstance) {
+  Value const listener =
+      make("event.listener", host.evaluate("?Bell"), "InstanceCreated",
+           host.function([&](Value, Value data) { log += data.get("Instance").className(); }));
+  make("Bell");
+  EXPECT_EQ(log, "Bell");
+}
+
+}  // namespace
+}  // namespace zelo::test

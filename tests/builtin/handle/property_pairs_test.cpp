@@ -1,0 +1,86 @@
+// Abbreviated names and pairs, through their two users: `set`, which raises, and `findobj`.
+
+#include <tests/builtin/handle/handle_fixture.hpp>
+
+namespace zelo::test {
+namespace {
+
+class PropertyPairs : public HandleFixture {
+ protected:
+  PropertyPairs() {
+    host.writeClass("Pen", R"(
+      class Pen [TruncatedProperties] < gxsetget & dynamicprops
+      property Name
+      property Color
+      property Width
+      property Wide
+      property Ink [SetAccess=private]
+    )");
+    host.writeClass("SmartPen", R"(
+      class SmartPen [TruncatedProperties] < Pen & PartialPropNameFilter
+      method full = filterAmbiguousPropName(obj, name) [Hidden]
+    )");
+  }
+};
+
+TEST_F(PropertyPairs, AnExactDynamicNameWinsOverAnAbbreviationInEachObject) {
+  Value const a = named("Pen", "a"), b = named("Pen", "b");
+  host.call("addprop", b, "Col");
+  host.call("set", row(a, b), "Col", 7);
+  EXPECT_EQ(a.get("Color"), Value(7));
+  EXPECT_EQ(b.get("Col"), Value(7));
+  EXPECT_TRUE(b.get("Color").isEmpty());
+
+  EXPECT_EQ(namesOf(host.value("findobj", row(a, b, a), "Col", 7)), "aba");
+  EXPECT_EQ(namesOf(host.value("findobj", row(a, b), "-property", "Col")), "b");
+}
+
+TEST_F(PropertyPairs, AnAmbiguousNameIsAnErrorOnlyWhereErrorsAreWanted) {
+  Value const pen = make("Pen");
+  EXPECT_THAT([&] { host.call("set", pen, "Wid", 1); },
+              Raises("VELKOR:class:AmbiguousProperty", "Ambiguous Wid property: 'Pen'."));
+  EXPECT_THAT([&] { host.call("set", pen, "Z", 1); }, Raises("VELKOR:class:InvalidProperty"));
+  EXPECT_THAT([&] { host.value("get", pen, "Z"); }, Raises("VELKOR:class:PropertyNotFound"));
+  EXPECT_TRUE(host.value("findobj", pen, "Wid", Value::empty()).isEmpty());
+}
+
+TEST_F(PropertyPairs, AFilterSettlesAnAmbiguousName) {
+  Value answer = "Wide";
+  host.bind("SmartPen.filterAmbiguousPropName", [&](Value, Value name) {
+    log += name.text();
+    return answer;
+  });
+  Value const pen = make("SmartPen");
+  host.call("set", pen, "Wid", 2);
+  EXPECT_EQ(pen.get("Wide"), Value(2));
+  EXPECT_EQ(log, "Wid");
+
+  answer = Value::empty();
+  EXPECT_THAT([&] { host.call("set", pen, "Wid", 2); }, Raises("VELKOR:class:AmbiguousProperty"));
+  answer = 3;
+  EXPECT_THAT([&] { host.value("get", pen, "Wid"); },
+              Raises("VELKOR:class:InvalidReturnValue", testing::HasSubstr("class double")));
+}
+
+TEST_F(PropertyPairs, AValueCellHasOneRowOrOneForEachObject) {
+  Value const a = make("Pen"), b = make("Pen");
+  Value const names = Value::cell({"Name", "Color"});
+  Value const rows = host.value("vertcat", Value::cell({"a", 1}), Value::cell({"b", 2}));
+  host.call("set", row(a, b), names, rows);
+  EXPECT_EQ(namesOf(row(a, b)), "ab");
+  EXPECT_EQ(b.get("Color"), Value(2));
+  EXPECT_THAT([&] { host.call("set", row(a, b, a), names, rows); },
+              Raises("VELKOR:class:ValueCellDimension"));
+}
+
+TEST_F(PropertyPairs, SetAccessIsTestedAndNamesThePropertyAsWritten) {
+  Value const pen = make("Pen");
+  EXPECT_THAT([&] { host.call("set", pen, "In", 1); },
+              Raises("VELKOR:class:SetProhibited",
+                     "Setting the 'In' property of the 'Pen' class is not allowed."));
+  host.runAs("Pen", [&] { host.call("set", pen, "In", 1); });
+  EXPECT_EQ(pen.get("Ink"), Value(1));
+}
+
+}  // namespace
+}  // namespace zelo::test

@@ -1,0 +1,188 @@
+#include <cmath>
+
+#include <tests/builtin/handle/handle_fixture.hpp>
+#include <zelo/core/class.hpp>
+
+namespace zelo::test {
+namespace {
+
+class Trees : public HandleFixture {
+ protected:
+  Trees() {
+    host.setFeature("TreeConnect", 1);
+    host.writeClass("Twig", "class Twig < TreeNode\nproperty Name\nmethod delete(obj)");
+  }
+
+  Value twig(char const* name) { return named("Twig", name); }
+  std::string childrenOf(Value const& parent) { return namesOf(host.value("getChildren", parent)); }
+
+  /// Runs `action` when `parent` gets its next child.
+  void onNextChild(Value const& parent, std::function<void()> action) {
+    host.call("addlistener", parent, "ObjectChildAdded", host.function([action]() mutable {
+      if (action) std::exchange(action, nullptr)();
+    }));
+  }
+};
+
+TEST_F(Trees, ChildrenGoWhereTheyAreToldInTheirOrder) {
+  Value const p = twig("p"), m = twig("m"), z = twig("z");
+  host.call("addChildren", p, m);
+  host.call("addChildren", p, row(twig("y"), z), "last");
+  host.call("addChildren", p, row(twig("a"), twig("b")), "first");
+  host.call("insertBefore", m, row(twig("k"), twig("l")));
+  host.call("insertAfter", m, row(twig("n"), twig("o")));
+  host.call("insertAfter", z, twig("!"));
+  EXPECT_EQ(childrenOf(p), "abklmnoyz!");
+
+  EXPECT_EQ(namesOf(row(host.value("getParent", m), host.value("getFirstChild", p),
+                        host.value("getLastChild", p), host.value("getNext", m),
+                        host.value("getPrevious", m))),
+            "pa!nl");
+  EXPECT_THAT(host.value("getParent", p).size(), ElementsAre(0, 0));
+  EXPECT_EQ(host.value("getParent", p).className(), "Twig");
+  EXPECT_THAT(host.value("getChildren", m).size(), ElementsAre(0, 1));
+
+  host.call("addChildren", m, twig("c"));
+  host.call("disconnect", row(m, p, z));
+  EXPECT_EQ(childrenOf(p), "abklnoy!");
+  EXPECT_EQ(childrenOf(m), "c");
+}
+
+TEST_F(Trees, WhatWouldBreakTheForestIsRefusedAndChangesNothing) {
+  host.writeClass("Leaf", "class Leaf < Twig");
+  Value const r = twig("r"), a = twig("a"), c = twig("c"), s = twig("s"), t = twig("t");
+  Value const gone = twig("gone");
+  host.call("addChildren", r, a);
+  host.call("addChildren", a, c);
+  host.call("delete", gone);
+
+  struct Case {
+    char const* method;
+    Values arguments;
+    std::string id;
+    char const* text = "";
+  };
+  for (auto const& [method, arguments, id, text] : std::vector<Case>{
+           {"addChildren", {c, r}, "NoCyclicTrees", "Creating cyclic trees is prohibited."},
+           {"addChildren", {s, s}, "NoCyclicTrees"},
+           {"addChildren", {r, row(s, c)}, "ObjectAlreadyParented"},
+           {"addChildren", {r, row(s, s)}, "DuplicateObjects", "CHILDREN"},
+           {"insertBefore", {a, row(s, t, s)}, "DuplicateObjects", "SIBLINGS"},
+           {"addChildren", {r, s, "First"}, "InvalidArgument"},
+           {"insertAfter", {r, s}, "RequireParentedObject"},
+           {"addChildren", {r, make("Leaf")}, "InvalidHeterogeneousTree"},
+           {"addChildren", {r, row(s, gone)}, "InvalidHandle"},
+           {"getChildren", {gone}, "InvalidHandle"},
+           {"disconnect", {gone}, "InvalidHandle"}}) {
+    auto const call = [&, method = method, arguments = arguments] { host.call(method, arguments); };
+    EXPECT_THAT(call, Raises("VELKOR:class:" + id, testing::HasSubstr(text))) << method;
+    EXPECT_EQ(namesOf(host.value("findobj", r)), "rac") << method << ": " << id;
+  }
+}
+
+TEST_F(Trees, AListenerThatMovesTheAnchorStopsTheInsertion) {
+  Value const p = twig("p"), other = twig("o"), anchor = twig("x"), s = twig("s");
+  host.call("addChildren", p, anchor);
+  onNextChild(p, [&] {
+    host.call("disconnect", row(anchor, s));
+    host.call("addChildren", other, row(anchor, s));
+  });
+  EXPECT_THAT([&] { host.call("insertBefore", anchor, row(s, twig("t"))); },
+              Raises("VELKOR:class:RequireParentedObject"));
+  EXPECT_EQ(childrenOf(p), "");
+  EXPECT_EQ(childrenOf(other), "xs");
+}
+
+TEST_F(Trees, AListenerCannotTrickAnInsertionIntoACycle) {
+  Value const p = twig("p"), t = twig("t");
+  onNextChild(p, [&] { host.call("addChildren", t, p); });
+  EXPECT_THAT([&] { host.call("addChildren", p, row(twig("s"), t)); },
+              Raises("VELKOR:class:NoCyclicTrees"));
+  EXPECT_EQ(namesOf(host.value("findobj", t)), "tp");
+}
+
+TEST_F(Trees, AParentThatIsBeingDeletedTakesNoChildren) {
+  Value const p = twig("p"), child = twig("c");
+  host.bind("Twig.delete", [&](Value parent) {
+    EXPECT_THAT([&] { host.call("addChildren", parent, child); },
+                Raises("VELKOR:class:InvalidHandle"));
+    log += "ran";
+  });
+  host.call("delete", p);
+  host.bind("Twig.delete", {});
+  EXPECT_EQ(log, "ran");
+  EXPECT_TRUE(host.value("getParent", child).isEmpty());
+}
+
+TEST_F(Trees, ChildEventsNameTheParentAndTheChild) {
+  Value const p = twig("p"), c = twig("c");
+  Value const callback = host.function([&](Value, Value data) {
+    log += data.get("EventName").text() + namesOf(row(data.get("Source"), data.get("Child")));
+  });
+  host.call("addlistener", p, "ObjectChildAdded", callback);
+  host.call("addlistener", p, "ObjectChildRemoved", callback);
+  host.call("addChildren", p, c);
+  host.call("disconnect", c);
+  EXPECT_EQ(log, "ObjectChildAddedpcObjectChildRemovedpc");
+}
+
+TEST_F(Trees, FindobjWalksGenerationByGeneration) {
+  Value const r = twig("r"), a = twig("a");
+  host.call("addChildren", r, row(a, twig("b")));
+  host.call("addChildren", a, twig("c"));
+
+  EXPECT_THAT(host.value("findobj", r).size(), ElementsAre(4, 1));
+  EXPECT_EQ(namesOf(host.value("findobj", row(r, a))), "rabcac");
+  EXPECT_EQ(namesOf(host.value("findobj", r, "-not", "Name", "a")), "rbc");
+  for (auto const& [depth, found] : std::vector<std::pair<double, char const*>>{
+           {1, "rab"}, {1.9, "rab"}, {0, "r"}, {-1, "r"}, {std::nan(""), "r"}, {1e12, "rabc"}}) {
+    EXPECT_EQ(namesOf(host.value("findobj", r, "-depth", depth)), found) << depth;
+  }
+}
+
+TEST_F(Trees, ClassesOfOneHeterogeneousRootShareATree) {
+  host.writeClass("Part", R"(
+    class Part < TreeNode & HeterogeneousHandle
+    method obj = getDefaultObject() [Static]
+  )");
+  host.writeClass("Bolt", "class Bolt < Part");
+  host.writeClass("Nut", "class Nut < Part");
+  Value const p = make("Bolt");
+  host.call("addChildren", p, make("Nut"));
+  EXPECT_EQ(host.value("getChildren", p).className(), "Nut");
+  host.call("addChildren", p, make("Bolt"));
+  EXPECT_EQ(host.value("getChildren", p).className(), "Part");
+  EXPECT_EQ(host.value("findobj", p).className(), "Part");
+}
+
+TEST_F(Trees, OnlyItsOwnCodeRestructuresAProtectedTree) {
+  host.writeClass("Vault", "class Vault < ProtectedTreeNode\nproperty Name");
+  Value const p = named("Vault", "p"), c = named("Vault", "c");
+  EXPECT_THAT([&] { host.call("ptdAddChildren", p, c); }, Raises("VELKOR:class:MethodRestricted"));
+  host.runAs("Vault", [&] { host.call("ptdAddChildren", p, c); });
+  EXPECT_EQ(childrenOf(p), "c");
+}
+
+TEST_F(Trees, TheClassesGoWithTheFeatureUnlessTheyAreInUse) {
+  Value node = twig("n");
+  host.setFeature("TreeConnect", 1);
+  host.setFeature("TreeConnect", 0);
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:CannotUnregisterTreeClasses"));
+  EXPECT_NE(ZELClass::getClass("ProtectedTreeNode"), nullptr);
+  host.call("addChildren", node, twig("c"));
+  EXPECT_EQ(namesOf(host.value("findobj", node)), "n");
+
+  node = Value();
+  host.setFeature("TreeConnect", 0);
+  EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+  EXPECT_EQ(ZELClass::getClass("TreeNode"), nullptr);
+
+  host.writeClass("TreeNode", "class TreeNode < handle");
+  make("TreeNode");
+  host.setFeature("TreeConnect", 1);
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:CannotRegisterTreeClasses"));
+  EXPECT_EQ(ZELClass::getClass("TreeTraversable"), nullptr);
+}
+
+}  // namespace
+}  // namespace zelo::test
