@@ -44,6 +44,8 @@ class ZELPackageI : public ZELPackage, public HostAllocated, boost::noncopyable 
   /// Without `load` these read only the table.
   ZELInterfacePtr findPackage(ZELNameID const& name, bool load);
   ZELInterfacePtr findClass(ZELNameID const& name, bool load);
+  /// getType without asking the sources.
+  ZELInterfacePtr findLoadedType(ZELNameID const& name) const { return typeTable_.lookup(name); }
   /// getPackages, after loading every sub-package that the package's folders hold.
   ZELIterator getAllPackages();
 
