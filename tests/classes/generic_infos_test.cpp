@@ -1,0 +1,245 @@
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <standin/embedding/host.hpp>
+#include <tests/support/native_class.hpp>
+#include <tests/support/native_package.hpp>
+#include <tests/support/raises.hpp>
+#include <zelo/core/meta_casts.hpp>
+#include <zelo/core/object_array.hpp>
+
+namespace zelo::test {
+namespace {
+
+using standin::Value;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+template <class T>
+std::vector<std::string> textsOf(Enumeration<T> const& enumeration) {
+  std::vector<std::string> texts;
+  for (T const& text : enumeration) texts.push_back(text.c_str());
+  return texts;
+}
+
+Value arrayOf(ZELInterfacePtr const& object) { return Value::adopt(omCreateZELOScalar(object)); }
+
+TEST(GenericClass, NeedsItsPackageAndIsPopulatedOnceAtTheFirstQuery) {
+  EXPECT_THAT([] { NativeClass("geo.Point"); },
+              Raises("VELKOR:class:NotOnPath",
+                     "The parent directory of class 'geo.Point' must be on VELKOR's search path."));
+
+  NativePackage geo("geo");
+  int populations = 0;
+  NativeClass point("geo.Point");
+  point.populate([&](ZELClass&) { ++populations; });
+  EXPECT_STREQ(point.info().getName(), "Point");
+  EXPECT_EQ(point.cls().getName(), ZELNameID("geo.Point"));
+  EXPECT_EQ(populations, 0);
+
+  EXPECT_THAT(textsOf(point.cls().getSuperclasses()), ElementsAre("handle"));
+  point.make();
+  EXPECT_EQ(populations, 1);
+}
+
+TEST(GenericClass, LeavesPropertiesOfOtherKindsAlone) {
+  struct Answer : ZELPropT {
+    Answer()
+        : ZELPropT("MixedKinds", "Answer", ZELDataTypePtr("double scalar"), MemberAccess::Public,
+                   MemberAccess::Public, kUsualFlags, nullptr) {}
+    ZELValue getValue(ZELInterface*) override { return 42.0; }
+    void setValue(ZELInterface*, ZELValue) override {}
+    void releaseValue(ZELInterface*, ZELValue) override {}
+  };
+  NativeClass mixed("MixedKinds");
+  mixed.property("Before", "string")
+      .populate([](ZELClass& cls) { cls.addProperty(new Answer); })
+      .property("After", "string");
+
+  ZELInterfacePtr const object = mixed.make();
+  setProperty(object, "Before", "one");
+  setProperty(object, "After", "two");
+  EXPECT_EQ(getProperty(object, "Answer").as<double>(), 42.0);
+  EXPECT_STREQ(getProperty(object, "Before").as<char const*>(), "one");
+  EXPECT_STREQ(getProperty(object, "After").as<char const*>(), "two");
+}
+
+TEST(GenericProperty, StoresEachKindOfValueInItsOwnWidth) {
+  struct Case {
+    char const* type;
+    ZELValue written, read;
+  };
+  Case const cases[] = {
+      {"logical scalar", 2, 1},
+      {"int8 scalar", 0x1FF, -1},
+      {"int16 scalar", 0x18000, -0x8000},
+      {"int32 scalar", 0x1'0000'0007, 7},
+      {"int64 scalar", INT64_MIN, INT64_MIN},
+      {"single scalar", 0.1, 0.1f},
+      {"double scalar", 0.1, 0.1},
+  };
+  NativeClass widths("SlotWidths");
+  for (Case const& c : cases) widths.property(c.type, c.type);
+  ZELInterfacePtr const object = widths.make();
+
+  auto const infoOf = [&](Case const& c) { return zeliToProp(object->getProperty(c.type)); };
+  for (Case const& c : cases) infoOf(c)->setValue(object, c.written);
+  for (Case const& c : cases) {
+    EXPECT_EQ(infoOf(c)->getValue(object).as<std::int64_t>(), c.read.as<std::int64_t>()) << c.type;
+  }
+}
+
+TEST(GenericProperty, AStaticOneStartsWithItsLastDefaultAndCannotBeSet) {
+  NativeClass constants("GenericConstants");
+  constants.property("Unit", "string", [](ZELGenericProp& unit) {
+    unit.setStatic(true);
+    unit.setFactoryDefault("inch");
+    unit.setFactoryDefault("metre");
+  });
+  ZELInterfacePtr const object = constants.make();
+
+  EXPECT_STREQ(getProperty(object, "Unit").as<char const*>(), "metre");
+  EXPECT_FALSE(zeliToProp(object->getProperty("Unit"))->isCopyAllowed());
+  EXPECT_THAT([&] { setProperty(object, "Unit", "foot", constants.client()); },
+              Raises("VELKOR:class:SetProhibited"));
+}
+
+TEST(GenericProperty, ReportsATypeThatIsUnknownOrMissing) {
+  std::unique_ptr<ZELGenericProp> const unknown(
+      ZELGenericProp::createNewGenericProp("P", "Nowhere scalar"));
+  auto const invalid =
+      Raises("VELKOR:class:InvalidType", "'Nowhere scalar' is not a valid class name.");
+  EXPECT_THAT([&] { unknown->getDataType(); }, invalid);
+  EXPECT_THAT([&] { unknown->setFactoryDefault(0); }, invalid);
+
+  std::unique_ptr<ZELGenericProp> const typeless(ZELGenericProp::createNewGenericProp("P", {}));
+  EXPECT_THAT([&] { typeless->getDataType(); },
+              Raises("VELKOR:class:MissingType", "Invalid or missing class for property 'P'."));
+}
+
+TEST(GenericProperty, FollowsTheClassOfItsTypeWhenThatIsDefinedAnew) {
+  standin::Host host;
+  NativeClass holder("PartHolder");
+  holder.property("Part", "ReplacedPart");
+  for (int round = 0; round < 3; ++round) {
+    int deletions = 0;
+    NativeClass part("ReplacedPart");
+    part.onDelete([&](ZELInterface&) { ++deletions; });
+    {
+      Value object = arrayOf(holder.make());
+      object.set("Part", arrayOf(part.make()));
+      EXPECT_EQ(object.get("Part").className(), "ReplacedPart");
+      EXPECT_EQ(zeliToProp(holder.cls().getProperty("Part"))->getDataType().get(),
+                ZELDataTypePtr("ReplacedPart").get());
+    }
+    EXPECT_EQ(deletions, 1);
+  }
+}
+
+TEST(GenericProperty, YieldsOnlyArraysThatCanHoldOthers) {
+  NativeClass box("ArrayBox");
+  box.property("Content");
+  ZELInterfacePtr const object = box.make();
+  auto const yields = [&](Value const& content) {
+    setProperty(object, "Content", content.array());
+    return zeliToProp(object->getProperty("Content"))
+        ->getVKArrays(box.client(), object)
+        .hasMoreElements();
+  };
+  EXPECT_TRUE(yields(Value::cell({1})));
+  for (Value const& plain : {Value(1), Value(true), Value("text")}) EXPECT_FALSE(yields(plain));
+}
+
+class DynamicProperty : public testing::Test {
+ protected:
+  DynamicProperty() {
+    host.writeClass("Extensible", "class Extensible < dynamicprops");
+    object = host.value("Extensible");
+    property = host.value("addprop", object, "x");
+  }
+
+  standin::Host host;
+  Value object;
+  Value property;
+};
+
+TEST_F(DynamicProperty, ItsAccessMethodsReachTheStoredValue) {
+  property.set("SetMethod",
+               host.function([](Value self, Value x) { self.set("x", 2 * x.scalar()); }));
+  property.set("GetMethod", host.function([](Value self) { return self.get("x").scalar() + 1; }));
+  object.set("x", 10);
+  EXPECT_EQ(object.get("x").scalar(), 21);
+
+  property.set("GetMethod", host.function([](Value) { standin::raiseError("test:get", "no"); }));
+  EXPECT_THAT([&] { object.get("x"); }, Raises("test:get"));
+}
+
+TEST_F(DynamicProperty, ItsGetMethodMayReplaceItselfOrDeleteTheProperty) {
+  property.set("GetMethod", host.function([&](Value) {
+    property.set("GetMethod", host.function([&](Value) {
+      host.call("delete", property);
+      return 2;
+    }));
+    return 1;
+  }));
+  EXPECT_EQ(object.get("x").scalar(), 1);
+  EXPECT_THAT([&] { object.get("x"); }, Raises("VELKOR:class:InvalidHandle"));
+  EXPECT_TRUE(host.value("findprop", object, "x").isEmpty());
+}
+
+TEST(GenericEnum, KeepsACopyOfItsValue) {
+  std::unique_ptr<ZELGenericEnum> const member(ZELGenericEnum::createNewGenericEnum("Red"));
+  member->setValue(Value(1).array());
+  member->setValue(Value(2).array());
+  EXPECT_EQ(qvGetScalar(member->getValue()), 2);
+  member->setValue(nullptr);
+  EXPECT_EQ(member->getValue(), nullptr);
+}
+
+using Signature = std::unique_ptr<ZELMethodSignature>;
+
+Signature signatureOf(std::vector<char const*> const& inputs,
+                      std::vector<char const*> const& outputs) {
+  Signature signature(ZELMethodSignature::createMethodSignature());
+  for (char const* const type : inputs) signature->addInput(type);
+  for (char const* const type : outputs) signature->addOutput(type);
+  return signature;
+}
+
+TEST(MethodSignature, NumbersUnnamedArgumentsAndRepeatsTheLastOfAVariableList) {
+  Signature const signature = signatureOf({}, {"any", "cell"});
+  EXPECT_THAT(textsOf(signature->getInputNames()), IsEmpty());
+  signature->addNamedInput("handle scalar", "object");
+  signature->addInput("string");
+  signature->setNumOptionalInputs(1);
+  EXPECT_THAT(textsOf(signature->getInputNames()), ElementsAre("object", "rhs1"));
+  EXPECT_THAT(textsOf(signature->getOutputNames()), ElementsAre("lhs0", "lhs1"));
+  EXPECT_EQ(signature->getMinNumInputs(), 1);
+
+  signature->setVarargin();
+  EXPECT_EQ(signature->getInputType(7), ZELNameID("string"));
+  EXPECT_TRUE(signature->getOutputType(7).isNULL());
+}
+
+TEST(MethodSignature, EqualityIsByTypesAndVariableLists) {
+  Signature const signature = signatureOf({"double"}, {"cell"});
+  Signature const renamed = signatureOf({}, {"cell"});
+  renamed->addNamedInput("double", "x");
+  renamed->setNumOptionalInputs(1);
+  EXPECT_TRUE(signature->isEqual(renamed.get()));
+
+  renamed->setVarargout();
+  EXPECT_FALSE(signature->isEqual(renamed.get()));
+  EXPECT_FALSE(signature->isEqual(signatureOf({"single"}, {"cell"}).get()));
+  EXPECT_FALSE(signature->isEqual(signatureOf({"double"}, {"struct"}).get()));
+  EXPECT_FALSE(signature->isEqual(signatureOf({"double", "double"}, {"cell"}).get()));
+  EXPECT_FALSE(signature->isEqual(nullptr));
+}
+
+}  // namespace
+}  // namespace zelo::test

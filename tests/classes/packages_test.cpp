@@ -1,0 +1,166 @@
+#include <optional>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <standin/drosk/control.hpp>
+#include <standin/embedding/host.hpp>
+#include <tests/support/native_class.hpp>
+#include <tests/support/native_package.hpp>
+#include <tests/support/raises.hpp>
+#include <zelo/core/data_type.hpp>
+#include <zelo/core/meta_casts.hpp>
+
+namespace zelo::test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+int countOf(ZELIterator const& members) {
+  int count = 0;
+  for ([[maybe_unused]] ZELInterfacePtr const& member : members) ++count;
+  return count;
+}
+
+ZELMethodInfo* newFunction(char const* name, char const* inputType) {
+  ZELMethodSignature* const signature = ZELMethodSignature::createMethodSignature();
+  signature->addInput(inputType);
+  return ZELGenericMethod::createNewGenericMethod(name, signature, nullptr);
+}
+
+TEST(Package, AsksItsSourcesInTurnUntilOneHasTheMember) {
+  NativePackage shapes("askedShapes");
+  auto* const second = new PackageSource("askedShapes");
+  auto* const third = new PackageSource("askedShapes");
+  ZELPackage::addPackage(second);
+  ZELPackage::addPackage(third);
+  ASSERT_EQ(third->package, shapes.source().package);
+
+  std::optional<NativeClass> circle;
+  second->onRequest = [&](std::string const& request) {
+    if (request == "class Circle" && !circle) circle.emplace("askedShapes.Circle");
+  };
+  ZELInterfacePtr const found = shapes->getClass("Circle");
+  ASSERT_TRUE(found);
+  EXPECT_THAT(shapes.source().requests, Contains("class Circle"));
+  EXPECT_THAT(third->requests, testing::Not(Contains("class Circle")));
+  EXPECT_EQ(shapes->getClass("askedShapes.Circle"), found);
+
+  third->requests.clear();
+  EXPECT_FALSE(shapes->getClass("Square"));
+  EXPECT_FALSE(shapes->getClass("Square"));
+  EXPECT_THAT(third->requests, ElementsAre("class Square", "class Square"));
+}
+
+TEST(Package, ANestedNameIsLoadedLevelByLevel) {
+  NativePackage top("nest");
+  top.source().onRequest = [&](std::string const& request) {
+    if (request != "package a") return;
+    PackageSource& a = top.addSubPackage("a");
+    a.onRequest = [&a](std::string const& inner) {
+      if (inner == "package b") a.package->addSubPackage(new PackageSource("b"));
+    };
+  };
+
+  ZELPackage* const b = ZELPackage::getPackage("nest.a.b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->getNameID(), ZELNameID("nest.a.b"));
+  EXPECT_STREQ(b->getName(), "b");
+  for (char const* const absent : {"nest.a.c", "nest..a", "nest.", ".nest", "elsewhere.a", ""}) {
+    EXPECT_EQ(ZELPackage::getPackage(absent), nullptr) << absent;
+  }
+}
+
+TEST(Package, ANativeModuleIsAskedForAMissingOne) {
+  standin::Host host;
+  std::optional<NativePackage> loaded;
+  standin::registerNativeModule("fromModule", [&] { loaded.emplace("fromModule"); });
+  EXPECT_NE(ZELPackage::getPackage("fromModule"), nullptr);
+}
+
+TEST(Package, KeepsFunctionsApartByName) {
+  NativePackage tools("functionTools");
+  tools->addFunction(newFunction("f", "double"));
+  tools->addFunction(newFunction("f", "cell"));
+  tools->addFunction(newFunction("g", "double"));
+
+  EXPECT_EQ(countOf(tools->getMethodList("f")->getMethods()), 2);
+  EXPECT_EQ(countOf(tools->getMethodList("g")->getMethods()), 1);
+  EXPECT_THAT(tools.source().requests, IsEmpty());
+  EXPECT_EQ(countOf(tools->lookupMethodList("h")->getMethods()), 0);
+  EXPECT_THAT(tools.source().requests, ElementsAre("function h"));
+}
+
+TEST(Package, KnowsTheTypesOfItsClassesOnlyByTheirFullNames) {
+  NativePackage units("typeUnits");
+  ZELDataTypePtr type;
+  {
+    NativeClass length("typeUnits.Length");
+    type = units->getType("typeUnits.Length scalar");
+    EXPECT_EQ(type.getID(), ZELNameID("typeUnits.Length scalar"));
+    EXPECT_FALSE(units->getType("Length scalar"));
+    EXPECT_THAT([] { NativeClass("typeUnits.Length"); },
+                Raises("VELKOR:dispatcher:InvalidObjtagReuse"));
+  }
+  EXPECT_FALSE(units->getType("typeUnits.Length scalar"));
+  EXPECT_STREQ(type->getName(), "Length scalar");
+}
+
+TEST(Package, CanBeDeletedOnlyWhenNotInUse) {
+  NativePackage idle("idlePackage");
+  ZELInterfacePtr const metaObject = ZELPackage::getPackageInterface("idlePackage");
+  auto const survives = [&] {
+    metaObject->destroy(ZELGetPublicClient());
+    return ZELPackage::getPackage("idlePackage") != nullptr;
+  };
+
+  EXPECT_TRUE(survives());
+  idle.source().locked = false;
+  {
+    NativeClass member("idlePackage.Member");
+    EXPECT_TRUE(survives());
+  }
+  EXPECT_FALSE(survives());
+}
+
+TEST(Package, IsNotRemovedWhileAClassBelowItHasObjects) {
+  NativePackage top("kept");
+  top.addSubPackage("inner");
+  NativeClass member("kept.inner.Member");
+  member.property("X", "double scalar");
+  ZELInterfacePtr object = member.make();
+
+  ZELPackage::removePackage("kept");
+  setProperty(object, "X", 1.0);
+  EXPECT_EQ(object->getClass()->getPackage(), ZELPackage::getPackage("kept.inner"));
+  EXPECT_NE(ZELPackage::getPackage("kept"), nullptr);
+
+  object.release();
+  ZELPackage::removePackage("kept");
+  EXPECT_EQ(ZELPackage::getPackage("kept"), nullptr);
+  EXPECT_EQ(ZELPackage::getPackage("kept.inner"), nullptr);
+}
+
+TEST(Package, ARemovedSubPackageLeavesItsParentAltogether) {
+  NativePackage top("parted");
+  top.source().locked = false;
+  top.addSubPackage("inner");
+  ZELInterfacePtr former = ZELPackage::getPackageInterface("parted.inner");
+  EXPECT_TRUE(top->isInUse());
+
+  ZELPackage::removePackage("parted.inner");
+  EXPECT_FALSE(top->getSubPackage("inner"));
+  EXPECT_EQ(countOf(top->getPackages()), 0);
+  EXPECT_FALSE(top->isInUse());
+
+  // The end of the one that was removed must not take a newer namesake along.
+  PackageSource const& successor = top.addSubPackage("inner");
+  former.release();
+  EXPECT_EQ(ZELPackage::getPackage("parted.inner"), successor.package);
+}
+
+}  // namespace
+}  // namespace zelo::test
