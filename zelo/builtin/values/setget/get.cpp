@@ -1,0 +1,147 @@
+#include <string>
+#include <vector>
+
+#include <zelo/bridge/member_visibility.hpp>
+#include <zelo/builtin/handle/property_pairs/partial_names.hpp>
+#include <zelo/builtin/handle/property_pairs/prop_value_pair.hpp>
+#include <zelo/builtin/values/setget/setget.hpp>
+#include <zelo/builtin/values/shown_properties.hpp>
+#include <zelo/classes/upcalls.hpp>
+#include <zelo/core/errors.hpp>
+
+namespace zelo {
+namespace {
+
+QvArrayHolder emptyMatrix() { return QvArrayHolder(qvCreateDoubleMatrix_730(0, 0)); }
+
+bool isText(qvArray const* argument) { return classOfArgument(argument) == kQvChar; }
+
+/// Reads what one name stands for in each of the objects.
+class NamedProperty {
+ public:
+  NamedProperty(qvArray const* objects, ZELClient const* caller, qvArray const* name)
+      : objects_(objects), caller_(caller), name_(qvArrayToStdString(name)) {
+    ZELClass& cls = requireArrayClass(objects);
+    className_ = cls.getName();
+    exact_ = cls.getProperty(name_.c_str());
+    if (exact_) checkAccess(exact_);
+  }
+
+  QvArrayHolder read(std::size_t index) const {
+    ZELInterfacePtr const object = requireLiveElement(objects_, index);
+    if (exact_) return readPropertyAsArray(object, exact_);
+
+    // A dynamic property or an abbreviation, which each object may see in its own way.
+    ZELInterfacePtr const property =
+        findSetGetProperty(object, &requireArrayClass(objects_), caller_, name_.c_str());
+    checkAccess(property);
+    return readPropertyAsArray(object, property);
+  }
+
+ private:
+  void checkAccess(ZELInterface* property) const {
+    if (!zeliToProp(property)) raisePropertyNotFound(name_.c_str(), className_.c_str());
+    if (!isPropertyGettableByClient(caller_, className_, property, /*visibleOnly=*/false)) {
+      raiseGetProhibited(name_.c_str(), className_.c_str());
+    }
+  }
+
+  qvArray const* objects_;
+  ZELClient const* caller_;
+  std::string name_;
+  ZELNameID className_;
+  ZELInterfacePtr exact_;  ///< The class's property of just that name, if it has one.
+};
+
+/// Fills a column of `cell`, which has a row for each object.
+void fillPropertyValues(qvArray* cell, std::size_t column, NamedProperty const& property) {
+  std::size_t const rows = qvGetM(cell);
+  for (std::size_t i = 0; i < rows; ++i) {
+    qvSetCell_730(cell, column * rows + i, property.read(i).release());
+  }
+}
+
+QvArrayHolder getOneProperty(qvArray const* objects, ZELClient const* caller, qvArray const* name) {
+  if (qvIsEmpty(objects)) return emptyMatrix();
+  checkHeterogeneousProperty(objects, qvArrayToStdString(name).c_str());
+  NamedProperty const property(objects, caller, name);
+  if (qvIsScalar(objects)) return property.read(0);
+
+  QvArrayHolder cell(qvCreateCellMatrix_730(qvGetNumberOfElements(objects), 1));
+  fillPropertyValues(cell.get(), 0, property);
+  return cell;
+}
+
+QvArrayHolder getProperties(qvArray const* objects, ZELClient const* caller, qvArray const* names) {
+  std::size_t const count = qvGetNumberOfElements(names);
+  for (std::size_t j = 0; j < count; ++j) {
+    qvArray const* const name = qvGetCell_730(names, j);
+    if (isText(name)) checkHeterogeneousProperty(objects, qvArrayToStdString(name).c_str());
+  }
+
+  QvArrayHolder cell(qvCreateCellMatrix_730(qvGetNumberOfElements(objects), count));
+  for (std::size_t j = 0; j < count; ++j) {
+    qvArray const* const name = qvGetCell_730(names, j);
+    if (!isText(name)) {
+      raiseMessageError("VELKOR:class:RequireCellStrings", Message::ERR_ZELO_REQUIRE_CELL_STRINGS);
+    }
+    fillPropertyValues(cell.get(), j, NamedProperty(objects, caller, name));
+  }
+  return cell;
+}
+
+/// Only a single object can show its dynamic properties: the elements of a struct array all have
+/// the same fields.
+std::vector<ZELInterfacePtr> gettableProperties(qvArray const* objects, ZELClient const* caller) {
+  GetVisitor visitor(caller, requireArrayClass(objects));
+  if (qvIsScalar(objects)) visitor.visitDynamicProperties(*requireLiveElement(objects, 0));
+  return visitor.take();
+}
+
+/// A column of structs, one for each object; [] for no objects.
+QvArrayHolder makeGettablePropertiesStruct(qvArray const* objects, ZELClient const* caller) {
+  if (qvIsEmpty(objects)) return emptyMatrix();
+  std::size_t const count = qvGetNumberOfElements(objects);
+  std::vector<ZELInterfacePtr> const properties = gettableProperties(objects, caller);
+  QvArrayHolder result = createPropertyStruct(count, properties);
+  for (int field = 0; field < std::ssize(properties); ++field) {
+    for (std::size_t i = 0; i < count; ++i) {
+      QvArrayHolder value = readPropertyAsArray(requireLiveElement(objects, i), properties[field]);
+      qvSetFieldByNumber_730(result.get(), i, field, value.release());
+    }
+  }
+  return result;
+}
+
+QvArrayHolder getValues(MethodCall const& call) {
+  qvArray const* const objects = call.prhs[0];
+  if (call.nrhs == 1) return makeGettablePropertiesStruct(objects, call.caller);
+  switch (classOfArgument(call.prhs[1])) {
+    case kQvChar:
+      return getOneProperty(objects, call.caller, call.prhs[1]);
+    case kQvCell:
+      return getProperties(objects, call.caller, call.prhs[1]);
+    default:
+      raiseInvalidArgumentType("get");
+  }
+}
+
+}  // namespace
+
+void GetMI::run(MethodCall const& call) {
+  if (*call.nlhs > 1) qvErrMsg(kQvTooManyOutputs);
+  if (call.nrhs > 2) qvErrMsg(kQvTooManyInputs);
+  if (call.nrhs < 1) qvErrMsg(kQvTooFewInputs);
+  if (call.nrhs > 1 || *call.nlhs > 0) return call.setResult(getValues(call).release());
+
+  if (qvGetNumberOfElements(call.prhs[0]) > 1) {
+    raiseMessageError("VELKOR:class:get:ScalarRequired", Message::ERR_ZELO_GET_REQUIRE_SCALAR);
+  }
+  callMethodOfClass(qvGetClassName(call.prhs[0]), "getdisp", call);
+}
+
+QvArrayHolder GetDispMI::describe(qvArray const* objects, ZELClient const* caller) const {
+  return makeGettablePropertiesStruct(objects, caller);
+}
+
+}  // namespace zelo
