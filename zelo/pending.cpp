@@ -5,7 +5,5 @@
 namespace zelo {
 
 [[gnu::weak]] ZELClass* getFileWrapperClass() { return nullptr; }
-[[gnu::weak]] void registerBuiltinValueClasses() {}
-[[gnu::weak]] void registerGxsetgetClass() {}
 
 }  // namespace zelo
