@@ -28,9 +28,6 @@ using MustReturnObjectMsgException =
 /// (class)
 using InvalidClassMsgException =
     CatalogError<"VELKOR:class:InvalidClass", Message::ERR_ZELO_INVALID_CLASS>;
-/// (class)
-using AbstractClassMsgException =
-    CatalogError<"VELKOR:class:abstract", Message::ERR_ZELO_ABSTRACT_CLASS>;
 
 [[noreturn]] inline void throwAmbiguousProperty(char const* property) {
   raise(AmbiguousPropertyNameMsgException("", property));

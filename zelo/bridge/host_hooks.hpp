@@ -3,12 +3,10 @@
 #pragma once
 
 #include <zelo/host/qv.hpp>
+#include <zelo/types/upcalls.hpp>
 
 namespace zelo {
 
-bool callIsHandleFcn(qvArray const* value);
-void callExtConvFcn(qvArray* value);
-void callIntConvFcn(qvArray* value);
 void callPreLoadObjectFcn(qvArray const* saved);
 /// `value` itself, or a new array to use in its place; `value` stays the caller's.
 qvArray* callPostLoadObjectFcn(qvArray* value);

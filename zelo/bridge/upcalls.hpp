@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include <zelo/classes/upcalls.hpp>
+#include <zelo/core/export.hpp>
 #include <zelo/core/fwd.hpp>
 #include <zelo/core/name_id.hpp>
 #include <zelo/host/qv.hpp>
@@ -21,7 +23,7 @@ class ZELClassI;
 /// null for any other handle.
 qvArray* getFunctionOfOpaqueHandle(Mfh_VELKOR_fn* handle);
 /// Raises VELKOR:UndefinedFunction. `className` may be null.
-[[noreturn]] void raiseNoMatchingMethod(char const* className, char const* methodName);
+[[noreturn]] ZELO_API void droMethodSignatureError(char const* className, char const* methodName);
 
 // Defined in zelo/classdef. Each answers false or null, or does nothing, for a class or a member
 // that does not come from a file, and for null. It also defines omLockClass and omUnlockClass.
@@ -56,8 +58,6 @@ struct PropertySlot {
 };
 std::optional<PropertySlot> getPropertySlot(ZELPropInfo const* property);
 
-bool isMMethodInfo(ZELMethodInfo const* method);
-bool isMPackageFunctionInfo(ZELMethodInfo const* method);
 /// Also true for the built-in delete method of handle.
 bool isDeleteMethod(ZELMethodInfo const* method);
 bool isMethodSignatureOnly(ZELMethodInfo const* method);

@@ -122,12 +122,13 @@ class ZELO_API ZELMethodList {
   virtual ZELIterator getMethods() const = 0;
 };
 
-/// Chooses among the methods of one name. The library neither implements nor calls it.
+/// Chooses among the native methods of one name, for a package that has its own rule.
 class ZELO_API ZELMethodSelector {
  public:
   virtual ~ZELMethodSelector() = default;
-  virtual ZELMethodInfo* selectMethod(ZELMethodList const* methods, int nrhs,
-                                      qvArray const** prhs) const = 0;
+  /// The info of one of `candidates`, which are meta.method objects, or null.
+  virtual ZELMethodInfo* selectMethod(ZELIterator const& candidates, int nlhs, int nrhs,
+                                      qvArray const* const* prhs, bool isStatic) const = 0;
 };
 
 }  // namespace zelo

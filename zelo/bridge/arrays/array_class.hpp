@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <zelo/classes/class_object.hpp>
 #include <zelo/core/fwd.hpp>
 #include <zelo/core/name_id.hpp>
 #include <zelo/core/object_array.hpp>
@@ -12,7 +13,7 @@ namespace zelo {
 
 /// The class of an object array, or the one that a metadata array names. Null if it cannot be told,
 /// as for empty or unlike elements in an array without an id.
-ZELClass* omGetArrayClass(qvArray const* array, bool load);
+ZELClassI* omGetArrayClass(qvArray const* array, bool load);
 
 /// The name of that class, else the dispatcher's name for the array's. Not the caller's to free.
 char const* omGetArrayClassName(qvArray const* array);
@@ -21,9 +22,14 @@ char const* omGetArrayClassName(qvArray const* array);
 qvClassID getArrayClassID(qvArray const* array);
 
 /// The class that the dispatcher knows by that id, or null.
-ZELClass* lookupClassByID(qvClassID classID, bool load);
+ZELClassI* lookupClassByID(qvClassID classID, bool load);
+
+/// The class whose code `client` is, if that is loaded; null for the public.
+ZELClassI* classOfClient(ZELClient const* client);
 
 /// ZELClass::checkClass; null for null.
-ZELClass* checkClassIfNotNull(ZELClass* cls, bool rethrow);
+inline ZELClassI* checkClassIfNotNull(ZELClass* cls, bool rethrow) {
+  return cls ? toClassObject(cls)->checkClass(rethrow) : nullptr;
+}
 
 }  // namespace zelo

@@ -7,16 +7,10 @@
 #include <cstddef>
 
 #include <zelo/core/fwd.hpp>
-#include <zelo/core/interface.hpp>
 #include <zelo/core/name_id.hpp>
 #include <zelo/host/qv.hpp>
 
 namespace zelo {
-
-/// The meta.property that `client` means by `name`, or null. A property of the client's own class
-/// comes before a namesake in the object's.
-ZELInterfacePtr findAccessibleProperty(ZELInterface* object, ZELNameID const& name,
-                                       ZELClient const* client);
 
 /// A new array with the value. Raises VELKOR:class:InvalidHandle, VELKOR:class:InvalidProperty,
 /// VELKOR:class:GetProhibited and VELKOR:class:InvalidStaticProperty.

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <zelo/classes/generic/upcalls.hpp>
 #include <zelo/core/name_id.hpp>
 #include <zelo/host/qv.hpp>
 
@@ -20,8 +21,5 @@ qvArray* createMethodFunctionHandle(ZELNameID const& className, char const* meth
 
 /// A new handle to a local function of the class's file. It does nothing once that is gone.
 qvArray* createLocalFunctionHandle(ZELNameID const& className, char const* functionName);
-
-/// Whether `handle`, called with these arguments, would reach the function that is running now.
-bool isExecutingFunction(qvArray const* handle, int nrhs = 0, qvArray const* const* prhs = nullptr);
 
 }  // namespace zelo

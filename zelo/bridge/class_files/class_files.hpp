@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <zelo/classes/upcalls.hpp>
 #include <zelo/core/fwd.hpp>
 #include <zelo/core/string.hpp>
 #include <zelo/host/qv.hpp>
@@ -19,10 +20,6 @@ ZELString classNameForFilePath(char const* path, bool* inClassFolder = nullptr);
 /// The dispatcher's function for the file that defines the class, not loaded; null if there is no
 /// such file.
 Mfh_VELKOR_fn* findClassFileFunction(char const* className);
-
-/// Loads the file of the class, unless it is loaded already, and returns the meta.class object.
-/// Null if there is no such class, and while its file is being loaded. Errors of the file pass on.
-ZELInterface* loadClassDefinitionFile(char const* className);
 
 /// Whether the class is defined or, after its changed file has cleared it, has a file on the path,
 /// which `load` loads. False while it is being defined.

@@ -1,0 +1,107 @@
+#include <algorithm>
+#include <vector>
+
+#include <zelo/bridge/arrays/array_class.hpp>
+#include <zelo/bridge/arrays/metadata.hpp>
+#include <zelo/bridge/object_functions.hpp>
+#include <zelo/bridge/upcalls.hpp>
+#include <zelo/classes/class_table.hpp>
+#include <zelo/host/drosk/object_system.hpp>
+
+namespace zelo {
+namespace {
+
+/// The null name for an id that stands for no class.
+ZELNameID classNameOfID(qvClassID classID) {
+  // An id keeps its name for the life of the process, so each is interned only once.
+  static auto& names = *new std::vector<ZELNameID>;
+  if (classID <= 0 || classID == kQvOpaque) return {};
+  auto const index = static_cast<std::size_t>(classID);
+  if (index < names.size() && !names[index].isNULL()) return names[index];
+
+  Mobject_system* const objectSystem = droGetObjectSystem();
+  ZELNameID const name = objectSystem ? objectSystem->getClassName(classID) : nullptr;
+  if (name.isNULL()) return {};
+  if (index >= names.size()) names.resize(index + 1);
+  return names[index] = name;
+}
+
+ZELClassI* lookupUnlessNull(ZELNameID const& name, bool load) {
+  return name.isNULL() ? nullptr : lookupClassByName(name, load);
+}
+
+ZELClassI* commonClassOfElements(qvArray const* array) {
+  ZELInterface const* const first = omGetFirstElementInterface(array);
+  if (!first) return nullptr;
+  ZELClassI* const cls = classObjectOf(*first);
+  auto const elements = objectElements(array);
+  bool const alike = std::all_of(elements.begin(), elements.end(), [&](auto const& element) {
+    return element && element->getClass() == cls;
+  });
+  return alike ? cls : nullptr;
+}
+
+/// The members of the class of an object array; null for any other array.
+MemberTables const* membersOfObjects(qvArray const* array) {
+  ZELClassI* const cls = isOpaqueMetaDataArray(array) ? nullptr : omGetArrayClass(array, false);
+  return cls ? &cls->memberTables() : nullptr;
+}
+
+}  // namespace
+
+ZELClassI* lookupClassByID(qvClassID classID, bool load) {
+  return lookupUnlessNull(classNameOfID(classID), load);
+}
+
+ZELClassI* classOfClient(ZELClient const* client) {
+  if (!client || client->getClassName().isNULL()) return nullptr;
+  return findDefinedClass(client->getClassName());
+}
+
+ZELClassI* omGetArrayClass(qvArray const* array, bool load) {
+  if (isOpaqueMetaDataArray(array)) return lookupUnlessNull(getOpaqueMetaDataClassName(array), load);
+  ZELClassI* const cls = lookupClassByID(array->dispatcher_id, load);
+  return cls ? cls : commonClassOfElements(array);
+}
+
+char const* omGetArrayClassName(qvArray const* array) {
+  if (isOpaqueMetaDataArray(array)) return getOpaqueMetaDataClassName(array).c_str();
+  if (ZELClassI const* const cls = omGetArrayClass(array, false)) return cls->getName().c_str();
+  Mobject_system* const objectSystem = droGetObjectSystem();
+  return objectSystem ? objectSystem->getClassName(qvGetTypeID(array))
+                      : qvArrayClassIDName(array->get_class_id());
+}
+
+qvClassID getArrayClassID(qvArray const* array) {
+  if (array->dispatcher_id > 0) return array->dispatcher_id;
+  ZELClassI* const cls = omGetArrayClass(array, false);
+  qvClassID const id = cls ? cls->getDispatcherID() : kQvOpaque;
+  if (id < 1 || id == kQvOpaque) return kQvOpaque;
+  return array->dispatcher_id = id;
+}
+
+bool omIsClassFunction(qvClassID classID, char const* name) {
+  ZELClassI* const cls = lookupClassByID(classID, false);
+  return cls && cls->areClassFunctionsAllowed() && hasClassFunction(cls, name);
+}
+
+bool omIsOpaqueValidForSwitch(qvArray const* array) {
+  qvArray const* const value = omGetUnderlyingArray(array);
+  if (!value || !qvIsScalar(value)) return false;
+  ZELClass* const cls = ZELClass::getClass(qvGetClassName(array));
+  return cls && cls->isEnumeration();
+}
+
+bool omDoesClassImplementSubsref(qvArray const* array) {
+  MemberTables const* const members = membersOfObjects(array);
+  return members && members->hasPublicSubsref();
+}
+
+bool omDoesClassImplementSubsasgn(qvArray const* array, bool& isFirstArgDispatch) {
+  MemberTables const* const members = membersOfObjects(array);
+  if (!members) return false;
+  isFirstArgDispatch = members->subsasgnFirstArgDispatch();
+  return members->hasPublicSubsasgn();
+}
+
+}  // namespace zelo

@@ -1,0 +1,224 @@
+#include <zelo/bridge/arrays/array_class.hpp>
+#include <zelo/bridge/arrays/host_values.hpp>
+#include <zelo/bridge/arrays/metadata.hpp>
+#include <zelo/bridge/arrays/property_access.hpp>
+#include <zelo/bridge/calls/construction.hpp>
+#include <zelo/bridge/errors.hpp>
+#include <zelo/bridge/object_functions.hpp>
+#include <zelo/bridge/upcalls.hpp>
+#include <zelo/core/client.hpp>
+#include <zelo/core/enum_info.hpp>
+#include <zelo/core/meta_casts.hpp>
+#include <zelo/objects/object.hpp>
+#include <zelo/objects/property_access.hpp>
+
+namespace zelo {
+namespace {
+
+/// A property as one read or write has found it.
+struct PropertySite {
+  ZELClassI* cls;
+  ZELInterfacePtr object;   ///< Null when the property is reached through its class.
+  PropertyMember property;  ///< A dynamic one has no defining class.
+
+  ZELPropInfo& info() const { return *property.info; }
+
+  /// The class that error messages blame.
+  char const* ownerName() const {
+    return property.definingClass ? property.definingClass->getName().c_str() : "instance";
+  }
+
+  bool isGranted(ZELClient const* client, CheckSuperclassAccess check) const {
+    return isPropertyAccessGranted(client, property.definingClass, cls, info(), check);
+  }
+
+  ZELInterfaceI& requireObject() const {
+    if (!object) throwInvalidStaticProperty(ownerName(), info().getName());
+    return *asObject(object);
+  }
+};
+
+/// The class of `client`, if objects of `cls` are also its own.
+ZELClassI* relatedClientClass(ZELClassI& cls, ZELClient const* client) {
+  Ancestor const* const ancestor = client ? cls.ancestry().find(client->getClassName()) : nullptr;
+  return ancestor ? ancestor->cls : nullptr;
+}
+
+PropertyMember const* findInexactProperty(ZELClassI& cls, ZELNameID const& name) {
+  if (!cls.propertyTruncationAllowed() && !cls.propertiesCaseInsensitive()) return nullptr;
+  return findClassMemberByName(cls, name.c_str()).property;
+}
+
+/// The client's own class is asked first, so that it reaches its private property even where a
+/// subclass has one of the same name. The result has no info if there is no such property.
+PropertyMember findAccessibleProperty(ZELInterface& object, ZELClassI& cls, ZELNameID const& name,
+                                      ZELClient const* client) {
+  if (ZELClassI* const clientClass = relatedClientClass(cls, client)) {
+    PropertyMember const* const own = clientClass->memberTables().findProperty(name);
+    if (own && !own->info->isAbstract()) return *own;
+  }
+  if (PropertyMember const* const exact = cls.memberTables().findProperty(name)) return *exact;
+  if (ZELInterfacePtr const dynamic = object.getDynamicProperty(name)) {
+    return {{dynamic, zeliToProp(dynamic)}};
+  }
+  PropertyMember const* const inexact = findInexactProperty(cls, name);
+  return inexact ? *inexact : PropertyMember();
+}
+
+ZELInterfacePtr requireLiveElement(qvArray const* array, std::size_t index) {
+  auto const elements = objectElements(array);
+  ZELInterface* const object = index < elements.size() ? elements[index].get() : nullptr;
+  if (!object || !object->getClass()) raiseInvalidHandle();
+  return object;
+}
+
+PropertySite siteInObject(ZELInterfacePtr object, ZELNameID const& name, ZELClient const* client) {
+  ZELClassI& cls = *classObjectOf(*object);
+  if (!object->isValid()) releaseConstructionFor(object);
+  PropertyMember property = findAccessibleProperty(*object, cls, name, client);
+  if (!property.info) raiseInvalidProperty(name.c_str(), cls.getName().c_str());
+  return {&cls, std::move(object), std::move(property)};
+}
+
+/// The class that a metadata array names. Once that is cleared, it has no properties.
+ZELClassI& requireNamedClass(qvArray const* array, ZELNameID const& property) {
+  ZELClassI* const cls = omGetArrayClass(array, false);
+  if (!cls) raiseInvalidProperty(property.c_str(), getOpaqueMetaDataClassName(array).c_str());
+  return *cls;
+}
+
+PropertySite siteInClass(ZELClassI& cls, ZELNameID const& name, bool exactOnly) {
+  PropertyMember const* property = cls.memberTables().findProperty(name);
+  if (!property && !exactOnly) property = findInexactProperty(cls, name);
+  if (!property) raiseInvalidProperty(name.c_str(), cls.getName().c_str());
+  return {&cls, {}, *property};
+}
+
+qvArray* read(PropertySite const& site, ZELNameID const& name, ZELClient const* client) {
+  if (!site.isGranted(client, CheckSuperclassGetAccess())) {
+    raiseGetProhibited(name.c_str(), site.ownerName());
+  }
+  ZELPropInfo& info = site.info();
+  ZELInterface* const object = info.isStatic() ? nullptr : &site.requireObject();
+
+  if (canGetPropertyDirectly(&info, site.cls)) {
+    StoredValueLoan const loan(info, object);
+    auto const* const stored = loan.value().as<qvArray const*>();
+    return stored ? zeloConvertArrayToExternal(stored) : qvCreateDoubleMatrix_730(0, 0);
+  }
+  ZELDataTypePtr const type = info.getDataType();
+  if (!object) return toHostArray(type, StoredValueLoan(info, nullptr).value()).release();
+  return toHostArray(type, PropertyLoan(object, site.property.object).value()).release();
+}
+
+void write(PropertySite const& site, ZELNameID const& name, qvArray const* value,
+           ZELClient const* client) {
+  if (!site.isGranted(client, CheckSuperclassSetAccess())) {
+    raiseSetProhibited(name.c_str(), site.ownerName());
+  }
+  ZELDataTypePtr const type = site.info().getDataType();
+  ZELTypedValue const converted(requireHostConversion(type).convertToInternal(value), type);
+  ZELMsgException refusal;
+  if (!type->isValueValid(converted, refusal)) raise(refusal);
+
+  if (site.info().isStatic()) {
+    site.info().setValue(nullptr, converted);
+  } else {
+    site.requireObject().setPropertyValueUnchecked(site.property.object, converted);
+  }
+}
+
+/// A property metadata array for what `name` matches in `cls`, which may be null; else null.
+qvArray* matchInClass(ZELClassI* cls, char const* name, bool& ambiguous) {
+  if (!cls) return nullptr;
+  PropertyMatch const match = findClassMemberByName(*cls, name);
+  ambiguous = match.ambiguous;
+  return match.property ? createPropertyMetaDataArray(cls->getName(), match.name) : nullptr;
+}
+
+/// The answer for a name that the class's table knows. One that is the same for every caller is
+/// kept there, so that the next `object.name` costs a hash and a shared copy.
+qvArray* lookupKnownName(ZELClassI& cls, MemberNameRecord const& record, ZELNameID const& name) {
+  if (!record.cachedMetaData) {
+    bool ambiguous = false;
+    if (record.privateInherited) {
+      ZELClassI* const clientClass = relatedClientClass(cls, getCallingClient());
+      if (qvArray* const own = matchInClass(clientClass, name.c_str(), ambiguous)) return own;
+    }
+    record.cachedMetaData = QvArrayHolder::persistent(
+        record.enumMember ? createPropertyMetaDataArray(cls.getName(), name)
+                          : matchInClass(&cls, name.c_str(), ambiguous));
+  }
+  return qvCreateSharedDataCopy(record.cachedMetaData.get());
+}
+
+qvArray* lookupInexactName(ZELClassI& cls, char const* name) {
+  bool ambiguous = false;
+  qvArray* found = matchInClass(relatedClientClass(cls, getCallingClient()), name, ambiguous);
+  if (!found && !ambiguous) found = matchInClass(&cls, name, ambiguous);
+  if (!found && ambiguous) throwAmbiguousProperty(name);
+  return found;
+}
+
+}  // namespace
+
+qvArray* getArrayProperty(qvArray const* array, std::size_t index, ZELNameID const& name,
+                          ZELClient const* client) {
+  if (!isOpaqueMetaDataArray(array)) {
+    return read(siteInObject(requireLiveElement(array, index), name, client), name, client);
+  }
+  ZELClassI& cls = requireNamedClass(array, name);
+  if (EnumMember const* const member = cls.memberTables().findEnumeration(name)) {
+    return qvCreateSharedDataCopy(member->info->getValue());
+  }
+  return read(siteInClass(cls, name, false), name, client);
+}
+
+void setArrayProperty(qvArray* array, std::size_t index, ZELNameID const& name,
+                      qvArray const* value, ZELClient const* client) {
+  if (isOpaqueMetaDataArray(array)) {
+    return write(siteInClass(requireNamedClass(array, name), name, true), name, value, client);
+  }
+  ZELInterfacePtr object = requireLiveElement(array, index);
+  if (!object->isHandle() && object->isBeingDestroyed()) {
+    raiseMessageError("VELKOR:class:editDestroyedObject", Message::ERR_ZELO_EDIT_DESTROYED_OBJECT);
+  }
+  write(siteInObject(std::move(object), name, client), name, value, client);
+}
+
+qvArray* lookupPropertyMetaData(qvArray const* array, char const* name) {
+  bool const isClass = isOpaqueMetaDataArray(array);
+  ZELClassI* const cls = omGetArrayClass(array, isClass);
+  if (!cls) return nullptr;
+  if (isClass) cls->checkClass(true);
+
+  bool const isScalar = !isClass && qvIsScalar(array);
+  ZELInterface const* const object = isScalar ? omGetFirstElementInterface(array) : nullptr;
+  if (isScalar && !object) return nullptr;
+
+  MemberTables const& members = cls->memberTables();
+  ZELNameID const id = ZELDictionary::queryNameID(name);
+  if (MemberNameRecord const* const record = members.findMemberName(id)) {
+    if (record->methodsOnly) return nullptr;
+    if (qvArray* const known = lookupKnownName(*cls, *record, id)) return known;
+  }
+  if (object && object->getDynamicProperty(id)) {
+    return createPropertyMetaDataArray(cls->getName(), id);
+  }
+  return lookupInexactName(*cls, name);
+}
+
+ZELInterfacePtr omGetPartialProperty(ZELInterfacePtr const& object, ZELString const& name,
+                                     bool& ambiguous, ZELNameID& resolvedName) {
+  ambiguous = false;
+  resolvedName = ZELDictionary::queryNameID(name);
+  if (ZELInterfacePtr const dynamic = object->getDynamicProperty(resolvedName)) return dynamic.get();
+  ZELClassI* const cls = classObjectOf(*object);
+  if (!cls) return {};
+  PropertyMatch match = findClassMemberByName(*cls, name.c_str());
+  ambiguous = match.ambiguous;
+  resolvedName = std::move(match.name);
+  return match.property ? match.property->object.get() : nullptr;
+}
+
+}  // namespace zelo

@@ -1,0 +1,92 @@
+// The inside of method calls: what a name leads to, and one call of that.
+
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <boost/core/noncopyable.hpp>
+
+#include <zelo/bridge/arrays/metadata.hpp>
+#include <zelo/bridge/object_functions.hpp>
+#include <zelo/classes/class_object.hpp>
+#include <zelo/classes/method_table.hpp>
+
+namespace zelo {
+
+class ZELPackageI;
+
+/// The methods of one name in a class, or the functions of one name in a package. It only proves
+/// that there was a candidate; the choice is made at each call.
+///
+/// A call works on a copy. Whatever the method does to the array that holds the record, such as
+/// calling through it again, renewing it or destroying it, is then of no concern to the call.
+class OpaqueMethodMetaData final : public OpaqueMetaData {
+ public:
+  OpaqueMethodMetaData(ZELClassI& cls, ZELNameID methodName, bool isStatic,
+                       std::shared_ptr<MethodEntry const> entry);
+  OpaqueMethodMetaData(ZELInterface& metaPackage, ZELNameID packageName, ZELNameID functionName);
+
+  ZELNameID const& getMemberName() const override { return methodName_; }
+
+  bool isStatic() const { return isStatic_; }
+  bool isPackageFunction() const { return cls_ == nullptr; }
+  bool isConstructor() const { return isConstructor_; }
+
+  /// Whether the class or package has been cleared or changed since. The three below are then not
+  /// to be asked.
+  bool isStale() const;
+
+  /// Null for a package function.
+  ZELClassI* cls() const { return cls_; }
+  /// Null for a method of a global class.
+  ZELPackageI* package() const;
+  /// Null for a function that has left its package.
+  std::shared_ptr<MethodEntry const> entry() const;
+
+ private:
+  ZELNameID methodName_;
+  ZELInterfacePtr metaObject_;
+  ZELClassI* cls_ = nullptr;
+  /// Of a class only: a package loses functions without any sign of it.
+  std::shared_ptr<MethodEntry const> entry_;
+  std::uint32_t generation_ = 0;
+  bool isStatic_ = false;
+  bool isConstructor_ = false;
+};
+
+/// The record for an instance method of a class that is finalised; none if there is no such method.
+std::optional<OpaqueMethodMetaData> findInstanceMethods(ZELClassI& cls, ZELNameID const& name);
+
+/// What createMethodMetaDataArray puts in its array.
+std::optional<OpaqueMethodMetaData> findMethods(ZELNameID const& className,
+                                                ZELNameID const& methodName, bool isStatic);
+
+struct CallRequest {
+  qvArray const* object = nullptr;  ///< Goes before the inputs.
+  int nlhs = 0;
+  qvArray** plhs = nullptr;  ///< If null, an output that comes unasked is dropped.
+  int nrhs = 0;
+  qvArray const* const* prhs = nullptr;
+  ZELClient const* client = nullptr;
+  bool checkSealed = false;
+};
+
+/// Chooses one of the methods and runs it; false if none takes the arguments. `methods` must not be
+/// stale, and must not change meanwhile.
+bool runMethodCall(OpaqueMethodMetaData const& methods, CallRequest const& request);
+
+/// Keeps a class from a file from being cleared for a scope. Accepts null.
+class ClassLock : boost::noncopyable {
+ public:
+  explicit ClassLock(ZELClassI* cls);
+  ~ClassLock();
+
+ private:
+  ZELClassI* cls_;
+  /// A lock does not stop a faulty class from being discarded; this tells whether it has gone.
+  ZELInterfacePtr metaObject_;
+};
+
+}  // namespace zelo

@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <optional>
+
+#include <zelo/bridge/arrays/array_class.hpp>
+#include <zelo/bridge/calls/method_selection.hpp>
+#include <zelo/bridge/errors.hpp>
+#include <zelo/bridge/upcalls.hpp>
+#include <zelo/bridge/user_errors.hpp>
+#include <zelo/classes/class_table.hpp>
+#include <zelo/classes/default_methods.hpp>
+#include <zelo/classes/package/package_object.hpp>
+#include <zelo/core/client.hpp>
+#include <zelo/core/context_guard.hpp>
+#include <zelo/core/markers.hpp>
+#include <zelo/core/type_capabilities.hpp>
+#include <zelo/types/repository.hpp>
+
+namespace zelo {
+namespace {
+
+ZELMethodSelector const* findSelector(ZELPackageI const* package) {
+  if (!package) return nullptr;
+  for (ZELPackageInfo const* const info : package->infos()) {
+    if (ZELMethodSelector const* const selector = info->getMethodSelector()) return selector;
+  }
+  return nullptr;
+}
+
+/// The converted value; none if the conversion raises a user error.
+std::optional<ZELValue> tryConversion(ZELTypeConversion const& conversion, ZELDataType const& type,
+                                      qvArray const* input) {
+  return unlessUserError(std::optional<ZELValue>(), [&] {
+    LanguageCallGuard guard;
+    ZELValue const value = conversion.convertToInternal(input);
+    if (type.isVELKORArrayType()) guard.keep(value.as<qvArray*>());
+    return value;
+  });
+}
+
+}  // namespace
+
+MethodCallRecord::MethodCallRecord(OpaqueMethodMetaData const& methods, MethodEntry const& entry,
+                                   CallRequest const& request)
+    : methods_(methods), entry_(entry), request_(request), client_(request.client) {
+  if (request.nrhs < 0) qvErrMsg(kQvTooFewInputs);
+  if (request.object) inputs_.push_back(request.object);
+  inputs_.insert(inputs_.end(), request.prhs, request.prhs + request.nrhs);
+  // Where anybody may call, it is not worth finding out who does.
+  if (!client_) client_ = entry.allPublic() ? ZELGetPublicClient() : getCallingClient();
+}
+
+bool MethodCallRecord::select() {
+  if (!selectMethod()) return false;
+  if (!methods_.isPackageFunction()) {
+    passesStaticRule(*method_, true);
+    if (request_.checkSealed) checkSealedMethod();
+  }
+  return fitsCounts(*method_->getMethodSignature(),
+                    isSoleCandidate() || entry_.allFromDefinitionFiles());
+}
+
+bool MethodCallRecord::selectMethod() {
+  if (entry_.allFromDefinitionFiles()) {
+    MethodMember const* const method = entry_.allPublic() ? entry_.publicMethod() : nullptr;
+    if (!method) return selectAccessibleMethod();
+    method_ = method->info;
+    definingClass_ = method->definingClass;
+    return method->isAlive();
+  }
+  if (ZELMethodSelector const* const selector = findSelector(methods_.package())) {
+    return selectWith(*selector);
+  }
+  return methods_.isPackageFunction() ? selectFromMethodList() : selectAccessibleMethod();
+}
+
+bool MethodCallRecord::selectAccessibleMethod() {
+  if (methods_.isPackageFunction()) return false;
+  bool declaresProtected = false;
+  if (!entry_.allPublic() && selectOwnPrivateMethod(declaresProtected)) return true;
+
+  for (MethodMember const& candidate : entry_.privateAccessMethods()) {
+    if (!candidate.isAlive()) continue;
+    ZELNameID const& owner = candidate.definingClass->getName();
+    // A class may call a protected method that it declares, also where a subclass overrides it.
+    if (!declaresProtected &&
+        !doesClientHaveAccess(client_, owner, candidate.info->getMemberAccess())) {
+      if (isSoleCandidate()) raise(MethodAccessMsgException(methods_.getMemberName(), owner));
+      continue;
+    }
+    if (passesStaticRule(*candidate.info, isSoleCandidate()) && take(candidate)) return true;
+  }
+  return false;
+}
+
+/// A private method of the caller's own class comes before whatever a subclass has of that name.
+bool MethodCallRecord::selectOwnPrivateMethod(bool& declaresProtected) {
+  Ancestor const* const caller = methods_.cls()->ancestry().find(client_->getClassName());
+  if (!caller) return false;
+  auto const own = caller->cls->memberTables().methodTable().share(methods_.getMemberName());
+  if (!own) return false;
+
+  for (MethodMember const& candidate : own->privateAccessMethods()) {
+    if (!candidate.isAlive()) continue;
+    MemberAccess const access = candidate.info->getMemberAccess();
+    declaresProtected |= access == MemberAccess::Protected;
+    if (access == MemberAccess::Private && take(candidate) &&
+        passesStaticRule(*candidate.info, own->privateAccessCount() == 1)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool MethodCallRecord::selectFromMethodList() {
+  ZELMethodListI const& functions = entry_.privateAccessMethods();
+  return std::any_of(functions.begin(), functions.end(), [&](MethodMember const& function) {
+    return function.isAlive() && take(function);
+  });
+}
+
+bool MethodCallRecord::selectWith(ZELMethodSelector const& selector) {
+  ZELMethodListI const& candidates = entry_.privateAccessMethods();
+  if (candidates.empty()) return false;
+  ZELMethodInfo const* const choice = selector.selectMethod(
+      candidates.getMethods(), request_.nlhs, nargin(), inputs_.data(), methods_.isStatic());
+  return std::any_of(candidates.begin(), candidates.end(), [&](MethodMember const& candidate) {
+    return candidate.info == choice && take(candidate);
+  });
+}
+
+bool MethodCallRecord::take(MethodMember const& candidate) {
+  method_ = candidate.info;
+  definingClass_ = candidate.definingClass;
+  converted_.clear();
+  return fitsArguments(*method_);
+}
+
+bool MethodCallRecord::passesStaticRule(ZELMethodInfo const& candidate, bool isSole) const {
+  if (!methods_.isStatic() || candidate.isStatic()) return true;
+  if (!isSole) return false;
+  raise(InvalidStaticMethodMsgException(methods_.getMemberName(), methods_.getClassName()));
+}
+
+bool MethodCallRecord::fitsCounts(ZELMethodSignature const& signature, bool raiseIfNot) const {
+  bool const tooManyOutputs = !signature.isVarargout() && request_.nlhs > signature.getNumOutputs();
+  bool const tooManyInputs = !signature.isVarargin() && nargin() > signature.getNumInputs();
+  if (!tooManyOutputs && !tooManyInputs) return true;
+  if (raiseIfNot) qvErrMsg(tooManyOutputs ? kQvTooManyOutputs : kQvTooManyInputs);
+  return false;
+}
+
+bool MethodCallRecord::fitsArguments(ZELMethodInfo const& candidate) {
+  ZELMethodSignature const& signature = *candidate.getMethodSignature();
+  bool const isFunction = methods_.isPackageFunction();
+  untyped_ = isFunction ? isMPackageFunctionInfo(&candidate) : isMMethodInfo(&candidate);
+  if (untyped_) return isFunction || fitsCounts(signature, isSoleCandidate());
+
+  if (!fitsCounts(signature, false)) return false;
+  if (!signature.isVarargin() && nargin() < signature.getMinNumInputs()) return false;
+  // The owners must never move: a copy of one would release its value a second time.
+  converted_.reserve(inputs_.size());
+  arguments_ = inputs_;
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    if (!convertArgument(i, signature.getInputType(static_cast<int>(i)))) return false;
+  }
+  return true;
+}
+
+bool MethodCallRecord::convertArgument(std::size_t index, ZELNameID const& typeName) {
+  if (typeName == knownName<"any">()) return true;
+  ZELDataTypePtr const type(typeName);
+  ZELTypeConversion const* const conversion = hostConversionOf(typeName);
+  if (type.isNULL() || !conversion) return false;
+
+  std::optional<ZELValue> const value = isSoleCandidate()
+                                            ? conversion->convertToInternal(inputs_[index])
+                                            : tryConversion(*conversion, *type, inputs_[index]);
+  if (!value) return false;
+  converted_.emplace_back(*value, type);
+  arguments_[index] = value->as<qvArray const*>();
+
+  ZELMsgException refusal;
+  if (type->isValueValid(*value, refusal)) return true;
+  if (isSoleCandidate()) raise(refusal);
+  return false;
+}
+
+/// The elements of a heterogeneous array might each override a method that is not sealed.
+void MethodCallRecord::checkSealedMethod() const {
+  auto const isMixed = [](qvArray const* input) { return input && qvIsHeterogeneousArray(input); };
+  if (std::none_of(inputs_.begin(), inputs_.end(), isMixed)) return;
+  if (!methods_.cls()->isSubclass(knownName<"HeterogeneousHandle">())) return;
+  if (method_->isSealed() || isMarked<InheritedMethodInfo>(method_) || isDeleteMethod(method_)) return;
+
+  for (qvArray const* const input : inputs_) {
+    ZELClassI* const cls = isMixed(input) ? lookupClassByName(qvGetClassName(input), false) : nullptr;
+    if (cls && cls->isSubclass(definingClass_->getName())) {
+      raiseMessageError("VELKOR:class:UnsealedMethod", Message::ERR_ZELO_HETARRAY_UNSEALED,
+                        methods_.getMemberName(), cls->getName());
+    }
+  }
+}
+
+}  // namespace zelo

@@ -1,0 +1,77 @@
+// Choosing one of the methods of a name, by the caller's access and by the arguments.
+//
+// Methods from files take the host's arrays as they come. A native method has a typed signature,
+// and fits a call only if each input can be converted to its type; the converted values are what it
+// is then given. A sole candidate says why it does not fit, by an error. One of several is just
+// passed over.
+
+#pragma once
+
+#include <memory>
+
+#include <boost/container/small_vector.hpp>
+#include <boost/core/noncopyable.hpp>
+
+#include <zelo/bridge/calls/method_record.hpp>
+#include <zelo/core/data_type.hpp>
+#include <zelo/core/method_info.hpp>
+
+namespace zelo {
+
+/// Holds what most calls need without an allocation.
+template <class T>
+using CallBuffer = boost::container::small_vector<T, 10>;
+
+/// The arguments of one call, and the method that has been chosen for them.
+class MethodCallRecord : boost::noncopyable {
+ public:
+  /// All three must outlive the record.
+  MethodCallRecord(OpaqueMethodMetaData const& methods, MethodEntry const& entry,
+                   CallRequest const& request);
+
+  /// False if no candidate fits. Raises VELKOR:class:MethodRestricted,
+  /// VELKOR:class:InvalidStaticMethod and VELKOR:class:UnsealedMethod.
+  bool select();
+
+  /// After select: what was chosen, and for whom.
+  ZELMethodInfo& method() const { return *method_; }
+  ZELClassI* definingClass() const { return definingClass_; }
+  ZELClient const* client() const { return client_; }
+  bool isUntyped() const { return untyped_; }
+
+  /// The inputs as the method takes them, the object first. They last as long as the record.
+  int nargin() const { return static_cast<int>(inputs_.size()); }
+  qvArray const** arguments() { return inputs_.empty() ? nullptr : argumentSlots().data(); }
+
+ private:
+  CallBuffer<qvArray const*>& argumentSlots() { return converted_.empty() ? inputs_ : arguments_; }
+  bool isSoleCandidate() const { return entry_.privateAccessCount() <= 1; }
+
+  bool selectMethod();
+  bool selectAccessibleMethod();
+  bool selectOwnPrivateMethod(bool& declaresProtected);
+  bool selectFromMethodList();
+  bool selectWith(ZELMethodSelector const& selector);
+
+  bool take(MethodMember const& candidate);
+  bool passesStaticRule(ZELMethodInfo const& candidate, bool isSole) const;
+  bool fitsCounts(ZELMethodSignature const& signature, bool raiseIfNot) const;
+  bool fitsArguments(ZELMethodInfo const& candidate);
+  bool convertArgument(std::size_t index, ZELNameID const& typeName);
+  void checkSealedMethod() const;
+
+  OpaqueMethodMetaData const& methods_;
+  MethodEntry const& entry_;
+  CallRequest const& request_;
+  ZELClient const* client_;
+  CallBuffer<qvArray const*> inputs_;
+
+  ZELMethodInfo* method_ = nullptr;
+  ZELClassI* definingClass_ = nullptr;
+  bool untyped_ = true;
+  /// The inputs again, with the converted values in their places; and the owners of those.
+  CallBuffer<qvArray const*> arguments_;
+  CallBuffer<ZELTypedValue> converted_;
+};
+
+}  // namespace zelo
