@@ -1,4 +1,5 @@
 #include <zelo/bridge/member_visibility.hpp>
+#include <zelo/core/class.hpp>
 #include <zelo/core/client.hpp>
 #include <zelo/core/event_info.hpp>
 #include <zelo/core/meta_casts.hpp>
@@ -11,9 +12,10 @@ bool isPropertyGettableByClient(ZELClient const* client, ZELNameID const& classN
                                 ZELInterface* property, bool visibleOnly) {
   ZELPropInfo const* const info = zeliToProp(property);
   if (!info || (visibleOnly && (!info->isVisible() || info->isGrandfathered()))) return false;
-  return doesClientHaveAccess(client, className, info->getMemberGetAccess()) ||
-         isSuperclassAccessGranted(client, zeliClassOfMember(property), *info,
-                                   CheckSuperclassGetAccess());
+  ZELClass* const owner = zeliClassOfMember(property);
+  return doesClientHaveAccess(client, owner ? owner->getName() : className,
+                              info->getMemberGetAccess()) ||
+         isSuperclassAccessGranted(client, owner, *info, CheckSuperclassGetAccess());
 }
 
 bool isEventVisibleToClient(ZELClient const* client, ZELNameID const& className,

@@ -7,7 +7,8 @@
 
 namespace zelo {
 
-/// `property` is a meta.property. Without `visibleOnly`, hidden properties count too.
+/// `property` is a meta.property; a dynamic one counts as defined by `className`.
+/// Without `visibleOnly`, hidden properties count too.
 bool isPropertyGettableByClient(ZELClient const* client, ZELNameID const& className,
                                 ZELInterface* property, bool visibleOnly);
 

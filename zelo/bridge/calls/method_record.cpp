@@ -82,7 +82,8 @@ OpaqueMethodMetaData::OpaqueMethodMetaData(ZELClassI& cls, ZELNameID methodName,
       entry_(std::move(entry)),
       generation_(cls.memberTableGeneration()),
       isStatic_(isStatic),
-      isConstructor_(!isStatic && std::strcmp(methodName_.c_str(), cls.getUnqualifiedName()) == 0) {}
+      isConstructor_(!isStatic && std::strcmp(methodName_.c_str(), cls.getUnqualifiedName()) == 0) {
+}
 
 OpaqueMethodMetaData::OpaqueMethodMetaData(ZELInterface& metaPackage, ZELNameID packageName,
                                            ZELNameID functionName)
@@ -97,7 +98,7 @@ bool OpaqueMethodMetaData::isStale() const {
 }
 
 ZELPackageI* OpaqueMethodMetaData::package() const {
-  return static_cast<ZELPackageI*>(cls_ ? cls_->getPackage() : zeliToPackage(metaObject_));
+  return cls_ ? toPackageObject(cls_->getPackage()) : packageObjectOf(metaObject_);
 }
 
 std::shared_ptr<MethodEntry const> OpaqueMethodMetaData::entry() const {

@@ -20,8 +20,9 @@ namespace {
 
 ZELMethodSelector const* findSelector(ZELPackageI const* package) {
   if (!package) return nullptr;
-  for (ZELPackageInfo const* const info : package->infos()) {
-    if (ZELMethodSelector const* const selector = info->getMethodSelector()) return selector;
+  for (std::size_t i = 0; i < package->getNumPackageInfos(); ++i) {
+    if (auto const* const selector = package->getPackageInfo(i)->getMethodSelector())
+      return selector;
   }
   return nullptr;
 }
@@ -190,10 +191,12 @@ void MethodCallRecord::checkSealedMethod() const {
   auto const isMixed = [](qvArray const* input) { return input && qvIsHeterogeneousArray(input); };
   if (std::none_of(inputs_.begin(), inputs_.end(), isMixed)) return;
   if (!methods_.cls()->isSubclass(knownName<"HeterogeneousHandle">())) return;
-  if (method_->isSealed() || isMarked<InheritedMethodInfo>(method_) || isDeleteMethod(method_)) return;
+  if (method_->isSealed() || isMarked<InheritedMethodInfo>(method_) || isDeleteMethod(method_))
+    return;
 
   for (qvArray const* const input : inputs_) {
-    ZELClassI* const cls = isMixed(input) ? lookupClassByName(qvGetClassName(input), false) : nullptr;
+    ZELClassI* const cls =
+        isMixed(input) ? lookupClassByName(qvGetClassName(input), false) : nullptr;
     if (cls && cls->isSubclass(definingClass_->getName())) {
       raiseMessageError("VELKOR:class:UnsealedMethod", Message::ERR_ZELO_HETARRAY_UNSEALED,
                         methods_.getMemberName(), cls->getName());

@@ -87,7 +87,7 @@ bool clearPackage(ZELPackage* package, bool warn) {
   for (ZELInterfacePtr const& metaFunction : collect(package->getFunctions())) {
     ZELMethodInfo* const function = zeliToMethod(metaFunction);
     if (!function || function->isLocked()) continue;
-    static_cast<ZELPackageI*>(package)->removeFunctionFromMethodTable(function);
+    toPackageObject(package)->removeFunctionFromMethodTable(function);
     cleared |= destroy(*metaFunction);
   }
   return cleared;
