@@ -13,7 +13,10 @@
 // A user error in one of the calls in between discards the class before it reaches the parser. A
 // call for a class that is not being defined records nothing.
 
+#include <vector>
+
 #include <zelo/core/export.hpp>
+#include <zelo/core/fwd.hpp>
 #include <zelo/core/name_id.hpp>
 #include <zelo/host/drosk.hpp>
 #include <zelo/host/qv.hpp>
@@ -27,6 +30,12 @@ using ExprToArrayFcn = qvArray* (*)(char const* text, Mfh_VELKOR_fn* context);
 /// Installs the evaluator of default values, enumeration arguments and attribute values. Without
 /// one, every expression has no value.
 ZELO_API void zeloSetExprToArrayFcn(ExprToArrayFcn hook);
+
+/// Appends the functions that the default value of `property` names to `ids` and, if given, to
+/// `names`; `*function` becomes the class file that they were looked up in, or null if there is no
+/// such default. Does nothing for a property that does not come from a file.
+ZELO_API void MPropInfo_Compute_Closure(ZELPropInfo* property, std::vector<int>& ids,
+                                        std::vector<char const*>* names, Mfh_VELKOR_fn** function);
 
 /// Starts the class that the file at `path` defines and returns its full name, which follows from
 /// the path: "+geo/@Circle/Circle.x" gives "geo.Circle". A class that is already finalised keeps

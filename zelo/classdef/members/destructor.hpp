@@ -1,0 +1,34 @@
+#pragma once
+
+// The delete method of a handle class is called in two roles. Called by the user, it only asks for
+// its objects to be destroyed. The destruction of each then calls the delete method of each of its
+// classes, and only now does the body run.
+
+#include <vector>
+
+#include <zelo/classdef/members/method_info.hpp>
+
+namespace zelo {
+
+class MDestructorMI final : public MMethodInfo {
+ public:
+  using MMethodInfo::MMethodInfo;
+
+  /// A user error of the body becomes the warning VELKOR:class:DestructorError, and any other
+  /// exception is dropped.
+  void invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs, qvArray const** prhs) override;
+
+  /// These raise, whatever the value.
+  void setStatic(bool isStatic) override;
+  void setAbstract(bool abstract) override;
+  void setSealed(bool sealed) override;
+
+ private:
+  void runBodyOnce(ZELClient const* caller, ZELInterface* object);
+  void runBody(ZELClient const* caller, ZELInterface* object);
+
+  /// The objects for which the body is running, innermost last.
+  std::vector<ZELInterface*> running_;
+};
+
+}  // namespace zelo
