@@ -42,7 +42,7 @@ void loadAll(ZELPackageI const* package, void (MPackageInfo::*pass)()) {
 
 }  // namespace
 
-void MPackageInfo::setPackage(ZELPackage* package) { package_ = static_cast<ZELPackageI*>(package); }
+void MPackageInfo::setPackage(ZELPackage* package) { package_ = toPackageObject(package); }
 
 ZELNameID const& MPackageInfo::getPackageName() const { return package_->getNameID(); }
 
@@ -192,10 +192,6 @@ ZELPackageInfo* findFolderSource(ZELPackageI const* package) { return findMPacka
 bool isMPackageInfoStale(ZELPackageInfo const* source) {
   auto const* const info = dynamic_cast<MPackageInfo const*>(source);
   return info && info->getStale();
-}
-
-ZELPackageI* packageObjectOf(ZELInterface const* metaPackage) {
-  return static_cast<ZELPackageI*>(zeliToPackage(metaPackage));
 }
 
 void destroyPackageFunction(ZELPackageI& package, ZELInterfacePtr const& function) {

@@ -76,9 +76,6 @@ class MPackageInfo final : public ZELPackageInfo {
 /// The folder source of `package`; null if it has none, and for null.
 MPackageInfo* findMPackageInfo(ZELPackageI const* package);
 
-/// The package behind a meta.package object; null for null.
-ZELPackageI* packageObjectOf(ZELInterface const* metaPackage);
-
 /// Takes the meta.method `function` out of `package` and destroys it.
 void destroyPackageFunction(ZELPackageI& package, ZELInterfacePtr const& function);
 

@@ -101,6 +101,12 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
  protected:
   /// Releases the factory default, the static value and both handles.
   void releaseHeldValues() noexcept;
+  /// The same without the handles.
+  void releaseTypedValues() noexcept;
+
+  /// The handles as they are, whatever a derived info does on getGetMethod and getSetMethod.
+  qvArray* heldGetMethod() const { return getMethod_.get(); }
+  qvArray* heldSetMethod() const { return setMethod_.get(); }
 
   /// Whether `handle` is a function, and not the one that is running: an access method that uses
   /// its own property reaches the stored value.
@@ -116,7 +122,6 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   /// The stored value by the type that is held, without looking for a newer one.
   virtual ZELValue peekStoredValue(ZELInterface* object) const;
   std::byte* slotIn(ZELInterface* object) const;
-  void releaseTypedValues() noexcept;
 
   // Shared with the class info, since an object that the class itself holds can outlive this.
   std::shared_ptr<PropertyType> type_;
