@@ -9,6 +9,7 @@
 #include <zelo/builtin/handle/findobj/search.hpp>
 #include <zelo/builtin/handle/private_send_event.hpp>
 #include <zelo/builtin/handle/relational_operators.hpp>
+#include <zelo/classdef/upcalls.hpp>
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/class.hpp>
 #include <zelo/core/client.hpp>
@@ -148,6 +149,10 @@ struct DynamicpropsCI final : BuiltinClassInfo {
 void registerHandleClass() {
   ZELClass::addGlobalClass(new HandleCI);
   ZELClass::addGlobalClass(new DynamicpropsCI);
+}
+
+bool isHandleDeleteMethod(ZELMethodInfo const* method) {
+  return dynamic_cast<HandleDeleteMI const*>(method) != nullptr;
 }
 
 }  // namespace zelo
