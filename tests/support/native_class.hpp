@@ -72,10 +72,10 @@ ZELValue getProperty(ZELInterface* object, char const* name,
                      ZELClient const* client = ZELGetPublicClient());
 
 /// A listener that calls a function, until it is destroyed.
-class NativeListener : ZELListenerOp, boost::noncopyable {
+class NativeListener {
  public:
   explicit NativeListener(std::function<void(ZELEventData&)> callback)
-      : callback_(std::move(callback)), listener_(ZELListener::createListener(this)) {}
+      : listener_(ZELListener::createListener(new Op(std::move(callback)))) {}
 
   /// Starts hearing an event of the object itself.
   NativeListener& hear(ZELInterface* object, char const* event) {
@@ -91,9 +91,13 @@ class NativeListener : ZELListenerOp, boost::noncopyable {
   ZELListener* operator->() const { return listener_.get(); }
 
  private:
-  void notify(ZELEventData* data) override { callback_(*data); }
+  struct Op final : ZELListenerOp {
+    explicit Op(std::function<void(ZELEventData&)> function) : callback(std::move(function)) {}
+    void notify(ZELEventData* data) override { callback(*data); }
 
-  std::function<void(ZELEventData&)> callback_;
+    std::function<void(ZELEventData&)> callback;
+  };
+
   ZELListenerPtr listener_;
 };
 

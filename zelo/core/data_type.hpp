@@ -12,7 +12,8 @@ namespace zelo {
 /// How a value sits in its ZELValue.
 enum class StorageKind { Bool, Int8, Int16, Int32, Int64, Float, Double, Pointer };
 
-enum class ZELVelFormat : int { None = 0, Text = 2, Integer = 3 };
+/// The form in which a value is saved.
+enum class ZELVelFormat { Array = 0, Object = 1, Text = 2, Integer = 3 };
 
 /// Gives meaning to the ZELValue of a property or an argument. A registered type belongs to its
 /// meta.type object. Texts that it returns are its own; null means none.
@@ -59,7 +60,7 @@ class ZELO_API ZELDataType : public HostAllocated {
   virtual void releaseReference() {}
   /// The objects inside `value`; good as long as the value is.
   virtual Enumeration<ZELInterface*> getInterfaces(ZELValue value) const;
-  virtual ZELVelFormat getVelFormat() const { return ZELVelFormat::None; }
+  virtual ZELVelFormat getVelFormat() const { return ZELVelFormat::Array; }
   /// Whether a value is a `qvArray*`.
   virtual bool isVELKORArrayType() const { return false; }
 

@@ -31,7 +31,7 @@ class FundamentalDataType : public ZELDataType {
   }
 
   ZELVelFormat getVelFormat() const override {
-    return std::is_integral_v<T> && sizeof(T) <= 4 ? ZELVelFormat::Integer : ZELVelFormat::None;
+    return std::is_integral_v<T> && sizeof(T) <= 4 ? ZELVelFormat::Integer : ZELVelFormat::Array;
   }
 
   bool isEqual(ZELValue a, ZELValue b) const override { return a.as<T>() == b.as<T>(); }

@@ -9,15 +9,15 @@
 namespace zelo {
 namespace {
 
-ZELValue valueNamed(EnumerationType const& type, char const* name) {
+ZELValue valueNamed(TypedEnumStringType const& type, char const* name) {
   if (!type.isValidString(name)) raise(InvalidEnumValueMsgException(name));
-  return type.getValueFromString(name);
+  return type.copy(type.getValueFromString(name));
 }
 
 /// Between a value and its name as a C string, which stays the enumeration's own.
 class TypedEnumStringTypeSC final : public ZELTypeConversion {
  public:
-  explicit TypedEnumStringTypeSC(EnumerationType const& type) : type_(type) {}
+  explicit TypedEnumStringTypeSC(TypedEnumStringType const& type) : type_(type) {}
 
   ZELValue convertToExternal(ZELValue value) const override {
     return type_.getStringFromValue(value);
@@ -27,13 +27,13 @@ class TypedEnumStringTypeSC final : public ZELTypeConversion {
   }
 
  private:
-  EnumerationType const& type_;
+  TypedEnumStringType const& type_;
 };
 
 /// Between a value and its name as a host array.
 class TypedEnumStringTypeMC final : public ZELTypeConversion {
  public:
-  explicit TypedEnumStringTypeMC(EnumerationType const& type) : type_(type) {}
+  explicit TypedEnumStringTypeMC(TypedEnumStringType const& type) : type_(type) {}
 
   ZELValue convertToExternal(ZELValue value) const override {
     return qvCreateString(orEmpty(type_.getStringFromValue(value)));
@@ -46,7 +46,7 @@ class TypedEnumStringTypeMC final : public ZELTypeConversion {
   }
 
  private:
-  EnumerationType const& type_;
+  TypedEnumStringType const& type_;
 };
 
 class TypedEnumStringTypeI final : public TypedEnumStringType {
