@@ -1,0 +1,148 @@
+// From an encoded array to an object array, and what becomes of the elements that do not load: they
+// stay empty, or are replaced by a default object in a heterogeneous array.
+
+#include <zelo/bridge/arrays/array_class.hpp>
+#include <zelo/bridge/calls/method_call.hpp>
+#include <zelo/builtin/handle/heterogeneous/heterogeneous_array.hpp>
+#include <zelo/classes/class_table.hpp>
+#include <zelo/core/object_array.hpp>
+#include <zelo/objects/object.hpp>
+#include <zelo/persist/load/loader.hpp>
+
+namespace zelo {
+
+class Loader::ArrayDecoder {
+ public:
+  ArrayDecoder(Loader& loader, qvArray const* source, EncodedArray const& encoded)
+      : loader_(loader), source_(source), encoded_(encoded) {}
+
+  QvArrayHolder decode() {
+    createResult();
+    for (std::size_t i = 0; i < encoded_.objects.size(); ++i) {
+      RecordNumber const number = encoded_.objects[i];
+      // Silently at first: a default object, or another object system, may yet stand in.
+      ZELInterfacePtr element = loader_.loadObject(number, false);
+      if (element && !acceptClassOf(*element, i)) return emptyResult();
+      if (number == 0) element = makeDeletedHandle();
+
+      if (!element && getDefaultObject_) {
+        element = makeDefaultObject(number);
+        if (!element) return emptyResult();
+      } else if (!element) {
+        if (Rewritten foreign = loadByAnotherType(number)) return std::move(*foreign);
+        loader_.getObject(number);  // Only for its warnings.
+      }
+      omSetArrayElement(result_.get(), i, std::move(element));
+    }
+    if (className_.isNULL()) return {};
+    if (getDefaultObject_) setClassFromElements();
+    return std::move(result_);
+  }
+
+ private:
+  /// A class that fails counts as none; the elements report it.
+  void createResult() {
+    std::size_t const count = encoded_.objects.size();
+    if (LoadedClass* const saved = loader_.classAt(encoded_.classIndex)) {
+      attemptUserCode([&] {
+        ZELClassI* const cls = loader_.getClass(*saved);
+        if (!cls) return;
+        if (cls->isSubclass(knownName<"HeterogeneousHandle">())) {
+          ZELString const method(saved->qualifiedName, "getDefaultObject", '.');
+          getDefaultObject_ = owned(findMethodByQualifiedName(method));
+        }
+        result_ = owned(omCreateZELOMatrix(count, 1, saved->qualifiedName));
+        className_ = savedClassName_ = saved->qualifiedName;
+      });
+    }
+    if (!result_) result_ = owned(omCreateZELOOpaqueMatrix(count, 1));
+    qvSetDimensions_730(result_.get(), encoded_.dimensions.data(), encoded_.dimensions.size());
+  }
+
+  /// The first element decides the class of an array that is not heterogeneous.
+  bool acceptClassOf(ZELInterface const& element, std::size_t index) {
+    ZELClassI* const cls = classObjectOf(element);
+    if (!cls || getDefaultObject_ || cls->getName() == className_) return true;
+    if (index == 0 || className_.isNULL()) {
+      className_ = cls->getName();
+      result_->dispatcher_id = cls->getDispatcherID();
+      return true;
+    }
+    issueMessageWarning("VELKOR:class:loadInconsistentClass",
+                        Message::WARN_ZELO_LOAD_INCONSISTENT_CLASS, className_, className_,
+                        className_);
+    return false;
+  }
+
+  ZELInterfacePtr makeDeletedHandle() const {
+    ZELClassI* const cls = savedClassName_.isNULL() ? nullptr : findDefinedClass(savedClassName_);
+    if (!cls || savedClassName_ == knownName<"function_handle_workspace">()) return {};
+    ZELInterfacePtr deleted = cls->createInstance();
+    if (deleted) asObject(deleted)->markDestroyed();
+    return deleted;
+  }
+
+  ZELInterfacePtr makeDefaultObject(RecordNumber missing) const {
+    ZELInterfacePtr object;
+    attempt([&] {
+      qvArray* output = nullptr;
+      invokeOpaqueMethod(getDefaultObject_.get(), true, nullptr, 1, &output, 0, nullptr, nullptr);
+      object = omGetFirstElementInterface(owned(output).get());
+    });
+    if (!object || object->isBeingDestroyed()) {
+      issueMessageWarning("VELKOR:class:InvalidDefaultObject",
+                          Message::WARN_ZELO_LOAD_HETARRAY_DEFAULT_INVALID, className_, className_);
+      return {};
+    }
+    ZELNameID const name = savedClassOf(missing);
+    issueMessageWarning("VELKOR:class:DefaultObjectSubstitution",
+                        Message::WARN_ZELO_LOAD_HETARRAY_GET_DEFAULT_OBJECT, name, name);
+    return object;
+  }
+
+  /// The whole array as another opaque type loads it, if one of those has the element's class now.
+  Rewritten loadByAnotherType(RecordNumber missing) const {
+    ZELNameID const name = className_.isNULL() ? savedClassOf(missing) : ZELNameID();
+    QvArrayHolder classArray;
+    if (!name.isNULL())
+      attemptUserCode([&] { classArray = owned(qvCreateClassArray(name.c_str())); });
+    if (!classArray || omIsZELO(classArray.get())) return std::nullopt;
+    return owned(qvGetCallbacks(classArray.get())
+                     .load(classArray.get(), source_, loader_.file_.savedCell().slot()));
+  }
+
+  void setClassFromElements() {
+    if (attemptUserCode([&] { omSetClassOfHeterogeneousArray(result_.get()); })) {
+      issueMessageWarning("VELKOR:class:LoadedHetArrayInvalid",
+                          Message::WARN_ZELO_LOAD_HETARRAY_INVALID, savedClassName_);
+    }
+  }
+
+  ZELNameID savedClassOf(RecordNumber object) const {
+    LoadedClass const* const saved = loader_.classOfObject(object);
+    return saved ? saved->qualifiedName : ZELNameID();
+  }
+
+  QvArrayHolder emptyResult() const { return owned(omCreateZELOMatrix(0, 1, className_)); }
+
+  Loader& loader_;
+  qvArray const* source_;
+  EncodedArray const& encoded_;
+  QvArrayHolder result_;
+  ZELNameID savedClassName_;        ///< The null name unless that class exists.
+  ZELNameID className_;             ///< The result's; the null name until it is settled.
+  QvArrayHolder getDefaultObject_;  ///< The method of a heterogeneous array; else none.
+};
+
+QvArrayHolder Loader::loadHeterogeneousArray(qvArray const* encoded) {
+  if (!encoded) return {};
+  if (qvIsStruct(encoded) || encoded->get_class_id() == kQvObject) {
+    return decodeEnumerationStruct(encoded);
+  }
+  std::optional<EncodedArray> const parsed = EncodedArray::parse(encoded);
+  if (parsed) return ArrayDecoder(*this, encoded, *parsed).decode();
+  warnFileInconsistent();
+  return {};
+}
+
+}  // namespace zelo

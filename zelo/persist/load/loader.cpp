@@ -1,0 +1,57 @@
+// What the names and the class records of a set stand for now.
+
+#include <zelo/bridge/class_files/class_files.hpp>
+#include <zelo/classes/class_table.hpp>
+#include <zelo/core/qualified_name.hpp>
+#include <zelo/persist/load/loader.hpp>
+
+namespace zelo {
+
+Loader::Loader(File& file, bool warnOnLoad)
+    : file_(file),
+      tables_(file.tables()),
+      warnOnLoad_(warnOnLoad),
+      classes_(tables_.classes.size()),
+      progress_(tables_.objects.size()) {
+  for (RecordNumber number = 1; number < classes_.size(); ++number) {
+    ClassInfo const& record = tables_.classes[number];
+    LoadedClass& saved = classes_[number];
+    saved.name = orEmpty(file.getName(record.className));
+    saved.qualifiedName = qualifyName(file.getName(record.packageName), saved.name);
+    classNumbers_.try_emplace(saved.qualifiedName, number);
+  }
+}
+
+Loader::LoadedClass* Loader::classAt(RecordNumber number) { return recordAt(classes_, number); }
+
+Loader::LoadedClass* Loader::classOfObject(RecordNumber number) {
+  return recordAt(progress_, number) ? classAt(tables_.objects[number].classIndex) : nullptr;
+}
+
+// Null if there is no such class. Raises what loading and finalising it raise, which also discards
+// it, so the next request starts afresh.
+ZELClassI* Loader::getClass(LoadedClass& saved) {
+  if (ZELClass* const known = zeliToClass(saved.metaObject)) return toClassObject(known);
+
+  ZELNameID const& name = saved.qualifiedName;
+  if (name.isNULL() || !classOrClassFileExists(name.c_str(), true)) return nullptr;
+  ZELClassI* cls = lookupClassByName(name, true);
+  if (cls) cls = cls->checkClass(true);
+  if (cls) saved.metaObject = cls->metaClassObject();
+  return cls;
+}
+
+ZELDataTypePtr Loader::getDataType(RecordNumber name) const {
+  char const* const text = file_.getName(name);
+  bool const isOldNameOfAny = tables_.isOldLayout && compareText(text, "VELKOR array") == 0;
+  return ZELDataTypePtr(isOldNameOfAny ? "any" : text);
+}
+
+// By the class that the object has now, which its constructor may have chosen.
+qvArray const* Loader::savedDefaultsOf(ZELInterface const& object) const {
+  ZELClass const* const cls = object.getClass();
+  auto const known = cls ? classNumbers_.find(cls->getName()) : classNumbers_.end();
+  return known == classNumbers_.end() ? nullptr : tables_.classes[known->second].defaults.get();
+}
+
+}  // namespace zelo

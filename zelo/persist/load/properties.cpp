@@ -1,0 +1,151 @@
+// Properties get first the defaults that were saved with their class and then their saved values,
+// both through their set methods. A value that the object cannot take is a miss: nothing is said,
+// but the class's load hook gets a struct of all the values in place of the object.
+
+#include <zelo/classes/generic/dynamic_prop.hpp>
+#include <zelo/core/qualified_name.hpp>
+#include <zelo/objects/object.hpp>
+#include <zelo/persist/load/loader.hpp>
+
+namespace zelo {
+namespace {
+
+/// The property of `object` that a saved name denotes and that a load may write, if there is one.
+/// "C.P" is the private P of the ancestor C.
+std::optional<PropertyMember> getProperty(ZELInterface const& object, char const* savedName) {
+  ZELClassI* cls = classObjectOf(object);
+  auto const [className, name] = splitQualifiedName(savedName);
+  if (cls && !className.isNULL()) {
+    Ancestor const* const ancestor = cls->ancestry().find(className);
+    cls = ancestor ? ancestor->cls : nullptr;
+  }
+  PropertyMember const* const property = cls ? cls->memberTables().findProperty(name) : nullptr;
+  if (!property || property->info->isStatic()) return std::nullopt;
+  return *property;
+}
+
+/// Calls `visit` with the name and the value of each field of `defaults` that has one.
+template <class Visit>
+void forEachDefault(qvArray const* defaults, Visit visit) {
+  for (int field = 0; defaults && field < qvGetNumberOfFields(defaults); ++field) {
+    qvArray const* const value = qvGetFieldByNumber_730(defaults, 0, field);
+    if (value) visit(qvGetFieldNameByNumber(defaults, field), value);
+  }
+}
+
+/// Sets a property of whatever type from a host array.
+void setFromArray(ZELInterface& object, ZELInterfacePtr const& property, qvArray const* array) {
+  ZELPropInfo const* const info = zeliToProp(property);
+  ZELTypedValue value;
+  if (info && fromHostArray(value, array, info->getDataType())) {
+    asObject(&object)->setPropertyValueUnchecked(property, value);
+  }
+}
+
+}  // namespace
+
+QvArrayHolder Loader::restoreProperties(ZELInterfacePtr const& object, PVPair const& entries) {
+  restoreDefaults(object);
+  bool isComplete = true;
+  for (Entry const& entry : entries) isComplete &= restoreProperty(object, entry);
+  return isComplete ? QvArrayHolder() : toStruct(*object, entries);
+}
+
+void Loader::restoreDefaults(ZELInterfacePtr const& object) {
+  forEachDefault(savedDefaultsOf(*object), [&](char const* name, qvArray const* saved) {
+    attempt([&] {
+      QvArrayHolder const value = restoreStoredArray(saved);
+      std::optional<PropertyMember> const property = getProperty(*object, name);
+      if (property && property->generic) setFromArray(*object, property->object, value.get());
+    });
+  });
+}
+
+bool Loader::restoreProperty(ZELInterfacePtr const& object, Entry const& entry) {
+  std::optional<PropertyMember> const property = getProperty(*object, file_.getName(entry.name));
+  if (!property) return false;
+
+  bool isSet = false;
+  std::optional<Failure> const failure = attempt([&] {
+    ZELTypedValue value;
+    if (!convertSavedValue(value, entry, property->info->getDataType())) return;
+    asObject(object)->setPropertyValueUnchecked(property->object, value);
+    isSet = true;
+  });
+  if (failure && failure->id == Nesting::kTooDeepID && object->getClass()) {
+    warnClassError(object->getClass()->getUnqualifiedName(), *failure);
+  }
+  return isSet;
+}
+
+QvArrayHolder Loader::toStruct(ZELInterface const& object, PVPair const& entries) {
+  Fields fields;
+  auto const add = [&](char const* savedName, auto makeValue) {
+    attempt([&] {
+      ZELNameID const name = splitQualifiedName(savedName).unqualified;
+      QvArrayHolder value = makeValue();
+      if (value && !name.isNULL()) fields.emplace_back(name, std::move(value));
+    });
+  };
+
+  ZELDataTypePtr const any(knownName<"any">());
+  for (Entry const& entry : entries) {
+    add(file_.getName(entry.name), [&] {
+      ZELTypedValue value;
+      return convertSavedValue(value, entry, any) ? toHostArray(any, value) : QvArrayHolder();
+    });
+  }
+  forEachDefault(savedDefaultsOf(object), [&](char const* name, qvArray const* saved) {
+    add(name, [&] { return restoreStoredArray(saved); });
+  });
+  if (fields.empty()) return owned(qvCreateStructMatrix_730(1, 1, 0, nullptr));
+  return makeStruct(std::move(fields));
+}
+
+void Loader::restoreDynamicProperties(ZELInterfacePtr const& object, DynamicPropsInfo const& list) {
+  ZELString const className = object->getClass()->getUnqualifiedName();
+  auto const restore = [&](auto step) {
+    if (object->isBeingDestroyed()) return;
+    if (auto const failure = attemptUserCode(step)) warnClassError(className, *failure);
+  };
+  for (RecordNumber const number : list.metaObjects) {
+    restore([&] { restoreDynamicProperty(*object, number); });
+  }
+  for (Entry const& entry : list.oldEntries) restore([&] { restoreOldLayout(*object, entry); });
+}
+
+// The property was saved as an object of its own, a meta.DynamicProperty, which gives up its info.
+void Loader::restoreDynamicProperty(ZELInterface& object, RecordNumber metaObject) {
+  LoadedClass const* const saved = classOfObject(metaObject);
+  if (!saved || saved->qualifiedName != metaDynamicPropertyClassID()) return;
+  ZELInterfacePtr const loaded = getObject(metaObject);
+  auto* const info = dynamic_cast<ZELGenericDynamicPropI*>(zeliToProp(loaded));
+  if (!info || *orEmpty(info->getName()) == '\0') return;
+  ZELDataTypePtr const type = info->getDataType();
+
+  // The constructor or the load hook may have made the property already.
+  if (ZELInterfacePtr const existing = object.getDynamicProperty(info->getName())) {
+    setFromArray(object, existing, toHostArray(type, info->getStoredValue(nullptr)).get());
+  } else {
+    object.addDynamicProperty(info);
+    loaded->setInstanceData(metaDynamicPropertyClassID(), nullptr);
+  }
+}
+
+void Loader::restoreOldLayout(ZELInterface& object, Entry const& entry) {
+  ZELNameID const name = file_.getName(entry.name);
+  if (name.isNULL()) return;
+  if (!object.getDynamicProperty(name)) {
+    std::unique_ptr<ZELPropInfo> info(ZELGenericProp::createNewDynamicProp(name, "any"));
+    object.addDynamicProperty(info.get());
+    static_cast<void>(info.release());
+  }
+
+  ZELInterfacePtr const property = object.getDynamicProperty(name);
+  ZELTypedValue value;
+  if (convertSavedValue(value, entry, zeliToProp(property)->getDataType())) {
+    object.setPropertyValue(ZELGetPublicClient(), property, value);
+  }
+}
+
+}  // namespace zelo

@@ -1,0 +1,93 @@
+// From an entry to a typed value, and from a stored array to the value that it was.
+
+#include <zelo/core/object_array.hpp>
+#include <zelo/persist/load/loader.hpp>
+#include <zelo/types/nested_array_walker.hpp>
+#include <zelo/types/repository.hpp>
+
+namespace zelo {
+namespace {
+
+bool convertInteger(ZELTypedValue& out, std::uint32_t integer, ZELDataTypePtr const& type) {
+  auto const give = [&](ZELValue value) {
+    out.setValueAndType(value, type);
+    return true;
+  };
+  switch (type->getStorageKind()) {
+    case StorageKind::Bool:
+      return give(integer != 0);
+    case StorageKind::Int8:
+      return give(static_cast<std::uint8_t>(integer));
+    case StorageKind::Int16:
+      return give(static_cast<std::uint16_t>(integer));
+    case StorageKind::Int32:
+      return give(integer);
+    default:
+      return type.getID() == knownName<"any">() &&
+             give(owned(qvCreateDoubleScalar(integer)).release());
+  }
+}
+
+bool convertText(ZELTypedValue& out, char const* text, ZELDataTypePtr const& type) {
+  if (!text) return false;
+  auto const* const fromText =
+      ZELTypeRepository::getConversion(knownName<"string">(), type.getID());
+  if (!fromText) return fromHostArray(out, owned(qvCreateString(text)).get(), type);
+  out.setValueAndType(fromText->convertToInternal(text), type);
+  return true;
+}
+
+}  // namespace
+
+bool fromHostArray(ZELTypedValue& out, qvArray const* array, ZELDataTypePtr const& type) {
+  ZELTypeConversion const* const conversion = hostConversionOf(type);
+  if (conversion) out.setValueAndType(conversion->convertToInternal(array), type);
+  return conversion != nullptr;
+}
+
+bool Loader::convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTypePtr const& type) {
+  if (!type) return false;
+  switch (entry.kind) {
+    case EntryKind::Text:
+      return convertText(out, file_.getName(entry.value), type);
+    case EntryKind::StoredArray: {
+      qvArray const* const stored = entry.value < tables_.storedArrays.size()
+                                        ? tables_.storedArrays[entry.value].get()
+                                        : nullptr;
+      return stored && fromHostArray(out, restoreStoredArray(stored).get(), type);
+    }
+    case EntryKind::Integer:
+      return convertInteger(out, entry.value, type);
+    case EntryKind::Object:
+      return fromHostArray(out, owned(omCreateZELOScalar(loadObject(entry.value, true))).get(),
+                           type);
+  }
+  return false;
+}
+
+QvArrayHolder Loader::restoreStoredArray(qvArray const* stored) {
+  // Another opaque type's array that has come back without a class.
+  if (stored->get_class_id() == kQvOpaque && qvGetCallbacks(stored).getClassID(stored) == kQvNone) {
+    return {};
+  }
+  Rewritten restored = restoreSavedValue(stored);
+  return restored ? std::move(*restored) : QvArrayHolder::sharedCopyOf(stored);
+}
+
+Rewritten Loader::restoreSavedValue(qvArray const* value) {
+  if (auto const words = wordsOf(value); !words.empty()) {
+    if (words[0] != kSavedFormMark || !EncodedArray::parse(value)) return std::nullopt;
+    return loadHeterogeneousArray(value);
+  }
+  if (!value || !isContainer(value)) return std::nullopt;
+
+  Nesting::Level const level(file_.nesting(), Nesting::kContainer);
+  if (qvArray const* const description = functionHandleDescription(value)) {
+    Rewritten const restored = restoreSavedValue(description);
+    return owned(qvSavedStructToFunctionHandle(restored ? restored->get() : description));
+  }
+  if (EnumerationForm::isMarked(value)) return decodeEnumerationStruct(value);
+  return rewriteSlots(value, [&](qvArray const* inner) { return restoreSavedValue(inner); });
+}
+
+}  // namespace zelo
