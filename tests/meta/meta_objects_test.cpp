@@ -161,6 +161,16 @@ TEST_F(MetaClass, CannotBeDeletedWhileLockedOrSubclassedOrInstantiated) {
   EXPECT_FALSE(survivesDeletion(metaClass("VetoBase")));
 }
 
+TEST_F(MetaClass, InstancesThatOnlyTheClassHoldsDoNotKeepIt) {
+  host.writeClass("Season", "class Season [Enumeration]\nenum Summer\nenum Winter");
+  Value held = host.evaluate("Season.Summer");
+  EXPECT_TRUE(survivesDeletion(metaClass("Season")));
+  EXPECT_TRUE(host.value("eq", held, host.evaluate("Season.Summer")).isTrue());
+
+  held = {};
+  EXPECT_FALSE(survivesDeletion(metaClass("Season")));
+}
+
 TEST_F(MetaClass, ItsMembersGoWithItAndOnlyWithIt) {
   host.writeClass("Doomed", R"(
     class Doomed < handle
@@ -168,7 +178,6 @@ TEST_F(MetaClass, ItsMembersGoWithItAndOnlyWithIt) {
     event E
     method m(obj)
   )");
-  host.bind("Doomed.m", [](Value) { return 7; });
   standin::Values const members = {member("Doomed", "Properties", "P"),
                                    member("Doomed", "Events", "E"),
                                    member("Doomed", "Methods", "m")};
