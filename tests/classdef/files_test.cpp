@@ -1,0 +1,257 @@
+// Class folders and packages, and files and folders that change under a running host.
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <standin/embedding/host.hpp>
+#include <tests/support/native_class.hpp>
+#include <tests/support/raises.hpp>
+#include <zelo/bridge/object_functions.hpp>
+#include <zelo/core/access_points.hpp>
+#include <zelo/core/class.hpp>
+#include <zelo/core/client.hpp>
+#include <zelo/core/meta_casts.hpp>
+#include <zelo/core/package.hpp>
+#include <zelo/core/scope.hpp>
+
+namespace zelo::test {
+namespace {
+
+using standin::Body;
+using standin::Folder;
+using standin::Host;
+using standin::Value;
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+Body answering(char const* text) {
+  return [text] { return text; };
+}
+
+class Files : public testing::Test {
+ protected:
+  std::vector<std::string> propertiesOfNew(char const* className) {
+    return host.value("properties", host.call(className)).texts();
+  }
+
+  /// The text of the one warning since the last call, which says that a class cannot be updated.
+  std::string takeUpdateWarning() {
+    auto const warnings = host.takeWarnings();
+    if (warnings.size() != 1) return std::to_string(warnings.size()) + " warnings";
+    EXPECT_EQ(warnings[0].id, "VELKOR:class:cannotUpdateClass");
+    return warnings[0].text;
+  }
+
+  Host host;
+  Folder const other = host.makeFolder("other");
+};
+
+using ClassFolders = Files;
+using Packages = Files;
+using Changes = Files;
+
+TEST_F(ClassFolders, TheirFilesAreMethodsAndThoseOfThePrivateFolderArePrivate) {
+  host.writeClass("+geo/@Circle/Circle", "class Circle\n property R [Access=private] = 2\n declare unit() [Static]");
+  host.writeFunction("+geo/@Circle/area", [&](Value obj) { return host.call("helper", obj); });
+  host.writeFunction("+geo/@Circle/unit", answering("unit"));
+  host.writeFunction("+geo/@Circle/private/helper", [](Value obj) { return obj.get("R"); });
+  host.writeFunction("+geo/@Circle/private/unit", answering("hidden by the declared one"));
+
+  Value const circle = host.call("geo.Circle");
+  EXPECT_EQ(circle.className(), "geo.Circle");
+  EXPECT_EQ(host.call("area", circle).scalar(), 2);
+  EXPECT_EQ(host.call("geo.Circle.unit").text(), "unit");
+  EXPECT_THAT([&] { host.call("helper", circle); }, Raises("VELKOR:class:MethodRestricted"));
+
+  host.removeFile("+geo/@Circle/area");
+  EXPECT_THAT([&] { host.call("area", circle); }, Raises("VELKOR:class:undefinedMethod"));
+}
+
+TEST_F(ClassFolders, OtherFoldersAddClassFunctionsOnlyWhereTheClassAllowsThem) {
+  host.writeClass("+a/+b/@Open/Open", "class Open [SupportClassFunctions]\n method own(obj)");
+  host.writeClass("@Shut/Shut", "class Shut");
+  host.bind("a.b.Open.own", [] {});
+  other.writeFunction("+a/+b/@Open/extra", answering("other"));
+  other.writeFunction("+a/+b/@Open/own", answering("ignored"));
+  other.writeFunction("@Shut/extra", answering("ignored"));
+  host.addPath(other, Host::Position::Last);
+
+  Value const open = host.call("a.b.Open");
+  EXPECT_EQ(host.call("extra", open).text(), "other");
+  EXPECT_TRUE(omIsClassFunction(qvGetTypeID(open.array()), "extra"));
+  EXPECT_FALSE(omIsClassFunction(qvGetTypeID(open.array()), "own"));
+  EXPECT_THAT([&] { host.call("extra", host.call("Shut")); }, Raises("VELKOR:UndefinedFunction"));
+
+  Folder const first = host.makeFolder("first");
+  first.writeFunction("+a/+b/@Open/extra", answering("first"));
+  host.addPath(first);
+  EXPECT_EQ(host.call("extra", open).text(), "first");
+}
+
+TEST_F(ClassFolders, ANativeClassMayKeepMethodsInThem) {
+  NativeClass hybrid("Hybrid");
+  hybrid.populate([](ZELClass& cls) { cls.addStaticExtendedCPPMethod("greet", MemberAccess::Public, false); });
+  EXPECT_THAT([&] { host.call("Hybrid.greet"); }, Raises("VELKOR:class:undefinedMethod"));
+  host.writeFunction("@Hybrid/greet", answering("hello"));
+  EXPECT_EQ(host.call("Hybrid.greet").text(), "hello");
+}
+
+TEST_F(Packages, FollowTheOrderOfThePathAndGoWithTheirLastFolder) {
+  Folder const first = host.makeFolder("first");
+  for (char const* name : {"kit.which", "kit.deep.which"}) {
+    other.writeFunction(name, answering("other"));
+    first.writeFunction(name, answering("first"));
+  }
+  auto const winners = [&] { return host.call("kit.which").text() + ' ' + host.call("kit.deep.which").text(); };
+
+  host.addPath(other);
+  EXPECT_EQ(winners(), "other other");
+  host.addPath(first);
+  EXPECT_EQ(winners(), "first first");
+  host.removePath(first);
+  EXPECT_EQ(winners(), "other other");
+  host.removePath(other);
+  EXPECT_EQ(ZELPackage::getPackage("kit"), nullptr);
+  EXPECT_EQ(ZELPackage::getPackage("kit.deep"), nullptr);
+}
+
+TEST_F(Packages, ListEverythingThatLoads) {
+  host.writeClass("lib.Plain", "class Plain");
+  host.writeClass("+lib/@Filed/Filed", "class Filed");
+  host.writeClass("lib.Broken", "class Broken\n property Broken");
+  host.writeFunction("lib.run", answering(""));
+  other.writeFunction("lib.inner.run", answering(""));
+  host.addPath(other);
+
+  auto const names = [&](char const* list) {
+    std::vector<std::string> found;
+    for (Value const& member : host.call("meta.package.fromName", "lib").get(list).cells()) found.push_back(member.get("Name").text());
+    return found;
+  };
+  EXPECT_THAT(names("Classes"), UnorderedElementsAre("lib.Plain", "lib.Filed"));
+  EXPECT_THAT(names("Functions"), ElementsAre("run"));
+  EXPECT_THAT(names("Packages"), ElementsAre("lib.inner"));
+}
+
+TEST_F(Packages, AFunctionWhoseFileIsGoneIsUndefined) {
+  host.writeFunction("box.open", answering("open"));
+  host.writeFunction("box.other", answering("other"));
+  EXPECT_EQ(host.call("box.open").text(), "open");
+  host.removeFile("box.open");
+  EXPECT_THAT([&] { host.call("box.open"); }, Raises("VELKOR:class:undefinedMethod", HasSubstr("Method 'open' is not defined for class 'box'")));
+}
+
+TEST_F(Changes, AnEditWaitsUntilTheLastObjectHasGone) {
+  host.writeClass("Point", "class Point\n property X");
+  Value old = host.call("Point");
+  host.writeClass("Point", "class Point\n property X\n property Y");
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_THAT(propertiesOfNew("Point"), ElementsAre("X"));
+    EXPECT_THAT(takeUpdateWarning(), HasSubstr("The class file for 'Point' has been changed;"));
+  }
+  old = {};
+  EXPECT_THAT(propertiesOfNew("Point"), ElementsAre("X", "Y"));
+  EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+}
+
+TEST_F(Changes, AnEditOfAnUnusedClassClearsItWithItsSubclassesAndTellsTheCompiler) {
+  struct Compiler : ZELJITInterface {
+    void classDefinitionsChanged() override { told = true; }
+    void functionDefinitionsChanged() override {}
+    bool told = false;
+  } compiler;
+  host.writeClass("Root", "class Root\n property A");
+  host.writeClass("Branch", "class Branch < Root");
+  Value const metaClass = host.evaluate("?Branch");
+  ZELJITInterface::registerZELJITInterface(&compiler);
+  host.writeClass("Root", "class Root\n property B");
+  ZELJITInterface::deregisterZELJITInterface(&compiler);
+
+  EXPECT_TRUE(compiler.told);
+  EXPECT_FALSE(host.call("isvalid", metaClass).isTrue());
+  EXPECT_THAT(propertiesOfNew("Branch"), ElementsAre("B"));
+}
+
+TEST_F(Changes, AnEditBetweenTheParseAndTheFirstUseCounts) {
+  host.writeClass("Early", "class Early\n property A");
+  host.loadFile(host.folder().file("Early"));
+  host.writeClass("Early", "class Early\n property B = 1");
+  EXPECT_THAT(propertiesOfNew("Early"), ElementsAre("B"));
+}
+
+TEST_F(Changes, ALockedClassStays) {
+  host.writeClass("Held", "class Held\n property A");
+  host.call("Held");
+  ZELClass* const cls = ZELClass::getClass("Held");
+  omLockClass(cls);
+  host.writeClass("Held", "class Held\n property B");
+  EXPECT_THAT(propertiesOfNew("Held"), ElementsAre("A"));
+  omUnlockClass(cls);
+  EXPECT_THAT(propertiesOfNew("Held"), ElementsAre("B"));
+}
+
+TEST_F(Changes, TheUserHearsOfAFileThatIsMissingOrHidden) {
+  host.addPath(other);
+  host.writeClass("Moved", "class Moved");
+  Value const object = host.call("Moved");
+
+  other.writeClass("Moved", "class Moved");
+  host.evaluate("?Moved");
+  EXPECT_THAT(takeUpdateWarning(), AllOf(HasSubstr("was found in directory '" + other.path().string()), HasSubstr("original class file in directory '" + host.folder().path().string())));
+
+  other.removeFile("Moved");
+  host.removeFile("Moved");
+  host.evaluate("?Moved");
+  EXPECT_THAT(takeUpdateWarning(), HasSubstr("the class file for 'Moved' can no longer be found"));
+}
+
+TEST_F(Changes, AClassGoesWithItsFolderOrLooksForItsFileAgain) {
+  for (char const* file : {"Loose", "@Boxed/Boxed", "pack.Packed"}) {
+    SCOPED_TRACE(file);
+    std::string const text = file;
+    std::string const name = text.substr(text.find('/') + 1);
+    std::string const header = "class " + name.substr(name.find('.') + 1);
+    host.writeClass(file, header + "\n property Second");
+    other.writeClass(file, header + "\n property First");
+
+    host.addPath(other);
+    EXPECT_THAT(propertiesOfNew(name.c_str()), ElementsAre("First"));
+    host.removePath(other);
+    EXPECT_THAT(propertiesOfNew(name.c_str()), ElementsAre("Second"));
+  }
+
+  other.writeClass("Stays", "class Stays\n method text = greet(obj)");
+  host.bind("Stays.greet", answering("hello"));
+  host.addPath(other);
+  Value const object = host.call("Stays");
+  host.removePath(other);
+  EXPECT_THAT([&] { host.call("greet", object); }, Raises("VELKOR:class:undefinedMethod"));
+  host.addPath(other);
+  EXPECT_EQ(host.call("greet", object).text(), "hello");
+}
+
+TEST_F(Changes, AClassIsNotClearedFromUnderItsOwnDefaultsAndMembers) {
+  // A change of the path marks the class as possibly changed, and a lookup then tries to clear it.
+  int folders = 0;
+  host.bindExpression("wander", [&] {
+    host.addPath(host.makeFolder("extra" + std::to_string(++folders)));
+    return 1;
+  });
+  host.bindExpression("lookUp", [&] { return host.evaluate("?Restless").get("Name"); });
+  host.writeClass("Restless", "class Restless\n property A = wander\n property B = lookUp");
+  host.writeClass("Wild", "class Wild [Enumeration] < double\n enum One(wander)\n enum Two(2)");
+
+  EXPECT_EQ(host.evaluate("?Restless").get("Properties").cells()[0].get("DefaultValue").scalar(), 1);
+  EXPECT_EQ(host.call("Restless").get("B").text(), "Restless");
+  EXPECT_EQ(host.call("double", host.evaluate("Wild.Two")).scalar(), 2);
+}
+
+}  // namespace
+}  // namespace zelo::test
