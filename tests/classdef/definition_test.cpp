@@ -42,7 +42,9 @@ TEST_F(Definition, AFileIsLoadedOnceAndItsDefaultEvaluatedOnceInItsContext) {
   int loads = 0;
   std::vector<std::string> evaluations;
   host.onLoad = [&](std::string const&) { ++loads; };
-  host.onEvaluate = [&](std::string const& text, std::string const& context) { evaluations.push_back(text + " in " + context); };
+  host.onEvaluate = [&](std::string const& text, std::string const& context) {
+    evaluations.push_back(text + " in " + context);
+  };
 
   Value const a = host.call("Point");
   Value const b = host.call("Point");
@@ -64,28 +66,43 @@ TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
       {"class K\n property K", "VELKOR:class:memberHasClassName", "(K)"},
       {"class K < handle\n event K", "VELKOR:class:memberHasClassName", "(K)"},
       {"class K [Enumeration]\n enum K", "VELKOR:class:memberHasClassName", "(K)"},
-      {"class K\n method m(obj)\n property m", "VELKOR:class:DuplicateMethod", "'m' is already defined as a method in the 'K' class."},
+      {"class K\n method m(obj)\n property m", "VELKOR:class:DuplicateMethod",
+       "'m' is already defined as a method in the 'K' class."},
       {"class K\n property P\n method P(obj)", "VELKOR:class:PropertyInUse", "'P'"},
       {"class K [Enumeration]\n property P\n enum P", "VELKOR:class:PropertyInUse", "'P'"},
       {"class K < handle\n event E\n property E", "VELKOR:class:DuplicateEvent", "'E'"},
-      {"class K\n method obj = set.P(obj, v)", "VELKOR:class:InvalidPropertySet", "'P' in class 'K'"},
+      {"class K\n method obj = set.P(obj, v)", "VELKOR:class:InvalidPropertySet",
+       "'P' in class 'K'"},
       {"class K\n method v = get.P(obj)", "VELKOR:class:InvalidPropertyGet", "'P' in class 'K'"},
-      {"class K\n property P\n method v = get.P(obj)\n method v = get.P(obj)", "VELKOR:class:DuplicateMethod", "'get.P'"},
-      {"class K\n property P\n method v = get.P(obj) [Hidden]", "VELKOR:class:SetGetWithAttributes", "'K'"},
-      {"class K\n property P [Hidden=noSuchFunction]", "VELKOR:UndefinedFunction", "noSuchFunction"},
+      {"class K\n property P\n method v = get.P(obj)\n method v = get.P(obj)",
+       "VELKOR:class:DuplicateMethod", "'get.P'"},
+      {"class K\n property P\n method v = get.P(obj) [Hidden]", "VELKOR:class:SetGetWithAttributes",
+       "'K'"},
+      {"class K\n property P [Hidden=noSuchFunction]", "VELKOR:UndefinedFunction",
+       "noSuchFunction"},
       {"class K [Abstract]", "VELKOR:class:UnrecognizedAttribute", "Illegal attribute 'Abstract'."},
       {"class K\n property P [Shiny]", "VELKOR:class:UnrecognizedAttribute", "'Shiny'"},
-      {"class K\n property P [Hidden={1}]", "VELKOR:class:BadAttributeValue", "Illegal value for attribute 'Hidden'.\n"},
+      {"class K\n property P [Hidden={1}]", "VELKOR:class:BadAttributeValue",
+       "Illegal value for attribute 'Hidden'.\n"},
       {"class K\n property P [Access='friends']", "VELKOR:class:BadAttributeValue", "'Access'"},
-      {"class K [Name='X']", "VELKOR:class:BadAttributeValue", "\nSetting the 'Name' property of the 'meta.class' class"},
-      {"class K\n method m(obj) [Abstract]", "VELKOR:class:BadAttributeValue", "both the Abstract attribute and a function body"},
-      {"class K\n method obj = K() [Abstract=false]", "VELKOR:class:BadAttributeValue", "A constructor may not use the Abstract"},
-      {"class K < handle\n method delete(obj) [Static=false]", "VELKOR:class:BadAttributeValue", "may not be Static"},
-      {"class K < handle\n declare delete(obj) [Abstract]", "VELKOR:class:BadAttributeValue", "may not be Abstract"},
-      {"class K < handle\n method delete(obj) [Sealed]", "VELKOR:class:BadAttributeValue", "may not be Sealed"},
-      {"class K\n property P [Abstract]\n method v = get.P(obj)", "VELKOR:class:AbstractPropertyGet", "'P' in class 'K'"},
-      {"class K\n property P [Abstract]\n method obj = set.P(obj, v)", "VELKOR:class:AbstractPropertySet", "'P' in class 'K'"},
-      {"class K\n property P [Abstract] = 1", "VELKOR:class:AbstractPropertyInitialValue", "'P' in class 'K'"},
+      {"class K [Name='X']", "VELKOR:class:BadAttributeValue",
+       "\nSetting the 'Name' property of the 'meta.class' class"},
+      {"class K\n method m(obj) [Abstract]", "VELKOR:class:BadAttributeValue",
+       "both the Abstract attribute and a function body"},
+      {"class K\n method obj = K() [Abstract=false]", "VELKOR:class:BadAttributeValue",
+       "A constructor may not use the Abstract"},
+      {"class K < handle\n method delete(obj) [Static=false]", "VELKOR:class:BadAttributeValue",
+       "may not be Static"},
+      {"class K < handle\n declare delete(obj) [Abstract]", "VELKOR:class:BadAttributeValue",
+       "may not be Abstract"},
+      {"class K < handle\n method delete(obj) [Sealed]", "VELKOR:class:BadAttributeValue",
+       "may not be Sealed"},
+      {"class K\n property P [Abstract]\n method v = get.P(obj)",
+       "VELKOR:class:AbstractPropertyGet", "'P' in class 'K'"},
+      {"class K\n property P [Abstract]\n method obj = set.P(obj, v)",
+       "VELKOR:class:AbstractPropertySet", "'P' in class 'K'"},
+      {"class K\n property P [Abstract] = 1", "VELKOR:class:AbstractPropertyInitialValue",
+       "'P' in class 'K'"},
       {"class K < K", "VELKOR:class:RecursiveDefinition", "'K'"},
       {"class K < Nowhere", "VELKOR:class:InvalidSuperClass", "'Nowhere'"},
       {"class K < handle & Plain", "VELKOR:class:inconsistentSuperclasses", "all or none"},
@@ -93,12 +110,16 @@ TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
       {"class K < Twig & Leaf", "VELKOR:class:inconsistentSuperclassConnectivity", "connectivity"},
       {"class K\n event E", "VELKOR:class:nonHandleClassWithEvents", "'K'"},
       {"class K [Enumeration]", "VELKOR:class:noEnum", "'K'"},
-      {"class K\n enum Red", "VELKOR:class:noEnumAttribute", "Attempt to define enumeration without Enumeration class attribute in class 'K'."},
+      {"class K\n enum Red", "VELKOR:class:noEnumAttribute",
+       "Attempt to define enumeration without Enumeration class attribute in class 'K'."},
       {"class K [Enumeration] < Sized\n enum Big", "VELKOR:class:EnumValueMissing", "named Big."},
-      {"class K [Enumeration] < double\n enum Pair([1 2])", "VELKOR:class:EnumMustBeScalar", "'Pair'"},
-      {"class K [Enumeration] < double\n enum Echo(K.Echo)", "VELKOR:class:RecursiveDefinition", "'K'"},
+      {"class K [Enumeration] < double\n enum Pair([1 2])", "VELKOR:class:EnumMustBeScalar",
+       "'Pair'"},
+      {"class K [Enumeration] < double\n enum Echo(K.Echo)", "VELKOR:class:RecursiveDefinition",
+       "'K'"},
       // The subclass would finalise K before the rest of its file has been read.
-      {"class K [InferiorClasses={?SubOfK}]\n property P", "VELKOR:class:RecursiveDefinition", "'K'"},
+      {"class K [InferiorClasses={?SubOfK}]\n property P", "VELKOR:class:RecursiveDefinition",
+       "'K'"},
   };
   NativeClass twig("Twig");
   twig.info().setConnectivity(ZELConnectivity::Tree);
@@ -113,7 +134,8 @@ TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
     SCOPED_TRACE(c.text);
     host.writeClass("K", c.text);
     EXPECT_THAT([&] { host.call("K"); }, Raises(c.id, HasSubstr(c.message)));
-    EXPECT_THAT([] { zeloVAPI_GetMetaObjectFromString("K"); }, Raises("VELKOR:class:NoMetaData", "No meta-class available for class 'K'."));
+    EXPECT_THAT([] { zeloVAPI_GetMetaObjectFromString("K"); },
+                Raises("VELKOR:class:NoMetaData", "No meta-class available for class 'K'."));
     EXPECT_THAT([&] { host.call("K"); }, Raises(c.id));
   }
   host.writeClass("K", "class K < Twig & handle");
@@ -122,13 +144,23 @@ TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
   host.clearClasses();
 }
 
+TEST_F(Definition, AnExpressionMayHaveNoValue) {
+  host.bindExpression("nothing", [] {});
+  host.writeClass("Blank", "class Blank [SuperClasses=nothing]\n property P = nothing");
+  host.writeClass("Vague", "class Vague [Hidden=nothing]");
+  EXPECT_TRUE(host.call("Blank").get("P").isEmpty());
+  EXPECT_THAT([&] { host.call("Vague"); }, Raises("VELKOR:class:BadAttributeValue"));
+}
+
 TEST_F(Definition, AFileCannotReplaceABuiltInClass) {
   host.writeClass("dynamicprops", "class dynamicprops");
   ZELClass const* const original = ZELClass::getClass("dynamicprops");
 
-  EXPECT_THAT([&] { host.loadFile(host.folder().file("dynamicprops")); }, Raises("VELKOR:class:attemptToShadowBuiltinClass", HasSubstr("'dynamicprops'")));
+  EXPECT_THAT([&] { host.loadFile(host.folder().file("dynamicprops")); },
+              Raises("VELKOR:class:attemptToShadowBuiltinClass", HasSubstr("'dynamicprops'")));
   // The dispatcher goes through the loader, which throws away what a failed file has defined.
-  EXPECT_THAT([] { droGetObjectSystem()->ensureClassType("dynamicprops"); }, Raises("VELKOR:class:attemptToShadowBuiltinClass"));
+  EXPECT_THAT([] { droGetObjectSystem()->ensureClassType("dynamicprops"); },
+              Raises("VELKOR:class:attemptToShadowBuiltinClass"));
   EXPECT_EQ(ZELClass::getClass("dynamicprops"), original);
 }
 
@@ -158,7 +190,8 @@ TEST_F(Definition, AttributesReachTheMemberThatTheyStandWith) {
   Value const tool = member("Marked", "Methods", "tool");
   EXPECT_TRUE(tool.get("Static").isTrue());
   EXPECT_THAT(tool.get("InputNames").texts(), ElementsAre("x", "varargin"));
-  ZELMethodSignature const* const signature = zeliToMethod(omGetArrayElement(tool.array(), 0))->getMethodSignature();
+  ZELMethodSignature const* const signature =
+      zeliToMethod(omGetArrayElement(tool.array(), 0))->getMethodSignature();
   EXPECT_TRUE(signature->isVarargin() && signature->isVarargout());
 }
 
@@ -166,7 +199,8 @@ TEST_F(Definition, TheParserMayAskQuestionsWhileTheClassIsBeingDefined) {
   host.writeClass("geo.Asked", "class Asked [Hidden=midParse]");
   std::vector<std::string> expressions;
   auto const ask = [&](ZELClassOperator op) {
-    expressions.emplace_back(zeloVAPI_NewClassExpression("geo.Asked", zeloVAPI_StringToClassID("A"), op, "B").c_str());
+    expressions.emplace_back(
+        zeloVAPI_NewClassExpression("geo.Asked", zeloVAPI_StringToClassID("A"), op, "B").c_str());
   };
   host.bindExpression("midParse", [&] {
     ask(ZELClassOperator::Or);
@@ -179,9 +213,12 @@ TEST_F(Definition, TheParserMayAskQuestionsWhileTheClassIsBeingDefined) {
   ask(ZELClassOperator::Or);
   EXPECT_THAT(expressions, ElementsAre("(A|B)", "A&B", ""));
 
-  EXPECT_EQ(Value::adopt(zeloVAPI_GetMetaObjectFromArray(object.array())), host.evaluate("?geo.Asked"));
-  EXPECT_EQ(Value::adopt(zeloVAPI_GetMetaObjectFromString("geo.Asked")), host.evaluate("?geo.Asked"));
-  EXPECT_THAT([] { zeloVAPI_GetMetaObjectFromArray(Value(1).array()); }, Raises("VELKOR:class:NoMetaData", HasSubstr("'double'")));
+  EXPECT_EQ(Value::adopt(zeloVAPI_GetMetaObjectFromArray(object.array())),
+            host.evaluate("?geo.Asked"));
+  EXPECT_EQ(Value::adopt(zeloVAPI_GetMetaObjectFromString("geo.Asked")),
+            host.evaluate("?geo.Asked"));
+  EXPECT_THAT([] { zeloVAPI_GetMetaObjectFromArray(Value(1).array()); },
+              Raises("VELKOR:class:NoMetaData", HasSubstr("'double'")));
 }
 
 TEST_F(Definition, TheClosureOfADefaultIsAskedOfTheClassFile) {
@@ -189,7 +226,8 @@ TEST_F(Definition, TheClosureOfADefaultIsAskedOfTheClassFile) {
   auto const fileOf = [](char const* property) {
     std::vector<int> ids;
     Mfh_VELKOR_fn* function = Mdispatcher::pDMain->get_top_level_function();
-    MPropInfo_Compute_Closure(zeliToProp(ZELClass::getClass("Closed")->getProperty(property)), ids, nullptr, &function);
+    MPropInfo_Compute_Closure(zeliToProp(ZELClass::getClass("Closed")->getProperty(property)), ids,
+                              nullptr, &function);
     return std::string(function ? function->get_module()->get_path() : "none");
   };
   EXPECT_EQ(fileOf("Given"), host.folder().file("Closed"));

@@ -1,8 +1,7 @@
-#include <zelo/classes/property_initializers.hpp>
-
 #include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/generic/generic_prop.hpp>
+#include <zelo/classes/property_initializers.hpp>
 
 namespace zelo {
 namespace {
@@ -16,10 +15,10 @@ void initProperties(ZELClassI const& cls, bool isStatic, Init const& initPropert
     PropertyMember const property = listed;  // A default value is user code, and may add members.
     try {
       initProperty(property);
-    } catch (ZELMsgException const& error) {
+    } catch (Quorvane::System::IUserException const& error) {
       if (isOutOfMemory(error) || !property.isAlive()) throw;
-      raise(IllegalInitialValueMsgException(property.info->getName(),
-                                            property.definingClass->getName(), error.getMessage()));
+      raise(IllegalInitialValueMsgException(
+          property.info->getName(), property.definingClass->getName(), error.GetMessageTxt()));
     }
   });
 }
