@@ -146,8 +146,6 @@ Value Value::get(std::string const& name) const {
 }
 
 void Value::set(std::string const& name, Value const& newValue) {
-  // What is stored must be the value as it was, not the header that is about to change.
-  if (&newValue == this) return set(name, Value(newValue));
   Statement const statement;
   setMember(checked(), name.c_str(), newValue.checked());
 }
