@@ -1,0 +1,224 @@
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include <standin/embedding/host.hpp>
+#include <tests/support/raises.hpp>
+
+namespace zelo {
+namespace {
+
+using standin::Value;
+using standin::Values;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class SetGet : public testing::Test {
+ protected:
+  SetGet() {
+    host.writeClass("Panel", R"(
+      class Panel < gxsetget & dynamicprops
+      property A = 0
+      property B = 0
+      property Fixed [SetAccess=private] = 5
+      property Secret [GetAccess=private, SetAccess=private] = 6
+      property Aside [Hidden] = 7)");
+    one = host.value("Panel");
+    two = host.value("Panel");
+    both = host.value("horzcat", one, two);
+  }
+
+  /// `elements` column by column.
+  Value cell(std::size_t rows, Values const& elements) {
+    return host.value("reshape", Value::cell(elements), rows, elements.size() / rows);
+  }
+
+  standin::Host host;
+  Value one, two, both;
+};
+
+TEST_F(SetGet, SetTakesPairsStructsAndCells) {
+  Value const names = Value::cell({"A", "B"});
+  EXPECT_FALSE(host.call("set", both, names, cell(2, {1, 3, 2, 4})).hasValue());
+  EXPECT_EQ(two.get("A"), Value(3));
+  EXPECT_EQ(host.call("get", both, names), cell(2, {1, 3, 2, 4}));
+
+  host.call("set", both, "A", "text");
+  host.call("set", two, Value::structure({{"B", 9}}));
+  EXPECT_EQ(host.value("get", both, names), cell(2, {"text", "text", 2, 9}));
+}
+
+TEST_F(SetGet, TheShapeOfGetFollowsItsArguments) {
+  EXPECT_EQ(host.value("get", one, "Aside"), Value(7));
+  EXPECT_EQ(host.value("get", one, Value::cell({"Fixed"})), Value::cell({5}));
+  EXPECT_EQ(host.value("get", both, "Fixed"), cell(2, {5, 5}));
+
+  host.call("addprop", one, "Extra");
+  host.call("set", one, "Extra", 8);
+  EXPECT_EQ(host.value("get", one),
+            Value::structure({{"A", 0}, {"B", 0}, {"Fixed", 5}, {"Extra", 8}}));
+  two.set("B", 2);
+  Value const all = host.value("get", both);
+  EXPECT_THAT(all.size(), ElementsAre(2, 1));
+  EXPECT_EQ(all.at(1), Value::structure({{"A", 0}, {"B", 2}, {"Fixed", 5}}));
+}
+
+TEST_F(SetGet, NamesAreResolvedForEachObject) {
+  host.call("addprop", one, "Extra");
+  EXPECT_EQ(host.value("get", one, "Extra"), Value::empty());
+  EXPECT_THAT([&] { host.value("get", both, "Extra"); }, Raises("VELKOR:class:PropertyNotFound"));
+
+  host.writeClass("Lenient", "class Lenient [TruncatedProperties] < gxsetget\nproperty Name");
+  Value const lenient = host.value("Lenient");
+  host.call("set", lenient, "Na", 3);
+  EXPECT_EQ(host.value("get", lenient, "Nam"), Value(3));
+}
+
+TEST_F(SetGet, EmptyArrays) {
+  Value const none = host.value("Panel.empty");
+  EXPECT_EQ(host.call("set", none, 42), Value::empty());
+  EXPECT_EQ(host.value("get", none), Value::empty());
+  EXPECT_EQ(host.value("get", none, "Zz"), Value::empty());
+  EXPECT_THAT(host.value("get", none, Value::cell({"A", "Zz"})).size(), ElementsAre(0, 2));
+  EXPECT_THAT([&] { host.call("setdisp", none); }, Raises("VELKOR:class:MissingObject"));
+  host.call("getdisp", none);
+  EXPECT_EQ(host.takeOutput(), "\nClass Panel has no gettable properties.\n");
+}
+
+TEST_F(SetGet, Errors) {
+  Value const deleted = host.value("Panel");
+  host.call("delete", deleted);
+  struct {
+    char const* method;
+    Values arguments;
+    char const* error;
+  } const cases[] = {
+      {"get", {one, "Zz"}, "VELKOR:class:PropertyNotFound"},
+      {"get", {one, std::string(5000, 'A')}, "VELKOR:class:PropertyNotFound"},
+      {"get", {one, "Secret"}, "VELKOR:class:GetProhibited"},
+      {"get", {one, 42}, "VELKOR:class:InvalidArgument"},
+      {"get", {one, Value::cell({"A", 1})}, "VELKOR:class:RequireCellStrings"},
+      {"get", {one, "A", "B"}, "VELKOR:maxrhs"},
+      {"get", {both}, "VELKOR:class:get:ScalarRequired"},
+      {"get", {deleted, "A"}, "VELKOR:class:InvalidHandle"},
+      {"set", {one, "Zz", 1}, "VELKOR:class:InvalidProperty"},
+      {"set", {one, "Zz"}, "VELKOR:class:PropertyNotFound"},
+      {"set", {one, "Fixed", 1}, "VELKOR:class:SetProhibited"},
+      {"set", {one, "Fixed"}, "VELKOR:class:SetProhibited"},
+      {"set", {one, 42}, "VELKOR:class:InvalidArgument"},
+      {"set", {one, Value::structure({})}, "VELKOR:class:InvalidArgumentPVP"},
+      {"set", {both, Value::cell({"A"}), cell(3, {1, 2, 3})}, "VELKOR:class:ValueCellDimension"},
+      {"set", {both}, "VELKOR:class:ScalarObjectRequired"},
+      {"set", {both, "A"}, "VELKOR:class:ScalarObjectRequired"},
+      {"set", {deleted, "A", 1}, "VELKOR:class:InvalidHandle"},
+  };
+  for (auto const& c : cases) {
+    EXPECT_THAT([&] { host.call(c.method, c.arguments); }, Raises(c.error))
+        << c.method << testing::PrintToString(c.arguments);
+  }
+}
+
+TEST_F(SetGet, WhatWasStoredBeforeAnErrorStays) {
+  EXPECT_THAT([&] { host.call("set", both, "A", 1, "Zz", 2); },
+              Raises("VELKOR:class:InvalidProperty"));
+  EXPECT_EQ(host.value("get", both, "A"), cell(2, {1, 0}));
+}
+
+TEST_F(SetGet, SetListsThePossibleValues) {
+  host.writeClass("Gate", "class Gate < Panel\nproperty Access : MemberAccess");
+  Value const gate = host.value("Gate");
+  Value const choices = host.call("set", gate, "Access");
+  EXPECT_THAT(choices.texts(), testing::IsSupersetOf({"public", "protected", "private"}));
+  EXPECT_THAT(choices.size(), ElementsAre(choices.count(), 1));
+
+  host.call("addprop", gate, "Extra");
+  Value const any = Value::cell({});
+  EXPECT_EQ(host.value("set", gate),
+            Value::structure({{"Access", choices}, {"A", any}, {"B", any}, {"Extra", any}}));
+}
+
+TEST_F(SetGet, WithoutAnOutputTheListsArePrinted) {
+  host.call("get", one);
+  EXPECT_EQ(host.takeOutput(), "        A: 0\n        B: 0\n    Fixed: 5\n");
+  host.call("set", one);
+  EXPECT_EQ(host.takeOutput(), "    A: [0x0 cell]\n    B: [0x0 cell]\n");
+
+  host.writeClass("Shy", "class Shy < gxsetget\nmethod getdisp(obj)");
+  bool overridden = false;
+  host.bind("Shy.getdisp", [&] { overridden = true; });
+  host.call("get", host.value("Shy"));
+  EXPECT_TRUE(overridden);
+  host.call("set", host.value("Shy"));
+  EXPECT_EQ(host.takeOutput(), "\nClass Shy has no settable properties.\n");
+}
+
+TEST_F(SetGet, AccessIsTestedAgainstTheClassThatDefinesAProperty) {
+  host.writeClass("Upper", R"(
+    class Upper < gxsetget
+    property Own [GetAccess=private, SetAccess=private] = 1
+    property Twin [GetAccess=private, SetAccess=private] = 2
+    property Shared [GetAccess=protected, SetAccess=protected] = 3
+    property Guarded [GetAccess=private] = 5)");
+  host.writeClass("Lower", "class Lower < Upper\nproperty Twin = 4");
+  Value const lower = host.value("Lower");
+
+  host.runAs("Lower", [&] {
+    EXPECT_EQ(host.value("get", lower), Value::structure({{"Twin", 4}, {"Shared", 3}}));
+    EXPECT_THAT(host.value("set", lower).fieldNames(), ElementsAre("Twin", "Shared", "Guarded"));
+    EXPECT_THAT([&] { host.value("get", lower, "Guarded"); }, Raises("VELKOR:class:GetProhibited"));
+  });
+  host.runAs("Upper", [&] {
+    EXPECT_EQ(host.value("get", lower, "Shared"), Value(3));
+    EXPECT_THAT(host.value("set", lower, "Shared").cells(), IsEmpty());
+    EXPECT_THAT(host.value("get", lower).fieldNames(),
+                ElementsAre("Twin", "Own", "Shared", "Guarded"));
+  });
+}
+
+TEST_F(SetGet, AccessorsAndListenersRun) {
+  host.writeClass("Watched", R"(
+    class Watched < gxsetget
+    property X [GetObservable, SetObservable] = 0
+    method set.X(obj, value))");
+  host.bind("Watched.set.X", [](Value& obj, Value x) { obj.set("X", 2 * x.scalar()); });
+  Value const watched = host.value("Watched");
+  std::vector<std::string> heard;
+  for (std::string const event : {"PreGet", "PostGet", "PreSet", "PostSet"}) {
+    host.call("addlistener", watched, "X", event,
+              host.function([&heard, event] { heard.push_back(event); }));
+  }
+  host.call("set", watched, "X", 4);
+  EXPECT_EQ(host.value("get", watched, "X"), Value(8));
+  EXPECT_THAT(heard, ElementsAre("PreSet", "PostSet", "PreGet", "PostGet"));
+}
+
+TEST_F(SetGet, AnObjectThatGetReturnsOutlivesItsHolder) {
+  Value holder = host.value("Panel");
+  host.call("set", holder, "A", Value::cell({host.value("Panel")}));
+  Value const held = host.value("get", holder, "A").cells().at(0);
+  holder = {};
+  EXPECT_TRUE(host.value("isvalid", held).isTrue());
+}
+
+TEST_F(SetGet, AHeterogeneousArrayOffersOnlyWhatItsClassHas) {
+  host.writeClass("Part", R"(
+    class Part < HeterogeneousHandle & gxsetget
+    property Mass = 1
+    method set(obj, varargin) [Sealed]
+    method value = get(obj, name) [Sealed])");
+  host.bind("Part.set", [&](Values in) { host.callSuper("gxsetget", "set", in); });
+  host.bind("Part.get", [&](Values in) { return host.callSuper("gxsetget", "get", in); });
+  host.writeClass("Nut", "class Nut < Part\nproperty Size");
+  host.writeClass("Bolt", "class Bolt < Part\nproperty Size");
+  Value const parts = host.value("horzcat", host.value("Nut"), host.value("Bolt"));
+
+  host.call("set", parts, "Mass", 2);
+  EXPECT_EQ(host.value("get", parts, "Mass"), cell(2, {2, 2}));
+  auto const refused = [] { return Raises("VELKOR:class:InvalidHeterogeneousProperty"); };
+  EXPECT_THAT([&] { host.call("set", parts, "Size", 2); }, refused());
+  EXPECT_THAT([&] { host.value("get", parts, "Size"); }, refused());
+  EXPECT_THAT([&] { host.value("get", parts, Value::cell({"Mass", "Size"})); }, refused());
+}
+
+}  // namespace
+}  // namespace zelo

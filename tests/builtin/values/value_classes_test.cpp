@@ -1,0 +1,266 @@
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include <standin/embedding/host.hpp>
+#include <standin/sendra/control.hpp>
+#include <tests/support/raises.hpp>
+#include <zelo/bridge/object_functions.hpp>
+#include <zelo/core/class.hpp>
+#include <zelo/core/object_array.hpp>
+
+namespace zelo {
+namespace {
+
+using standin::Value;
+using standin::Values;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+Value subscript(char const* type, Value const& subs) {
+  return Value::structure({{"type", type}, {"subs", subs}});
+}
+
+Value parentheses(Values const& indices) { return subscript("()", Value::cell(indices)); }
+
+/// An object of the class that wraps just `data`.
+MATCHER_P2(Wraps, className, data, "") {
+  Value const wrapped = Value::share(omGetUnderlyingArray(arg.array()));
+  *result_listener << "which wraps " << wrapped;
+  return arg.className() == className && wrapped == Value(data);
+}
+
+class ValueClasses : public testing::Test {
+ protected:
+  ValueClasses() { derive("Meters", "double"); }
+
+  /// A subclass whose constructor passes its arguments on.
+  void derive(std::string const& name, std::string const& base, std::string const& members = "") {
+    host.writeClass(name, "class " + name + " < " + base + "\nmethod obj = " + name +
+                              "(varargin)\nsuper " + base + "(varargin)\n" + members);
+  }
+
+  Value meters(std::vector<double> const& numbers) {
+    return host.value("Meters", Value::row(numbers));
+  }
+
+  standin::Host host;
+};
+
+TEST_F(ValueClasses, NumbersAndLogicalsCanBeSubclassed) {
+  for (std::string const base : {"double", "single", "int8", "uint8", "int16", "uint16", "int32",
+                                 "uint32", "int64", "uint64", "logical"}) {
+    std::string const name = "Sub_" + base;
+    derive(name, base);
+    Value const plain = host.value(base, Value::row({1, 0}));
+    Value const object = host.value(name, Value::row({1, 0}));
+    EXPECT_THAT(object, Wraps(name, plain));
+    EXPECT_THAT(host.value(name), Wraps(name, host.value(base)));
+    EXPECT_EQ(host.value(base, object), plain);
+    EXPECT_TRUE(object.isa(base));
+    EXPECT_FALSE(object.isa("handle"));
+  }
+}
+
+TEST_F(ValueClasses, TheOthersAreSealed) {
+  for (std::string const base : {"char", "cell", "struct", "function_handle"}) {
+    derive("Sub_" + base, base);
+    EXPECT_THAT([&] { host.value("Sub_" + base); }, Raises("VELKOR:class:sealed")) << base;
+  }
+}
+
+TEST_F(ValueClasses, EmptyMakesPlainArrays) {
+  for (std::string const name : {"double", "uint8", "logical", "char", "cell", "struct"}) {
+    Value const empty = host.value(name + ".empty", 0, 5);
+    EXPECT_EQ(empty.className(), name);
+    EXPECT_NE(empty.array()->get_class_id(), kQvOpaque);
+    EXPECT_THAT(empty.size(), ElementsAre(0, 5));
+  }
+  EXPECT_EQ(host.value("double.empty"), Value::empty());
+  EXPECT_THAT([&] { host.value("double.empty", 2, 3); }, Raises("VELKOR:class:emptyMustBeZero"));
+}
+
+TEST_F(ValueClasses, FunctionsSeeTheWrappedArrayAndGivePlainResults) {
+  Value const m = meters({10, 20, 30});
+  EXPECT_EQ(host.call("size", m), Value::row({1, 3}));
+  EXPECT_THAT(host.values(2, "size", m), ElementsAre(Value(1), Value(3)));
+  EXPECT_EQ(host.value("plus", 1, m), Value::row({11, 21, 31}));
+  EXPECT_EQ(host.value("int8", m), host.value("int8", Value::row({10, 20, 30})));
+  EXPECT_EQ(host.value("size", host.value("Meters.empty", 0, 4)), Value::row({0, 4}));
+
+  derive("Count", "int8");
+  EXPECT_TRUE(host.value("isequal", m, host.value("Count", m)).isTrue());
+}
+
+TEST_F(ValueClasses, TransformsKeepTheClassOfTheFirstArgument) {
+  Value const m = meters({30, 10, 20});
+  Value const column = Value::matrix(3, 1, {30, 10, 20});
+  EXPECT_THAT(host.value("transpose", m), Wraps("Meters", column));
+  EXPECT_THAT(host.value("permute", m, Value::row({2, 1})), Wraps("Meters", column));
+  EXPECT_THAT(host.values(2, "sort", m),
+              ElementsAre(Wraps("Meters", Value::row({10, 20, 30})), Value::row({2, 3, 1})));
+  EXPECT_EQ(host.value("reshape", Value::row({30, 10, 20}), meters({3, 1})), column);
+  EXPECT_THAT(m, Wraps("Meters", Value::row({30, 10, 20})));
+}
+
+TEST_F(ValueClasses, SubsindexCountsFromZero) {
+  Value const indices = host.value("subsindex", meters({1, 3, 0}));
+  ASSERT_EQ(indices.className(), "uint64");
+  EXPECT_THAT(std::span(qvGetData<std::uint64_t>(indices.array()), indices.count()),
+              ElementsAre(0, 2, std::numeric_limits<std::uint64_t>::max()));
+
+  derive("Index", "uint64");
+  Value const index = host.value("Index", 5);
+  EXPECT_EQ(host.value("subsindex", index).scalar(), 4);
+  EXPECT_THAT(index, Wraps("Index", host.value("uint64", 5)));
+}
+
+TEST_F(ValueClasses, IndexingAndConcatenationKeepTheClass) {
+  Value const m = meters({10, 20, 30});
+  EXPECT_THAT(m.at(1), Wraps("Meters", 20));
+  EXPECT_THAT(host.value("horzcat", m, 5), Wraps("Meters", Value::row({10, 20, 30, 5})));
+  EXPECT_THAT(host.value("vertcat", 1, m.at(0)), Wraps("Meters", Value::matrix(2, 1, {1, 10})));
+  EXPECT_THAT(host.value("horzcat", host.value("Meters.empty"), m),
+              Wraps("Meters", Value::row({10, 20, 30})));
+  EXPECT_THAT([&] { host.value("subsref", m); }, Raises("VELKOR:minrhs"));
+  EXPECT_THAT([&] { host.value("subsasgn", m, parentheses({1})); }, Raises("VELKOR:minrhs"));
+}
+
+TEST_F(ValueClasses, PlainPartsGoThroughTheConstructorButTheDimensionDoesNot) {
+  Value const m = meters({1});
+  std::vector<double> converted;
+  host.bind("Meters.Meters", [&](Value, Value number) { converted.push_back(number.scalar()); });
+  EXPECT_THAT(host.value("cat", 2, m, 7), Wraps("Meters", Value::row({1, 7})));
+  EXPECT_THAT(host.value("subsasgn", m, parentheses({2}), 8), Wraps("Meters", Value::row({1, 8})));
+  EXPECT_THAT(converted, ElementsAre(7, 8));
+}
+
+TEST_F(ValueClasses, AssignmentLeavesCopiesAlone) {
+  Value const a = meters({1, 2, 3});
+  Value b = a;
+  b.assign(1, 7);
+  EXPECT_THAT(b, Wraps("Meters", Value::row({1, 7, 3})));
+  EXPECT_THAT(a, Wraps("Meters", Value::row({1, 2, 3})));
+}
+
+TEST_F(ValueClasses, AssignmentIntoAnEmptyArrayTakesTheClassOfTheValue) {
+  derive("Flag", "logical");
+  for (Value target : {Value::empty(), host.value("Flag.empty")}) {
+    target.assign(1, host.value("Flag", true));
+    EXPECT_THAT(target, Wraps("Flag", host.value("logical", Value::row({0, 1}))));
+  }
+}
+
+TEST_F(ValueClasses, GapsAreFilledWithTheDefaultValueOrTheFirstMember) {
+  derive("Padded", "double", "method value = getDefaultValue() [Static]");
+  host.bind("Padded.getDefaultValue", [] { return -1; });
+  Value padded = host.value("Padded", 1);
+  padded.assign(2, 7);
+  EXPECT_THAT(padded, Wraps("Padded", Value::row({1, -1, 7})));
+
+  host.bind("Padded.getDefaultValue", [] { return Value::row({1, 2}); });
+  EXPECT_THAT([&] { padded.assign(5, 7); },
+              Raises("VELKOR:class:NonscalarDefault",
+                     "The default value for class 'Padded' must be a scalar value."));
+
+  host.writeClass("Level", R"(
+    class Level [Enumeration] < double
+    method obj = Level(varargin)
+    super double(varargin)
+    enum Low(4)
+    enum High(9))");
+  Value levels = host.evaluate("Level.High");
+  levels.assign(2, host.evaluate("Level.High"));
+  EXPECT_THAT(levels, Wraps("Level", Value::row({9, 4, 9})));
+  EXPECT_THAT(host.evaluate("Level.High"), Wraps("Level", 9));
+}
+
+TEST_F(ValueClasses, PropertiesForbidIndexingAndConcatenationOnly) {
+  derive("Length", "double", "property Unit = 'm'");
+  Value length = host.value("Length", Value::row({10, 20, 30}));
+  EXPECT_THAT([&] { length.at(1); },
+              Raises("VELKOR:class:InvalidSubsref",
+                     testing::StartsWith("Cannot use '(' or '{' to index into an object of class "
+                                         "'Length' because 'Length' defines properties and "
+                                         "subclasses 'double'.\n")));
+  EXPECT_THAT([&] { host.value("horzcat", length, 5); },
+              Raises("VELKOR:class:InvalidConcatenate", HasSubstr("more information")));
+
+  EXPECT_EQ(host.value("size", length), Value::row({1, 3}));
+  length = host.value("subsasgn", length, subscript(".", "Unit"), "km");
+  length.assign(0, 5);
+  EXPECT_EQ(host.value("subsref", length, subscript(".", "Unit")), Value("km"));
+  EXPECT_THAT(length, Wraps("Length", Value::row({5, 20, 30})));
+}
+
+TEST_F(ValueClasses, ArraysWithoutAnObjectAreNeverWrittenTo) {
+  Value const none = host.value("Meters.empty", 0, 3);
+  Value const transposed = host.value("transpose", none);
+  EXPECT_EQ(transposed.className(), "Meters");
+  EXPECT_THAT(transposed.size(), ElementsAre(3, 0));
+  EXPECT_THAT(host.value("subsref", none, parentheses({":", 1})).size(), ElementsAre(0, 1));
+  EXPECT_THAT(host.value("horzcat", none, none).size(), ElementsAre(0, 6));
+
+  Value const hollow = Value::adopt(omCreateZELOMatrix(1, 1, "Meters"));
+  EXPECT_THAT([&] { host.value("size", hollow); }, Raises("VELKOR:class:MissingObject"));
+}
+
+TEST_F(ValueClasses, MethodsCalledOnPlainArraysGivePlainResults) {
+  auto const call = [](char const* method, Value const& a, Value const& b) {
+    qvArray const* inputs[] = {a.array(), b.array()};
+    qvArray* output = nullptr;
+    EXPECT_TRUE(omCallMethod("double", method, nullptr, 1, &output, 2, inputs, false));
+    return Value::adopt(output);
+  };
+  EXPECT_EQ(call("subsref", Value::row({10, 20}), parentheses({2})), Value(20));
+  EXPECT_EQ(call("horzcat", 1, 2), Value::row({1, 2}));
+}
+
+TEST_F(ValueClasses, AnObjectThatWasNeverInitialisedWrapsAnEmptyArray) {
+  ZELClass* const cls = ZELClass::getClass("Meters");
+  ZELInterfacePtr const object = cls->createInstance();
+  cls->addInstance(object);
+  Value const bare = Value::adopt(omCreateZELOScalar(object));
+  EXPECT_THAT(bare, Wraps("Meters", Value::empty()));
+  EXPECT_EQ(host.value("size", bare), Value::row({0, 0}));
+}
+
+TEST_F(ValueClasses, WhatWrapsNothingIsItsOwnUnderlyingArray) {
+  host.writeClass("Ordinary", "class Ordinary");
+  for (Value const& value : {Value(1), host.value("Ordinary"), host.value("Meters.empty"),
+                             Value::adopt(omCreateZELOMatrix(1, 2, "Meters")),
+                             Value::adopt(qvCreateClassArray("Meters"))}) {
+    EXPECT_EQ(omGetUnderlyingArray(value.array()), value.array()) << value;
+  }
+}
+
+TEST_F(ValueClasses, AFunctionHandleObjectCallsItsHandle) {
+  auto const construct = [](Value const& argument) {
+    qvArray const* input = argument.array();
+    return Value::adopt(omConstructObjectWithClient("function_handle", 1, &input, nullptr));
+  };
+  Value const object =
+      construct(host.function([](Value a, Value b) { return a.scalar() - b.scalar(); }));
+  auto const index = [&](Value const& subscripts) {
+    qvArray const* inputs[] = {object.array(), subscripts.array()};
+    qvArray* output = nullptr;
+    omCallMethod("function_handle", "subsref", nullptr, 1, &output, 2, inputs, false);
+    return Value::adopt(output);
+  };
+
+  EXPECT_EQ(index(parentheses({7, 4})), Value(3));
+  EXPECT_THAT([&] { index(host.value("horzcat", parentheses({7, 4}), parentheses({1}))); },
+              Raises("VELKOR:class:wrongFunctionHandleInvokeFormat"));
+  EXPECT_THAT([&] { construct(5); }, Raises("VELKOR:class:inputNotValidFunctionHandle"));
+}
+
+TEST(TimingCommands, AreRegistered) {
+  standin::Host host;
+  EXPECT_NO_THROW(standin::runCommand("TimeInfoClear"));
+  EXPECT_NO_THROW(standin::runCommand("TimeInfoDisplay"));
+}
+
+}  // namespace
+}  // namespace zelo
