@@ -5,6 +5,7 @@
 #include <standin/embedding/host.hpp>
 #include <standin/sendra/control.hpp>
 #include <standin/varn/control.hpp>
+#include <tests/builtin/values/die_type.hpp>
 #include <tests/support/raises.hpp>
 #include <zelo/builtin/values/display/display.hpp>
 #include <zelo/core/object_array.hpp>
@@ -17,6 +18,8 @@ using standin::Values;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
+
+std::string const kDefaultObject = "method obj = getDefaultObject() [Static]";
 
 struct Form {
   Value objects;
@@ -34,7 +37,7 @@ class Display : public testing::Test {
       property Aside [Hidden] = 4)");
     host.writeClass("Bare", "class Bare");
     host.writeClass("pkg.Blank", "class Blank");
-    host.writeClass("Shape", "class Shape < HeterogeneousHandle");
+    host.writeClass("Shape", "class Shape < HeterogeneousHandle\n" + kDefaultObject);
     for (std::string const name : {"Dot", "Line", "Ring", "Box"}) {
       host.writeClass(name, "class " + name + " < Shape");
     }
@@ -103,7 +106,7 @@ TEST_F(Display, FormsOfOneObject) {
 }
 
 TEST_F(Display, FormsOfArrays) {
-  host.writeClass("Pet", "class Pet < HeterogeneousHandle\nproperty Age");
+  host.writeClass("Pet", "class Pet < HeterogeneousHandle\nproperty Age\n" + kDefaultObject);
   host.writeClass("Cat", "class Cat < Pet\nproperty Lives");
   host.writeClass("Dog", "class Dog < Pet");
   std::string const names = "  Package: pkg\n\n  Properties:\n    A\n    Name\n\n\n";
@@ -159,21 +162,26 @@ TEST_F(Display, TheCompactFormatLeavesOutTheSpacing) {
 }
 
 TEST_F(Display, AValueThatCannotBeReadIsLeftOutAndTheRestKeepTheirNames) {
+  test::DieType die;
   host.writeClass("Moody", R"(
     class Moody < handle
-    property A [GetObservable] = 1
+    property A = 1
     property B = 2
+    property Roll [GetObservable] : die
     property C = 3
     method value = get.B(obj))");
   host.bind("Moody.get.B", [] { standin::raiseError("test:refused", "No."); });
   Value const moody = host.value("Moody");
   std::vector<std::string> heard;
   for (std::string const event : {"PreGet", "PostGet"}) {
-    host.call("addlistener", moody, "A", event,
+    host.call("addlistener", moody, "Roll", event,
               host.function([&heard, event] { heard.push_back(event); }));
   }
-  EXPECT_EQ(disp(moody), "  Moody handle\n\n  Properties:\n    A: 1\n    C: 3\n\n");
-  EXPECT_THAT(heard, ElementsAre("PreGet", "PostGet"));
+  std::string const readable = "  Moody handle\n\n  Properties:\n    A: 1\n    C: 3\n\n";
+  EXPECT_EQ(disp(moody), readable);
+  die.removeConversion();
+  EXPECT_EQ(disp(moody), readable);
+  EXPECT_THAT(heard, ElementsAre("PreGet", "PostGet", "PreGet", "PostGet"));
 }
 
 TEST_F(Display, AGetMethodMayDeleteTheObjectAndClearItsClass) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <standin/embedding/host.hpp>
+#include <tests/builtin/values/die_type.hpp>
 #include <tests/support/raises.hpp>
 
 namespace zelo {
@@ -125,16 +126,19 @@ TEST_F(SetGet, WhatWasStoredBeforeAnErrorStays) {
 }
 
 TEST_F(SetGet, SetListsThePossibleValues) {
-  host.writeClass("Gate", "class Gate < Panel\nproperty Access : MemberAccess");
-  Value const gate = host.value("Gate");
-  Value const choices = host.call("set", gate, "Access");
-  EXPECT_THAT(choices.texts(), testing::IsSupersetOf({"public", "protected", "private"}));
-  EXPECT_THAT(choices.size(), ElementsAre(choices.count(), 1));
+  test::DieType die;
+  host.writeClass("Game", "class Game < Panel\nproperty Roll : die");
+  Value const game = host.value("Game");
+  Value const choices = cell(3, {1, 2, 3});
+  EXPECT_EQ(host.call("set", game, "Roll"), choices);
 
-  host.call("addprop", gate, "Extra");
+  host.call("addprop", game, "Extra");
   Value const any = Value::cell({});
-  EXPECT_EQ(host.value("set", gate),
-            Value::structure({{"Access", choices}, {"A", any}, {"B", any}, {"Extra", any}}));
+  EXPECT_EQ(host.value("set", game),
+            Value::structure({{"Roll", choices}, {"A", any}, {"B", any}, {"Extra", any}}));
+
+  die.removeConversion();
+  EXPECT_THAT([&] { host.value("get", game, "Roll"); }, Raises("VELKOR:class:MissingType"));
 }
 
 TEST_F(SetGet, WithoutAnOutputTheListsArePrinted) {
@@ -204,6 +208,7 @@ TEST_F(SetGet, AHeterogeneousArrayOffersOnlyWhatItsClassHas) {
   host.writeClass("Part", R"(
     class Part < HeterogeneousHandle & gxsetget
     property Mass = 1
+    method obj = getDefaultObject() [Static]
     method set(obj, varargin) [Sealed]
     method value = get(obj, name) [Sealed])");
   host.bind("Part.set", [&](Values in) { host.callSuper("gxsetget", "set", in); });
