@@ -101,7 +101,8 @@ TEST_F(Display, FormsOfOneObject) {
       {Value::adopt(omCreateZELOMatrix(1, 1, "pkg.S")), "  empty pkg.S handle\n\n\n"},
       {open, "  Open handle\n\n  Properties:\n    A: 1\n    B: 2\n\n"},
       {host.evaluate("Byte([1 2])"), "  Byte\n\n  int8 data:\n    1    2\n\n"},
-      {host.evaluate("Sized(7)"), "  Sized\n\n  Properties:\n    Unit: 2\n\n  int8 data:\n    7\n\n"},
+      {host.evaluate("Sized(7)"),
+       "  Sized\n\n  Properties:\n    Unit: 2\n\n  int8 data:\n    7\n\n"},
   });
 }
 
@@ -144,12 +145,12 @@ TEST_F(Display, FormsWithHyperlinks) {
   standin::setConsoleHot(true);
   expectForms({
       {deleted, "  deleted " + help("Dot") + " " + help("handle") + "\n\n" + links("'Dot'")},
-      {mixed, "  1x2 " + link("help HeterogeneousHandle", "heterogeneous") + " " + help("Shape") +
-                  " (" + help("Dot") + ", " + help("Line") + ") " + help("handle") +
-                  " with no properties.\n" + links("shapes")},
       {host.value("Closed.empty"), "  0x0 empty " + help("Closed") + " with no properties.\n\n\n"},
       {host.evaluate("Tone.Red"), "    Red  \n\n"},
   });
+  EXPECT_EQ(disp(mixed), "  1x2 " + link("help HeterogeneousHandle", "heterogeneous") + " " +
+                             help("Shape") + " (" + help("Dot") + ", " + help("Line") + ") " +
+                             help("handle") + " with no properties.\n" + links("shapes"));
   host.runAs("Closed", [&] {
     EXPECT_THAT(disp(host.value("Closed")),
                 EndsWith("\n  " + link("methods('Closed')", "Methods") + "\n\n"));
