@@ -173,6 +173,22 @@ TEST_F(Events, AListenerObjectFollowsItsPropertiesAndEndsWithItsLastReference) {
   EXPECT_EQ(log, "c");
 }
 
+TEST_F(Events, AListenerClassMayBeDerivedFrom) {
+  host.writeClass("Watcher", R"(
+    class Watcher < event.proplistener
+    property Name
+    method obj = Watcher(varargin)
+    super event.proplistener(varargin)
+  )");
+  Value h = bell();
+  Value watcher = make("Watcher", h, host.value("findprop", h, "P"), "PostSet", logging("x"));
+  watcher.set("Name", "w");
+  h.set("P", 1);
+  watcher.set("Enabled", false);
+  h.set("P", 2);
+  EXPECT_EQ(log, "x");
+}
+
 TEST_F(Events, BadSourcesLeaveTheOldOnesInPlaceButUnheard) {
   Value const a = bell("a");
   Value listener = make("event.listener", a, "E", loggingSource());

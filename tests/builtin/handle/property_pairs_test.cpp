@@ -1,6 +1,9 @@
 // Abbreviated names and pairs, through their two users: `set`, which raises, and `findobj`.
 
 #include <tests/builtin/handle/handle_fixture.hpp>
+#include <tests/support/native_class.hpp>
+#include <zelo/core/scope.hpp>
+#include <zelo/types/repository.hpp>
 
 namespace zelo::test {
 namespace {
@@ -80,6 +83,22 @@ TEST_F(PropertyPairs, SetAccessIsTestedAndNamesThePropertyAsWritten) {
                      "Setting the 'In' property of the 'Pen' class is not allowed."));
   host.runAs("Pen", [&] { host.call("set", pen, "In", 1); });
   EXPECT_EQ(pen.get("Ink"), Value(1));
+}
+
+TEST_F(PropertyPairs, ATypeThatCannotBeConvertedToIsAnError) {
+  NativeClass counter("PairCounter");
+  counter.superclass("gxsetget").property("Count", "uint16 scalar");
+  Value const object = make("PairCounter");
+  host.call("set", object, "Count", 3);
+
+  ZELTypeConversion* const conversion = ZELTypeRepository::getConversion("any", "uint16 scalar");
+  {
+    ZELTypeRepository::removeConversion("any", "uint16 scalar");
+    ScopeExit const restore(
+        [&] { ZELTypeRepository::addConversion("any", "uint16 scalar", conversion); });
+    EXPECT_THAT([&] { host.call("set", object, "Count", 4); }, Raises("VELKOR:class:MissingType"));
+  }
+  EXPECT_EQ(object.get("Count").scalar(), 3);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ struct TrivialAcceptExpression final : FindExpression {
   bool accept(ZELInterfacePtr const&) override { return true; }
 };
 
-/// An operator. Its last operand is null if that part of the query yielded no node.
+/// An operator. Its last operand is null if that part of the query yielded no node; an "and" is
+/// never made without one.
 class TreeExpression : public FindExpression {
  public:
   ~TreeExpression() override;
