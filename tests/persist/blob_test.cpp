@@ -1,0 +1,304 @@
+// The bytes of a saved set: as they are written, as older versions wrote them, and damaged.
+
+#include <algorithm>
+
+#include <gmock/gmock.h>
+
+#include <standin/embedding/host.hpp>
+#include <standin/embedding/saving.hpp>
+#include <tests/support/native_class.hpp>
+#include <zelo/core/object_array.hpp>
+#include <zelo/persist/saved_sets.hpp>
+
+namespace zelo {
+namespace {
+
+using namespace standin;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+using Words = std::vector<std::uint32_t>;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kMark = 0xDD000000;
+constexpr char kInconsistent[] = "VELKOR:load:FileInconsistent";
+
+template <class T>
+Value column(std::vector<T> const& numbers) {
+  Value result = Value::adopt(
+      qvCreateNumericMatrix_730(numbers.size(), 1, sizeof(T) == 1 ? kQvUint8 : kQvUint32));
+  std::ranges::copy(numbers, qvGetData<T>(result.array()));
+  return result;
+}
+
+Value objectNumbered(std::uint32_t number, std::uint32_t classNumber = 1) {
+  return column(Words{kMark, 2, 1, 1, number, classNumber});
+}
+
+/// A set put together by hand. Each table lacks its blank record; a record is its words.
+struct HandMade {
+  Bytes blob() const {
+    Bytes bytes(40);
+    auto const pad = [&] { bytes.resize((bytes.size() + 7) / 8 * 8); };
+    auto const put = [&](std::size_t at, std::size_t word) {
+      bytes.resize(std::max(bytes.size(), at + 4));
+      for (int i = 0; i < 4; ++i) bytes[at + (bigEndian ? 3 - i : i)] = word >> (8 * i);
+    };
+    auto const section = [&](std::size_t header, Words const& blank, std::vector<Words> table) {
+      put(header, bytes.size());
+      if (!table.empty()) table.insert(table.begin(), blank);
+      for (Words const& record : table) {
+        for (std::uint32_t const word : record) put(bytes.size(), word);
+        pad();
+      }
+    };
+
+    bytes[0] = major;
+    bytes[1] = minor;
+    bytes[2] = bigEndian ? 2 : 0;
+    put(4, names.size());
+    for (std::string const& name : names)
+      bytes.insert(bytes.end(), name.c_str(), &name[name.size()] + 1);
+    pad();
+    section(8, Words(4), classes);
+    section(12, {0}, customValues);
+    section(16, Words(6), objects);
+    section(20, {0}, sets);
+    section(24, {0}, lists);
+    section(28, {0}, {});
+    return bytes;
+  }
+
+  SavedValues saved() const {
+    bool const isOld = major == 1 && minor != 1;
+    Values cell = {column(blob()), isOld ? Value::cell({value}) : Value::empty()};
+    cell.insert(cell.end(), stored.begin(), stored.end());
+    if (major != 1 || minor == 2) cell.push_back(defaults);
+    return {{markAsObjects(value)}, Value::cell(cell)};
+  }
+
+  std::uint8_t major = 2;
+  std::uint8_t minor = 0;
+  bool bigEndian = false;
+  std::vector<std::string> names = {"Pt", "X", "Y"};
+  std::vector<Words> classes = {{0, 1, 0, 0}};
+  std::vector<Words> customValues;
+  std::vector<Words> objects = {{1, 0, 0, 0, 1, 0}};
+  std::vector<Words> sets = {{2, /*X*/ 2, 1, 0, /*Y*/ 3, 2, 4}};
+  std::vector<Words> lists;
+  Values stored = {3};
+  Value defaults = Value::empty();
+  Value value = objectNumbered(1);
+};
+
+class Blob : public testing::Test {
+ protected:
+  Blob() { host.writeClass("Pt", "class Pt\nproperty X = 0\nproperty Y = 0"); }
+  void TearDown() override { EXPECT_THAT(host.takeWarnings(), IsEmpty()); }
+
+  /// A set of the old layout gives its one value at once, in place of the state.
+  Value load(HandMade const& set) {
+    SavedValues const saved = set.saved();
+    if (set.major != 1 || set.minor == 1) return decode(saved)[0];
+    qvArray* state = nullptr;
+    return Value::adopt(
+        qvGetCallbacks(host.call("Pt").array()).load(nullptr, saved.savedSet.array(), &state));
+  }
+
+  Host host;
+};
+
+TEST_F(Blob, IsWrittenToTheByte) {
+  Value point = host.call("Pt");
+  point.set("X", 3);
+  point.set("Y", 4);
+  SavedValues const saved = encode({point});
+
+  Words const words = {2,          3,          48, 80, 80, 128, 168, 184, 0, 0,  // header
+                       0x00590058, 0x00007450,                                   // "X", "Y", "Pt"
+                       0,          0,          0,  0,  0,  3,   0,   0,          // classes
+                       0,          0,          0,  0,  0,  0,   1,   0,   0, 0, 1, 1,  // objects
+                       0,          0,          2,  1,  1,  0,   2,   1,   1, 0,  // property sets
+                       0,          0,          0,  0};  // dynamic-property lists
+  auto const* const bytes = reinterpret_cast<std::uint8_t const*>(words.data());
+  Values const cell = saved.savedSet.cells();
+  EXPECT_EQ(encodedObjects(saved.values[0]), objectNumbered(1));
+  EXPECT_THAT(saved.savedSet.size(), ElementsAre(5, 1));
+  EXPECT_EQ(cell[0], column(Bytes(bytes, bytes + 184)));
+  EXPECT_EQ(qvGetCell_730(saved.savedSet.array(), 1), nullptr);
+  EXPECT_EQ(cell[2], 3);
+  EXPECT_EQ(cell[3], 4);
+  EXPECT_THAT(cell[4].cells(), ElementsAre(Value::adopt(qvCreateStructMatrix_730(1, 0, 0, nullptr)),
+                                           Value::structure({{"X", 0}, {"Y", 0}})));
+
+  host.bind("Pt.Pt", [] { ADD_FAILURE() << "The constructor ran."; });
+  Value const loaded = decode(saved)[0];
+  EXPECT_EQ(loaded.get("X"), 3);
+  EXPECT_EQ(loaded.get("Y"), 4);
+}
+
+TEST_F(Blob, EveryVersionLoadsInBothByteOrders) {
+  for (auto const& [major, minor] : {std::pair{1, 0}, {1, 1}, {1, 2}, {2, 0}, {7, 7}}) {
+    for (bool const bigEndian : {false, true}) {
+      HandMade set;
+      set.major = major;
+      set.minor = minor;
+      set.bigEndian = bigEndian;
+      Value const loaded = load(set);
+      EXPECT_EQ(loaded.get("X"), 3) << major << '.' << minor;
+      EXPECT_EQ(loaded.get("Y"), 4) << major << '.' << minor;
+    }
+  }
+}
+
+TEST_F(Blob, TheOldLayoutHasConstructorArgumentsAndDynamicPropertiesOfItsOwn) {
+  host.writeClass("Bag",
+                  "class Bag [ConstructOnLoad] < dynamicprops\nproperty X\nmethod o = Bag(x)");
+  host.bind("Bag.Bag", [](Value& bag, Value x) { bag.set("X", x); });
+  HandMade set;
+  set.major = 1;
+  set.names = {"Bag", "VELKOR array", "Extra", "text"};
+  set.customValues = {{1, 2, 1, 0}};
+  set.objects = {{1, 0, 0, 1, 1, 1}};
+  set.sets = {{0}};
+  set.lists = {{1, 3, 99, 0, 4}};
+
+  Value const loaded = load(set);
+  EXPECT_EQ(loaded.get("X"), 3);
+  EXPECT_EQ(loaded.get("Extra"), "text");
+}
+
+TEST_F(Blob, IsWrittenBackWithItsDataBlocksInItsOwnOrder) {
+  HandMade set;
+  set.bigEndian = true;
+  Bytes bytes = set.blob();
+  bytes[2] = 1;
+  bytes.insert(bytes.end(), {0, 0, 0, 3, 'a', 'b', 'c', 0});
+
+  Value const wrapper = Value::adopt(omGetZELOFileWrapper(
+      Value::cell({column(bytes), Value::empty(), 3, Value::empty()}).array()));
+  qvArray* state = nullptr;
+  Value const written = Value::adopt(qvGetCallbacks(wrapper.array()).save(wrapper.array(), &state));
+  EXPECT_EQ(written.cells()[0], column(bytes));
+}
+
+TEST_F(Blob, AMalformedCellIsRefusedWhole) {
+  Values const sound = HandMade().saved().savedSet.cells();
+  auto const with = [&](std::size_t slot, Value const& value) {
+    Values cell = sound;
+    cell[slot] = value;
+    return Value::cell(cell);
+  };
+  auto const withCount = [&](std::vector<Words> HandMade::*table, std::uint32_t count) {
+    HandMade set;
+    set.*table = {{count}};
+    return set.saved().savedSet;
+  };
+  Values cells = {Value::cell({}),
+                  Value::cell({sound[0]}),
+                  with(0, 5),
+                  with(3, 5),
+                  with(3, Value::cell({Value::empty()})),
+                  with(3, Value::cell({5, 5})),
+                  withCount(&HandMade::sets, 0x15555555),
+                  withCount(&HandMade::lists, 0x3FFFFFFE)};
+  Bytes const blob = HandMade().blob();
+  for (std::size_t size = 0; size < blob.size(); ++size) {
+    cells.push_back(with(0, column(Bytes(blob.data(), blob.data() + size))));
+  }
+
+  for (Value const& cell : cells) {
+    EXPECT_EQ(decode({{markAsObjects(objectNumbered(1))}, cell})[0], Value::empty());
+    EXPECT_THAT(host.takeWarningIds(), ElementsAre(kInconsistent)) << cell;
+  }
+}
+
+TEST_F(Blob, AMalformedValueIsRefused) {
+  auto const form = [](Value const& classNumber, Value const& names, Value const& indices) {
+    return Value::structure({{"ClassName", classNumber},
+                             {"ValueNames", names},
+                             {"Values", Value::cell({objectNumbered(1)})},
+                             {"ValueIndices", indices}});
+  };
+  Value const zero = column(Words{0});
+  Value const one = column(Words{1});
+  for (Value const& value :
+       {Value(5), column(Words{kMark}), column(Words{kMark, 9, 1}),
+        column(Words{kMark, 2, 1, 2, 1}), column(Words{kMark, 4, 65536, 65536, 65536, 65536, 1}),
+        Value::structure({{"ClassName", one}}), form(1, one, zero),
+        form(column(Words{9}), one, zero), form(one, column(Words{9}), zero),
+        form(one, column(Words{}), zero), form(one, one, one)}) {
+    HandMade set;
+    set.value = value;
+    EXPECT_EQ(load(set), Value::empty());
+    EXPECT_THAT(host.takeWarningIds(), ElementsAre(kInconsistent)) << value;
+  }
+}
+
+TEST_F(Blob, AnEntryThatMakesNoSenseIsAMiss) {
+  test::NativeClass other("Other");
+  other.property("A").property("B").property("X");
+  test::NativeClass typed("Typed");
+  typed.property("X", "string");
+
+  for (Words const& entry : {Words{9, 1, 0},
+                             {2, 1, 9},
+                             {2, 0, 9},
+                             {2, 2, 7},
+                             {2, 3, 1},
+                             {2, 4, 0},
+                             {3, 1, 0},
+                             {4, 1, 0}}) {
+    HandMade set;
+    set.names = {"Typed", "X", "Other.X", "Nobody.X"};
+    set.stored = {"text"};
+    set.sets = {{1, entry[0], entry[1], entry[2]}};
+    EXPECT_EQ(load(set).get("X"), "") << testing::PrintToString(entry);
+  }
+}
+
+TEST_F(Blob, NumbersBeyondTheirTablesLeadNowhere) {
+  HandMade set;
+  set.objects = {{1, 9, 9, 9, 9, 9}, {9, 0, 0, 0, 0, 0}};
+  EXPECT_EQ(load(set).get("X"), 0);
+  for (std::uint32_t const object : {2, 9}) {
+    set.value = objectNumbered(object, 9);
+    EXPECT_EQ(load(set), Value::empty());
+  }
+}
+
+TEST_F(Blob, LoopsAmongChildrenAreBroken) {
+  test::NativeClass branch("Twig");
+  branch.info().setConnectivity(ZELConnectivity::Tree);
+  HandMade set;
+  set.names = {"Twig"};
+  // 2 and 3 are each other's next sibling; 3 claims itself as a child.
+  set.objects = {{1, 2, 0, 0, 0, 0}, {1, 0, 3, 0, 0, 0}, {1, 3, 2, 0, 0, 0}};
+
+  ZELInterfacePtr const root = omGetArrayElement(load(set).array(), 0);
+  EXPECT_EQ(root->getParent(), nullptr);
+  int count = 0;
+  for (ZELIterator walk(root, IteratorType::DepthFirst); walk.hasMoreElements(); ++count) {
+    walk.nextElement();
+  }
+  EXPECT_EQ(count, 3);
+
+  // Each is the other's child, and only one can be.
+  set.objects = {{1, 2, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}};
+  EXPECT_EQ(omGetArrayElement(load(set).array(), 0)->getFirstChild(), nullptr);
+}
+
+TEST_F(Blob, ValueObjectsThatDoubleAtEveryLevelDoNotFillTheMemory) {
+  HandMade set;
+  set.objects.clear();
+  set.sets.clear();
+  for (std::uint32_t k = 1; k <= 60; ++k) {
+    set.objects.push_back({1, 0, 0, 0, k, 0});
+    set.sets.push_back({2, 2, 3, k + 1, 3, 3, k + 1});
+  }
+  EXPECT_EQ(load(set).className(), "Pt");
+  EXPECT_THAT(host.takeWarningIds(), testing::Contains(kInconsistent));
+}
+
+}  // namespace
+}  // namespace zelo

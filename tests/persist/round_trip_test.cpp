@@ -1,0 +1,514 @@
+#include <cstdlib>
+#include <cstring>
+
+#include <gmock/gmock.h>
+
+#include <standin/embedding/host.hpp>
+#include <standin/embedding/saving.hpp>
+#include <standin/varn/control.hpp>
+#include <tests/support/native_class.hpp>
+#include <tests/support/raises.hpp>
+#include <zelo/bridge/hooks.hpp>
+#include <zelo/bridge/object_functions.hpp>
+#include <zelo/core/object_array.hpp>
+#include <zelo/core/scope.hpp>
+#include <zelo/persist/saved_sets.hpp>
+
+namespace zelo {
+namespace {
+
+using namespace standin;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Persistence : public testing::Test {
+ protected:
+  Persistence() { host.writeClass("Node", "class Node < handle\nproperty Next\nproperty Tag = 0"); }
+  void TearDown() override { EXPECT_THAT(host.takeWarnings(), IsEmpty()); }
+
+  /// Saved and read back from bytes, so that nothing is shared with the originals.
+  static SavedValues saved(Values const& values) { return fromBytes(toBytes(encode(values))); }
+  static Value roundTrip(Value const& value) { return decode(saved({value}))[0]; }
+
+  /// Saves what `expression` gives, and then replaces or, without a text, removes a class.
+  SavedValues savedBeforeChanging(std::string const& expression, std::string const& className,
+                                  char const* text = nullptr) {
+    SavedValues result = saved({host.evaluate(expression)});
+    text ? host.writeClass(className, text) : host.removeFile(className);
+    host.clearClasses();
+    return result;
+  }
+
+  Value node(Value const& next, char const* className = "Node") {
+    Value made = host.call(className);
+    made.set("Next", next);
+    return made;
+  }
+
+  Value chain(int length, char const* className = "Node") {
+    Value head = Value::empty();
+    for (int i = 0; i < length; ++i) head = node(head, className);
+    return head;
+  }
+
+  static int lengthOf(Value link) {
+    int length = 0;
+    for (; !link.isEmpty(); link = link.get("Next")) ++length;
+    return length;
+  }
+
+  Host host;
+};
+
+TEST_F(Persistence, SharedAndCyclicHandlesKeepTheirIdentity) {
+  Value a = host.call("Node");
+  Value const b = node(a);
+  a.set("Next", b);
+
+  SavedValues const set = saved({a, b, Value::cell({host.value("horzcat", b, a)})});
+  EXPECT_THAT(encodedObjects(set.values[0]).numbers(), ElementsAre(0xDD000000, 2, 1, 1, 1, 1));
+  EXPECT_THAT(encodedObjects(set.values[1]).numbers(), ElementsAre(0xDD000000, 2, 1, 1, 2, 1));
+
+  Values const loaded = decode(set);
+  EXPECT_NE(loaded[0], a);
+  EXPECT_EQ(loaded[0].get("Next"), loaded[1]);
+  EXPECT_EQ(loaded[1].get("Next"), loaded[0]);
+  EXPECT_EQ(loaded[2].cells()[0].at(1), loaded[0]);
+}
+
+TEST_F(Persistence, AnotherProcessLoadsWhatThisOneSaved) {
+  std::filesystem::path const file = std::filesystem::absolute("saved_for_another_process");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The other process runs this test from its start, and must not write the file itself.
+  if (!std::getenv("ZELO_TEST_HAS_SAVED")) save(file, {node(node(42))});
+  setenv("ZELO_TEST_HAS_SAVED", "1", 1);
+  EXPECT_EXIT(
+      {
+        auto const number = static_cast<int>(load(file)[0].get("Next").get("Next").scalar());
+        std::filesystem::remove_all(host.folder().path().parent_path());
+        std::_Exit(number);
+      },
+      testing::ExitedWithCode(42), "");
+  unsetenv("ZELO_TEST_HAS_SAVED");
+  std::filesystem::remove(file);
+}
+
+TEST_F(Persistence, ObjectsAreFoundInsideCellsStructsAndFunctionHandles) {
+  Value const inner = node(7);
+  host.writeFunction("nextOf", [](Value object) { return object.get("Next"); });
+  Value const outer = node(
+      Value::cell({Value::structure({{"f", inner}}), host.handleTo("nextOf", {inner}), "text"}));
+
+  Values const parts = roundTrip(outer).get("Next").cells();
+  parts[0].get("f").set("Next", 8);
+  EXPECT_EQ(parts[1].invoke({}, 1), 8);
+  EXPECT_EQ(parts[2], "text");
+}
+
+TEST_F(Persistence, DeletedAndEmptyArraysKeepTheirClassAndShape) {
+  Value const pair = host.value("vertcat", node(1), node(2));
+  host.call("delete", pair.at(0));
+  Value const loaded = roundTrip(pair);
+  EXPECT_THAT(host.value("isvalid", loaded).numbers(), ElementsAre(0, 1));
+
+  Value const empty = roundTrip(host.value("Node.empty", 2, 0, 3));
+  EXPECT_EQ(empty.className(), "Node");
+  EXPECT_THAT(empty.size(), ElementsAre(2, 0, 3));
+}
+
+TEST_F(Persistence, OneValueObjectSavedTwiceLoadsAsTwo) {
+  host.writeClass("Pt", "class Pt\nproperty X = 0");
+  Value const a = host.call("Pt");
+  Values loaded = decode(saved({a, a}));
+  loaded[0].set("X", 1);
+  EXPECT_EQ(loaded[1].get("X"), 0);
+}
+
+TEST_F(Persistence, NativePropertiesOfEveryFormComeBack) {
+  test::NativeClass typed("Typed");
+  typed.property("Small", "int8 scalar").property("Flag", "logical scalar");
+  typed.property("Real", "double scalar")
+      .property("Text", "string")
+      .property("Who", "MemberAccess");
+  Value object = host.call("Typed");
+  std::pair<char const*, Value> const values[] = {{"Small", host.value("int8", -5)},
+                                                  {"Flag", true},
+                                                  {"Real", 2.5},
+                                                  {"Text", "hi"},
+                                                  {"Who", "none"}};
+  for (auto const& [name, value] : values) object.set(name, value);
+
+  Value const loaded = roundTrip(object);
+  for (auto const& [name, value] : values) EXPECT_EQ(loaded.get(name), value) << name;
+}
+
+TEST_F(Persistence, OnlyStoredStateIsSavedAndPrivateNamesakesStayApart) {
+  host.writeClass("Base", "class Base < handle\nproperty P [GetAccess=private, SetAccess=private]");
+  host.writeClass("Sub", R"(class Sub < Base
+    property P
+    property Scratch [Transient] = 0
+    property Unreadable
+    method v = get.Unreadable(obj))");
+  host.bind("Sub.get.Unreadable", [] { raiseError("test:no", "No."); });
+  Value object = host.call("Sub");
+  host.runAs("Base", [&] { object.set("P", "base"); });
+  object.set("P", "sub");
+  object.set("Scratch", 5);
+
+  Value const loaded = roundTrip(object);
+  EXPECT_EQ(loaded.get("P"), "sub");
+  EXPECT_EQ(loaded.get("Scratch"), 0);
+  host.runAs("Base", [&] { EXPECT_EQ(loaded.get("P"), "base"); });
+}
+
+TEST_F(Persistence, AnOmittedPropertyGetsTheDefaultThatItHad) {
+  SavedValues const set =
+      savedBeforeChanging("Node()", "Node", "class Node < handle\nproperty Tag = 9");
+  EXPECT_EQ(decode(set)[0].get("Tag"), 0);
+}
+
+TEST_F(Persistence, AValueThatCannotBeTakenGivesLoadobjAStruct) {
+  for (char const* next : {"", "property Next [Constant] = 1"}) {
+    host.writeClass("Node", "class Node < handle\nproperty Next\nproperty Tag = 0");
+    host.clearClasses();
+    SavedValues const set = saved({node(5)});
+    host.writeClass("Node",
+                    std::string("class Node < handle\nmethod o = loadobj(s) [Static]\n") + next);
+    host.clearClasses();
+
+    Value given;
+    host.bind("Node.loadobj", [&](Value s) { return given = s, host.call("Node"); });
+    Value const loaded = decode(set)[0];
+    EXPECT_EQ(given, Value::structure({{"Next", 5}, {"Tag", 0}}));
+    if (*next) {
+      EXPECT_EQ(loaded.get("Next"), 1);
+    }
+  }
+}
+
+class CustomPersistence : public Persistence {
+ protected:
+  CustomPersistence() {
+    host.writeClass("Box", R"(class Box < handle
+      property Next
+      method s = saveobj(obj)
+      method obj = loadobj(s) [Static])");
+    host.bind("Box.saveobj", [](Value obj) { return Value::structure({{"in", obj.get("Next")}}); });
+    host.bind("Box.loadobj", [this](Value s) { return ++loads, node(s.get("in"), "Box"); });
+  }
+
+  int loads = 0;
+};
+
+TEST_F(CustomPersistence, LoadobjGetsWhatSaveobjGaveOnce) {
+  Value const box = node(3, "Box");
+  SavedValues const set = saved({box, box});
+
+  // Names "any" and "Box"; two classes; then the custom values, and the objects.
+  Value const blob = set.savedSet.cells()[0];
+  std::vector<std::uint32_t> words(blob.count() / 4);
+  std::memcpy(words.data(), qvGetData(blob.array()), blob.count());
+  EXPECT_THAT(std::span(words).subspan(words[3] / 4 + 2, 4), ElementsAre(1, 1, 1, 0));
+  EXPECT_THAT(std::span(words).subspan(words[4] / 4 + 6, 6), ElementsAre(1, 0, 0, 1, 0, 1));
+
+  Values const loaded = decode(set);
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(loaded[0], loaded[1]);
+  EXPECT_EQ(loaded[0].get("Next"), 3);
+}
+
+TEST_F(CustomPersistence, AnObjectThatSaveobjReturnsIsSavedInstead) {
+  host.bind("Box.saveobj", [this] { return node("substitute", "Box"); });
+  host.bind("Box.loadobj", [](Value obj) { return obj; });
+  EXPECT_EQ(roundTrip(node("original", "Box")).get("Next"), "substitute");
+}
+
+TEST_F(CustomPersistence, FiveHundredMayNestAndNoMore) {
+  EXPECT_EQ(lengthOf(roundTrip(chain(500, "Box"))), 500);
+  EXPECT_THAT(host.takeWarnings(), IsEmpty());
+
+  // Each save makes a further object, and each object lies deep enough to be put off in the end.
+  host.bind("Box.saveobj", [this] { return Value::cell({Value::cell({node(host.call("Box"))})}); });
+  encode({host.call("Box")});
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:customSaveRecursionLimit"));
+}
+
+TEST_F(Persistence, AChainOfAnyLengthMakesTheRoundTrip) {
+  EXPECT_EQ(lengthOf(roundTrip(chain(5000))), 5000);
+}
+
+TEST_F(Persistence, CellsNestedBeyondTheBoundAreRefusedAloud) {
+  Value deep = 1;
+  for (int i = 0; i < 4200; ++i) deep = Value::cell({deep});
+  EXPECT_THAT([&] { return encode({node(deep)}); }, Raises("VELKOR:class:nestingLimit"));
+
+  SavedValues set = encode({node(1)});
+  Values slots = set.savedSet.cells();
+  slots[2] = deep;
+  set.savedSet = Value::cell(slots);
+  EXPECT_TRUE(decode(set)[0].get("Next").isEmpty());
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:load:classError"));
+}
+
+TEST_F(Persistence, AConstructorRunsOnLoadOnlyOnRequestAndMayFail) {
+  host.writeClass("Built",
+                  "class Built [ConstructOnLoad] < handle\nproperty Next\nmethod o = Built()");
+  int runs = 0;
+  host.bind("Built.Built", [&] { ++runs; });
+  host.bind("Node.Node", [&] { ++runs; });
+  SavedValues const set = saved({node(node(1), "Built")});
+  runs = 0;
+  EXPECT_EQ(decode(set)[0].get("Next").get("Next"), 1);
+  EXPECT_EQ(runs, 1);
+
+  host.bind("Built.Built", [] { raiseError("test:no", "No."); });
+  EXPECT_EQ(omGetArrayElement(decode(set)[0].array(), 0), nullptr);
+  EXPECT_THAT(host.takeWarnings(),
+              ElementsAre(Warning{"VELKOR:load:classError",
+                                  "Error loading an object of class 'Built':\nNo."}));
+
+  host.bind("Built.Built", [&](Value obj) { host.call("delete", obj); });
+  EXPECT_EQ(omGetArrayElement(decode(set)[0].array(), 0), nullptr);
+  host.takeWarnings();
+}
+
+TEST_F(Persistence, AClassThatIsGoneOrBrokenIsReportedOnce) {
+  struct {
+    char const* text;
+    char const* id;
+  } const cases[] = {{nullptr, "VELKOR:load:classNotFound"},
+                     {"class Pt\nnonsense", "VELKOR:load:classError"},
+                     {"class Pt < Missing", "VELKOR:load:classError"}};
+  for (auto const& [text, id] : cases) {
+    host.writeClass("pkg.Pt", "class Pt");
+    SavedValues const set = savedBeforeChanging("pkg.Pt()", "pkg.Pt", text);
+    EXPECT_EQ(decode(set)[0], Value::empty());
+    std::vector<Warning> const warnings = host.takeWarnings();
+    ASSERT_EQ(warnings.size(), 1) << id;
+    EXPECT_EQ(warnings[0].id, id);
+    EXPECT_THAT(warnings[0].text, testing::StartsWith("Error loading an object of class 'Pt':\n"));
+  }
+}
+
+TEST_F(Persistence, MetaObjectsAreNotMadeAgain) {
+  for (char const* expression : {"?Node", "meta.package.fromName('meta')", "FileWrapper__()"}) {
+    Value const loaded = roundTrip(host.evaluate(expression));
+    EXPECT_EQ(omGetArrayElement(loaded.array(), 0), nullptr) << expression;
+    EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:load:classErrorNoCtor")) << expression;
+  }
+}
+
+TEST_F(Persistence, DynamicPropertiesComeBackWithTheirAttributes) {
+  host.writeClass("Bag", "class Bag < dynamicprops");
+  SavedValues set;
+  {
+    Value bag = host.call("Bag");
+    Value const self = host.value("addprop", bag, "Self");
+    host.value("addprop", bag, "Scratch").set("Transient", true);
+    Value locked = host.value("addprop", bag, "Next");
+    bag.set("Self", bag);
+    bag.set("Next", 4);
+    locked.set("SetAccess", "private");
+    set = saved({bag, self});
+  }
+  {
+    Values loaded = decode(set);
+    EXPECT_EQ(loaded[0].get("Self"), loaded[0]);
+    EXPECT_EQ(loaded[0].get("Next"), 4);
+    EXPECT_THAT([&] { loaded[0].set("Next", 5); }, Raises("VELKOR:class:SetProhibited"));
+    EXPECT_TRUE(host.value("findprop", loaded[0], "Scratch").isEmpty());
+    EXPECT_THAT([&] { return loaded[1].get("Name"); }, Raises("VELKOR:class:InvalidHandle"));
+  }
+
+  // One name is the class's own by now, and the constructor makes the other.
+  host.writeClass("Bag",
+                  "class Bag [ConstructOnLoad] < dynamicprops\nproperty Self\nmethod o = Bag()");
+  host.bind("Bag.Bag",
+            [&](Value obj) { host.value("addprop", obj, "Next").set("SetAccess", "private"); });
+  host.clearClasses();
+  EXPECT_EQ(decode(set)[0].get("Next"), 4);
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:load:classError"));
+}
+
+TEST_F(Persistence, ATreeKeepsItsOrder) {
+  test::NativeClass branch("Branch");
+  branch.property("Tag").info().setConnectivity(ZELConnectivity::Tree);
+  std::vector<ZELInterfacePtr> nodes;
+  for (int i = 0; i < 4; ++i) {
+    nodes.push_back(branch.make());
+    Value::adopt(omCreateZELOScalar(nodes[i])).set("Tag", i);
+    if (i > 0) nodes[i == 2 ? 1 : 0]->addChild(ZELGetPublicClient(), nodes[i]);
+  }
+
+  Value const root = roundTrip(Value::adopt(omCreateZELOScalar(nodes[0])));
+  std::vector<double> tags;
+  for (ZELInterfacePtr const& loaded :
+       ZELIterator(omGetArrayElement(root.array(), 0), IteratorType::BreadthFirst)) {
+    tags.push_back(Value::adopt(omCreateZELOScalar(loaded)).get("Tag").scalar());
+  }
+  EXPECT_THAT(tags, ElementsAre(0, 1, 3, 2));
+}
+
+class EnumerationPersistence : public Persistence {
+ protected:
+  EnumerationPersistence() { host.writeClass("Level", kLevel); }
+
+  Value bab(std::string const& name) {
+    Value const b = host.evaluate(name + ".B");
+    return host.value("horzcat", b, host.evaluate(name + ".A"), b);
+  }
+
+  static constexpr char kLevel[] = "class Level [Enumeration] < int32\nenum A(1)\nenum B(2)";
+};
+
+TEST_F(EnumerationPersistence, MembersAreSavedByName) {
+  SavedValues const set = saved({bab("Level")});
+  Value const form = encodedObjects(set.values[0]);
+  EXPECT_THAT(form.get("ValueIndices").numbers(), ElementsAre(0, 1, 0));
+  EXPECT_EQ(form.get("ValueNames").count(), 2);
+
+  Value const loaded = decode(set)[0];
+  EXPECT_EQ(loaded.className(), "Level");
+  EXPECT_THAT(host.value("int32", loaded).numbers(), ElementsAre(2, 1, 2));
+  EXPECT_EQ(roundTrip(host.value("Level.empty")).className(), "Level");
+}
+
+TEST_F(EnumerationPersistence, HandleMembersComeBackAsThemselves) {
+  host.writeClass("Side", "class Side [Enumeration]\nenum A\nenum B");
+  EXPECT_EQ(roundTrip(node(bab("Side"))).get("Next"), bab("Side"));
+}
+
+TEST_F(EnumerationPersistence, AChangedClassGivesItsNewValuesOrTheNames) {
+  struct {
+    char const* text;
+    char const* id;
+  } const cases[] = {
+      {"class Level [Enumeration] < int32\nenum A(5)\nenum B(2)",
+       "VELKOR:class:EnumerationValueChanged"},
+      {"class Level [Enumeration] < int32\nenum B(2)", "VELKOR:class:EnumerationNameMissing"},
+      {"class Level < int32", "VELKOR:class:EnumNotLoadableAsEnum"},
+      {"class Level < Missing", "VELKOR:load:classError"},
+      {nullptr, "VELKOR:class:EnumerableClassNotFound"}};
+  SavedValues const set = saved({bab("Level")});
+  for (auto const& [text, id] : cases) {
+    text ? host.writeClass("Level", text) : host.removeFile("Level");
+    host.clearClasses();
+    Value const loaded = decode(set)[0];
+    EXPECT_THAT(host.takeWarningIds(), ElementsAre(id));
+    if (text == cases[0].text) {
+      EXPECT_THAT(host.value("int32", loaded).numbers(), ElementsAre(2, 5, 2));
+    } else {
+      EXPECT_THAT(loaded.get("ValueNames").texts(), ElementsAre("B", "A"));
+      EXPECT_THAT(loaded.get("ValueIndices").numbers(), ElementsAre(0, 1, 0));
+    }
+  }
+}
+
+TEST_F(EnumerationPersistence, AMemberThatCannotBeNamedIsReported) {
+  host.writeClass("Odd", "class Odd [Enumeration] < double\nenum One(1)\nenum None(NaN)");
+  encode({host.evaluate("Odd.None")});
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:InvalidEnum"));
+}
+
+class MixedPersistence : public Persistence {
+ protected:
+  MixedPersistence() {
+    host.writeClass("Root",
+                    "class Root < HeterogeneousHandle\n"
+                    "method o = getDefaultObject() [Static]");
+    host.writeClass("A", "class A < Root");
+    host.writeClass("B", "class B < Root");
+    host.bind("Root.getDefaultObject", [this] { return host.call("A"); });
+  }
+};
+
+TEST_F(MixedPersistence, EachElementKeepsItsClassOrIsReplaced) {
+  SavedValues const set = saved({host.evaluate("horzcat(A(), B(), Root())")});
+  auto const classes = [&] {
+    Value const loaded = decode(set)[0];
+    std::string names = loaded.className() + ":";
+    for (std::size_t i = 0; i < loaded.count(); ++i) names += loaded.at(i).className();
+    return names;
+  };
+  EXPECT_EQ(classes(), "Root:ABRoot");
+
+  host.removeFile("B");
+  host.clearClasses();
+  EXPECT_EQ(classes(), "Root:AARoot");
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:DefaultObjectSubstitution"));
+
+  host.bind("Root.getDefaultObject", [] { return 5; });
+  EXPECT_EQ(classes(), "Root:");
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:InvalidDefaultObject"));
+}
+
+TEST_F(MixedPersistence, ElementsThatNoLongerBelongTogetherAreReported) {
+  SavedValues const set = savedBeforeChanging("horzcat(A(), B())", "B", "class B < handle");
+  EXPECT_EQ(decode(set)[0].count(), 2);
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:LoadedHetArrayInvalid"));
+
+  host.writeClass("Root", "class Root < handle");
+  host.clearClasses();
+  EXPECT_THAT(decode(set)[0].size(), ElementsAre(0, 1));
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:loadInconsistentClass"));
+}
+
+TEST_F(Persistence, OldStyleObjectsKeepTheirClassAndTheirObjects) {
+  host.folder().writeFunction("@poly/poly", [&](Value inner) {
+    return host.value("class", Value::structure({{"inner", inner}}), "poly");
+  });
+  host.folder().writeFunction("@poly/inner",
+                              [](Value p) { return Value::share(qvGetCell_730(p.array(), 0)); });
+  Value const loaded = roundTrip(node(host.value("poly", node(6)))).get("Next");
+  EXPECT_EQ(loaded.className(), "poly");
+  EXPECT_EQ(host.value("inner", loaded).get("Next"), 6);
+}
+
+TEST_F(Persistence, TheHostsHookReplacesWhatIsStored) {
+  zeloSetPostLoadObjectFcn(
+      [](qvArray* value) { return qvIsChar(value) ? qvCreateString("replaced") : value; });
+  ScopeExit const uninstall([] { zeloSetPostLoadObjectFcn(nullptr); });
+  EXPECT_EQ(roundTrip(node("original")).get("Next"), "replaced");
+}
+
+TEST_F(Persistence, NativeCodeReachesIntoASetAndMayAddToIt) {
+  SavedValues set = saved({node(1)});
+  Value const wrapper = Value::adopt(omGetZELOFileWrapper(set.savedSet.array()));
+  omGetZELOInterface(wrapper.array(), 1);
+  omGetZELOInterface(wrapper.array(), 99);
+  Value const first = Value::adopt(
+      omLoadZELOInterfaceArray(wrapper.array(), encodedObjects(set.values[0]).array()));
+  EXPECT_EQ(first.get("Next"), 1);
+
+  qvArray* state = wrapper.array();
+  auto const save = [&](Value const& value) {
+    return Value::adopt(qvGetCallbacks(state).save(value.array(), &state));
+  };
+  EXPECT_EQ(save(wrapper), set.savedSet);
+  set.values.push_back(markAsObjects(save(node(2))));
+  set.savedSet = save(wrapper);
+  Values const loaded = decode(set);
+  EXPECT_EQ(loaded[0].get("Next"), 1);
+  EXPECT_EQ(loaded[1].get("Next"), 2);
+}
+
+TEST_F(Persistence, ASaveThatRunsOutOfMemoryNeverLacksDataSilently) {
+  Value const original = node(Value::cell({node("inner")}));
+  for (std::size_t n = 1;; ++n) {
+    SavedValues set;
+    failAllocation(n);
+    try {
+      set = encode({original});
+    } catch (Quorvane::System::IUserException const& error) {
+      EXPECT_EQ(error.GetID(), "VELKOR:class:OutOfMemory");
+      continue;
+    }
+    bool const isLast = isAllocationFailurePending();
+    failAllocation(0);
+    ASSERT_EQ(decode(set)[0].get("Next").cells()[0].get("Next"), "inner") << n;
+    if (isLast) break;
+  }
+}
+
+}  // namespace
+}  // namespace zelo
