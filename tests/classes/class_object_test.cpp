@@ -17,6 +17,8 @@
 #include <zelo/core/listener.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/core/package.hpp>
+#include <zelo/core/scope.hpp>
+#include <zelo/dispatch/object_system.hpp>
 #include <zelo/host/drosk.hpp>
 
 namespace scripted {
@@ -289,6 +291,31 @@ TEST_F(ClassObject, IsDeclaredToTheDispatcherAndWithdrawnAgain) {
   ZELClass::removeGlobalClass("Sub");
   EXPECT_FALSE(system.isOpaqueClass(sub));
   EXPECT_TRUE(system.isOpaqueClass(system.findClassID("Base")));
+}
+
+TEST_F(ClassObject, ForgetsAnObjectSystemThatGoesFirstOrThatRefusedIt) {
+  define("Known");
+  define("object");  // The name of a type of the dispatcher's own.
+  {
+    Mdispatcher dispatcher;
+    ScopedValue const main(Mdispatcher::pDMain, &dispatcher);
+    Mobject_system* const system = droMakeDefaultObjectSystem();
+    dispatcher.set_object_system(system);
+    system->attachDispatcher(&dispatcher);
+
+    get("Known").isSealed();
+    EXPECT_TRUE(system->isOpaqueClass(system->findClassID("Known")));
+    EXPECT_THAT([] { get("object").isSealed(); }, Raises("VELKOR:dispatcher:InvalidObjtagReuse"));
+
+    system->detachDispatcher();
+    dispatcher.set_object_system(nullptr);
+    droFreeDefaultObjectSystem(system);
+  }
+  EXPECT_TRUE(host.value("Known").isa("handle"));
+  for (char const* const name : {"Known", "object"}) {
+    ZELClass::removeGlobalClass(name);
+    EXPECT_FALSE(exists(name));
+  }
 }
 
 template <Literal metaClass>
