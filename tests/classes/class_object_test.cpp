@@ -170,9 +170,10 @@ TEST_F(ClassObject, EventsAndDeleteMethodsGoFromTheClassUpwards) {
   }
 
   host.value("Leaf");
-  EXPECT_THAT(log, ElementsAre("InstanceCreated Leaf", "InstanceCreated Mid", "InstanceCreated Root",
-                               "InstanceDestroyed Leaf", "InstanceDestroyed Mid",
-                               "InstanceDestroyed Root", "delete Leaf", "delete Mid", "delete Root"));
+  EXPECT_THAT(
+      log, ElementsAre("InstanceCreated Leaf", "InstanceCreated Mid", "InstanceCreated Root",
+                       "InstanceDestroyed Leaf", "InstanceDestroyed Mid", "InstanceDestroyed Root",
+                       "delete Leaf", "delete Mid", "delete Root"));
 }
 
 TEST_F(ClassObject, ChoosesTheDefaultConstructor) {
@@ -192,7 +193,8 @@ TEST_F(ClassObject, ChoosesTheDefaultConstructor) {
   log.clear();
   define("Heir", {"Bare", "Open", "First"});
   ZELInterfacePtr const heir = make("Heir");
-  ZELConstructorCall call{"Open", zeliToMethod(get("Open").getConstructors()->getMethods().nextElement())};
+  ZELConstructorCall call{"Open",
+                          zeliToMethod(get("Open").getConstructors()->getMethods().nextElement())};
   get("Heir").callSuperclassConstructors(heir, 1, &call, true);
   EXPECT_THAT(log, ElementsAre("Open0", "Bare1", "First0"));
 }
@@ -226,8 +228,9 @@ TEST_F(ClassObject, ASuperclassThatIsNamedTwiceCanStillBeCleared) {
 }
 
 TEST_F(ClassObject, ADiscardedClassLastsAsLongAsItsInstancesAndItsSubclassesOnes) {
-  host.writeClass("Base", "class Base < handle\nproperty p = 7\n"
-                          "property One [Constant] = keep()\nproperty Two [Constant] = fail()");
+  host.writeClass("Base",
+                  "class Base < handle\nproperty p = 7\n"
+                  "property One [Constant] = keep()\nproperty Two [Constant] = fail()");
   define("Sub", {"Base"}).onDeletion = logging("Sub deleted");
   Value kept;
   host.writeFunction("keep", [&]() -> Value {
@@ -251,11 +254,13 @@ TEST_F(ClassObject, ADiscardedClassLastsAsLongAsItsInstancesAndItsSubclassesOnes
 }
 
 TEST_F(ClassObject, ADiscardedClassLetsGoOfTheInstancesInItsConstants) {
-  host.writeClass("Base", "class Base < handle\n"
-                          "property One [Constant] = Sub()\nproperty Two [Constant] = fail()");
+  host.writeClass("Base",
+                  "class Base < handle\n"
+                  "property One [Constant] = Sub()\nproperty Two [Constant] = fail()");
   define("Sub", {"Base"}).onDeletion = logging("Sub deleted");
   host.writeFunction("fail", []() -> Value { standin::raiseError("test:fail", "No."); });
-  EXPECT_EQ(get("Base").checkClass(false), nullptr);
+  EXPECT_THAT([] { get("Base").checkClass(true); },
+              Raises("VELKOR:class:IllegalInitialValue", testing::HasSubstr("'Two'")));
   EXPECT_THAT(log, ElementsAre("Sub deleted"));
 }
 
@@ -341,15 +346,15 @@ TEST_F(ClassObject, ACustomMetaClassIsInheritedAndLockedByItsUsers) {
   EXPECT_THAT([] { get("Rival").checkClass(true); },
               Raises("VELKOR:class:MultipleCustomMetaClasses"));
   define<DescribedBy<"Nowhere">>("Lost");
-  EXPECT_THAT([] { get("Lost").checkClass(true); },
-              Raises("VELKOR:class:UndefinedCustomMetaClass",
-                     "The meta-class 'Nowhere' cannot be found."));
+  EXPECT_THAT(
+      [] { get("Lost").checkClass(true); },
+      Raises("VELKOR:class:UndefinedCustomMetaClass", "The meta-class 'Nowhere' cannot be found."));
   meta.propertyClass = "Nowhere";
   define("Propertied", {"User"},
          [](ZELClass& cls) { cls.addProperty(ZELGenericProp::createNewGenericProp("p", "any")); });
-  EXPECT_THAT([] { get("Propertied").checkClass(true); },
-              Raises("VELKOR:class:UndefinedCustomMetaClass",
-                     "The meta-class 'Meta' cannot be found."));
+  EXPECT_THAT(
+      [] { get("Propertied").checkClass(true); },
+      Raises("VELKOR:class:UndefinedCustomMetaClass", "The meta-class 'Meta' cannot be found."));
 
   ZELClass::removeGlobalClass("Heir");
   EXPECT_TRUE(get("Meta").isLocked());
@@ -358,8 +363,9 @@ TEST_F(ClassObject, ACustomMetaClassIsInheritedAndLockedByItsUsers) {
 }
 
 TEST_F(ClassObject, ConvertsJustTheArraysThatWouldBeSaved) {
-  host.writeClass("Record", "class Record < handle\nproperty a = 1\nproperty b = 'text'\n"
-                            "property t [Transient] = 3");
+  host.writeClass("Record",
+                  "class Record < handle\nproperty a = 1\nproperty b = 'text'\n"
+                  "property t [Transient] = 3");
   Value const record = host.value("Record");
   ZELInterfacePtr object = omGetArrayElement(record.array(), 0);
   omConvertSavedArrayPropertyValues(object, [](qvArray* old) {

@@ -124,8 +124,9 @@ TEST_F(Members, AMethodThatCanBeCalledCannotBeDeleted) {
 }
 
 TEST_F(Members, PrefixSearchFindsExtensionsAndBeginnings) {
-  host.writeClass("P", "class P\nproperty Color\nproperty ColA\nproperty Col\nproperty B\n"
-                       "property A\nproperty ColorMap");
+  host.writeClass("P",
+                  "class P\nproperty Color\nproperty ColA\nproperty Col\nproperty B\n"
+                  "property A\nproperty ColorMap");
   EXPECT_THAT(namesIn(get("P").getPropertyNamesWithPrefix("Colo")),
               ElementsAre("Col", "Color", "ColorMap"));
   EXPECT_THAT(namesIn(get("P").getPropertyNamesWithPrefix("colo")), IsEmpty());
@@ -133,11 +134,13 @@ TEST_F(Members, PrefixSearchFindsExtensionsAndBeginnings) {
 }
 
 TEST_F(Members, PropertyNamesResolveByTheRulesOfTheirClass) {
-  std::string const properties = "\nproperty Color\nproperty ColorMap\nproperty ColorX\nproperty Size";
+  std::string const properties =
+      "\nproperty Color\nproperty ColorMap\nproperty ColorX\nproperty Size";
   host.writeClass("Exact", "class Exact" + properties);
   host.writeClass("Short", "class Short [TruncatedProperties]" + properties);
   host.writeClass("AnyCase", "class AnyCase [CaseInsensitiveProperties]" + properties);
-  host.writeClass("Both", "class Both [TruncatedProperties, CaseInsensitiveProperties]" + properties);
+  host.writeClass("Both",
+                  "class Both [TruncatedProperties, CaseInsensitiveProperties]" + properties);
   host.writeClass("Sole", "class Sole [TruncatedProperties]\nproperty Only");
   auto const resolve = [&](char const* className, char const* text) -> std::string {
     bool ambiguous = false;
@@ -148,12 +151,9 @@ TEST_F(Members, PropertyNamesResolveByTheRulesOfTheirClass) {
   };
   using Row = std::tuple<char const*, char const*, char const*, char const*, char const*>;
   for (auto const& [text, exact, abbreviated, anyCase, both] :
-       {Row{"Color", "Color", "Color", "Color", "Color"},
-        Row{"color", "-", "-", "Color", "Color"},
-        Row{"Col", "-", "?", "-", "?"},
-        Row{"ColorM", "-", "ColorMap", "-", "ColorMap"},
-        Row{"s", "-", "-", "-", "Size"},
-        Row{"Sizes", "-", "-", "-", "-"},
+       {Row{"Color", "Color", "Color", "Color", "Color"}, Row{"color", "-", "-", "Color", "Color"},
+        Row{"Col", "-", "?", "-", "?"}, Row{"ColorM", "-", "ColorMap", "-", "ColorMap"},
+        Row{"s", "-", "-", "-", "Size"}, Row{"Sizes", "-", "-", "-", "-"},
         Row{"", "-", "?", "-", "?"}}) {
     EXPECT_EQ(resolve("Exact", text), exact) << text;
     EXPECT_EQ(resolve("Short", text), abbreviated) << text;
@@ -164,7 +164,8 @@ TEST_F(Members, PropertyNamesResolveByTheRulesOfTheirClass) {
 }
 
 TEST_F(Members, DefaultMethodsGiveWayToAnyAncestorsOwn) {
-  host.writeClass("Base", "class Base\nmethod disp(o)\nmethod Reshape(o)\nmethod e = empty() [Static]");
+  host.writeClass("Base",
+                  "class Base\nmethod disp(o)\nmethod Reshape(o)\nmethod e = empty() [Static]");
   host.writeClass("Sub", "class Sub < Base");
   define("Handle");
   for (auto const& [name, definers] : {std::pair{"disp", Names{"Base"}},
@@ -223,8 +224,9 @@ TEST_F(Members, TheColonOperatorIsTheClassesColonMethod) {
 
 TEST_F(Members, EnumerationMembersAreFoundByValue) {
   host.writeClass("Color", "class Color [Enumeration]\nenum Red\nenum Green");
-  host.writeClass("Level", "class Level [Enumeration] < int8\nenum Low(-1)\nenum Lowest(-1)\n"
-                           "enum High(1)");
+  host.writeClass("Level",
+                  "class Level [Enumeration] < int8\nenum Low(-1)\nenum Lowest(-1)\n"
+                  "enum High(1)");
   host.writeClass("Real", "class Real [Enumeration] < double\nenum Zero(0)\nenum Unknown(NaN)");
   auto const nameOf = [](char const* className, Value const& value, std::size_t index = 0) {
     return std::string(get(className).getEnumerationNameString(value.array(), index));
@@ -243,7 +245,7 @@ TEST_F(Members, EnumerationMembersAreFoundByValue) {
 }
 
 TEST_F(Members, AnEnumerationWithoutMembersNamesNoValue) {
-  host.writeClass("None", "class None [Enumeration] < double");
+  ZELGenericClass::createNewGenericClass("None", [](auto*, auto*, auto*) {})->setEnumeration(true);
   Value const one = 1;
   EXPECT_TRUE(get("None").getEnumerationName(one.array(), 0).isNULL());
   EXPECT_STREQ(get("None").getEnumerationNameString(one.array(), 0), "[]");

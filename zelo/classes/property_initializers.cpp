@@ -6,41 +6,46 @@
 namespace zelo {
 namespace {
 
-/// Calls `initProperty` with each property of `cls` and its ancestors that has an initial value:
-/// the static ones or the others.
+/// Runs `init`, which gives `property` its first value. That is user code and may add members, so
+/// the property is a copy.
 template <class Init>
-void initProperties(ZELClassI const& cls, bool isStatic, Init const& initProperty) {
-  cls.walkHierarchyMembers(&MemberLists::propertyList, [&](PropertyMember const& listed) {
-    if (!listed.info->isInitAllowed() || listed.info->isStatic() != isStatic) return;
-    PropertyMember const property = listed;  // A default value is user code, and may add members.
-    try {
-      initProperty(property);
-    } catch (Quorvane::System::IUserException const& error) {
-      if (isOutOfMemory(error) || !property.isAlive()) throw;
-      raise(IllegalInitialValueMsgException(
-          property.info->getName(), property.definingClass->getName(), error.GetMessageTxt()));
-    }
-  });
+void initProperty(PropertyMember const property, Init const& init) {
+  try {
+    init(property);
+  } catch (Quorvane::System::IUserException const& error) {
+    if (isOutOfMemory(error) || !property.isAlive()) throw;
+    raise(IllegalInitialValueMsgException(
+        property.info->getName(), property.definingClass->getName(), error.GetMessageTxt()));
+  }
 }
 
 }  // namespace
 
 void initStaticProperties(ZELClassI const& cls) {
-  initProperties(cls, /*isStatic=*/true, [](PropertyMember const& property) {
-    // The first read computes the value and keeps it.
-    if (property.generic) property.generic->getValue(nullptr);
+  // The first read computes the value and keeps it.
+  auto const read = [](PropertyMember const& property) { property.generic->getValue(nullptr); };
+  // The ancestors see to their own. One of them may be at it now, if its value is of this class.
+  cls.memberLists().propertyList.forEach([&](PropertyMember const& property) {
+    if (property.generic && property.info->isInitAllowed() && property.info->isStatic()) {
+      initProperty(property, read);
+    }
   });
 }
 
 void initInstanceProperties(ZELInterface& object) {
   ZELClassI const* const cls = classObjectOf(object);
   if (!cls) return;
-  initProperties(*cls, /*isStatic=*/false, [&](PropertyMember const& property) {
+  auto const storeDefault = [&](PropertyMember const& property) {
     ZELValue const value = property.info->getFactoryDefault();
     if (property.generic) {
       property.generic->setStoredValue(&object, value);
     } else {
       setPropertyValueUnchecked(object, property.object, value);
+    }
+  };
+  cls->walkHierarchyMembers(&MemberLists::propertyList, [&](PropertyMember const& property) {
+    if (property.info->isInitAllowed() && !property.info->isStatic()) {
+      initProperty(property, storeDefault);
     }
   });
 }

@@ -52,11 +52,17 @@ void Mobject_system_impl::removeSuperclass(int classID, int superclassID) {
 }
 
 bool Mobject_system_impl::isSameOrAncestor(int ancestor, int classID) const {
-  MAbstractType const* const type = record(classID);
-  if (!type) return false;
-  return ancestor == classID ||
-         std::any_of(type->superclasses.begin(), type->superclasses.end(),
-                     [&](int superclass) { return isSameOrAncestor(ancestor, superclass); });
+  // Each class is asked once, however many paths lead to it.
+  boost::container::small_vector<int, 16> met{classID};
+  for (std::size_t i = 0; i < met.size(); ++i) {
+    MAbstractType const* const type = record(met[i]);
+    if (!type) continue;
+    if (met[i] == ancestor) return true;
+    for (int const superclass : type->superclasses) {
+      if (!contains(met, superclass)) met.push_back(superclass);
+    }
+  }
+  return false;
 }
 
 char const* Mobject_system_impl::findSuperclassName(int classID, char const* name) {
