@@ -2,10 +2,9 @@
 // native data, and whether it is a handle or a value.
 
 #include <array>
-#include <type_traits>
 
 #include <zelo/classes/class_object.hpp>
-#include <zelo/objects/factory.hpp>
+#include <zelo/classes/upcalls.hpp>
 #include <zelo/objects/links.hpp>
 
 namespace zelo {

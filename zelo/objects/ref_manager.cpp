@@ -22,10 +22,9 @@ void RefManager::releaseInternalRef() noexcept {
 }
 
 void RefManager::intToExt() noexcept {
-  if (condemned_) noteCondemnedRefs(+1);
+  pin();
   --internalRefCount_;
   if (cycleCount_ > 0) --cycleCount_;
-  ++externalRefCount_;
 }
 
 void RefManager::extToInt() noexcept {

@@ -38,8 +38,7 @@ class ZELO_API RefManager {
   virtual bool isHandle() const { return true; }
 
   void getRef() noexcept {
-    if (condemned_) noteCondemnedRefs(+1);
-    ++externalRefCount_;
+    pin();
     if (guardCount_ < kMaxGuardCount &&
         (externalRefCount_ > 1 || internalRefCount_ > 0 || hasParent())) {
       ++guardCount_;
@@ -47,10 +46,10 @@ class ZELO_API RefManager {
   }
 
   void releaseRef() noexcept {
-    if (condemned_) noteCondemnedRefs(-1);
+    unpin();
     bool const guarded = guardCount_ > 0;
     if (guarded) --guardCount_;
-    if (--externalRefCount_ == 0) runReleaseTest(guarded);
+    if (externalRefCount_ == 0) runReleaseTest(guarded);
   }
 
   void getInternalRef() noexcept {
@@ -97,8 +96,14 @@ class ZELO_API RefManager {
   void onDestructionStarted() noexcept;
 
   /// An external reference whose release decides nothing, for use inside onUnreferenced().
-  void pin() noexcept { ++externalRefCount_; }
-  void unpin() noexcept { --externalRefCount_; }
+  void pin() noexcept {
+    if (condemned_) noteCondemnedRefs(+1);
+    ++externalRefCount_;
+  }
+  void unpin() noexcept {
+    if (condemned_) noteCondemnedRefs(-1);
+    --externalRefCount_;
+  }
 
  private:
   friend class Collector;

@@ -52,10 +52,6 @@ void droMethodSignatureError(char const* className, char const* methodName) {
                     methodName, className);
 }
 
-void raiseNoMatchingMethod(char const* className, char const* methodName) {
-  droMethodSignatureError(className, methodName);
-}
-
 qvArray* getFunctionOfOpaqueHandle(Mfh_VELKOR_fn* handle) {
   auto* const opaque = dynamic_cast<Mfh_opaque*>(handle);
   return opaque && !opaque->isConstructor() ? opaque->getHeldArray() : nullptr;

@@ -1,0 +1,210 @@
+#include <gmock/gmock.h>
+
+#include <standin/embedding/host.hpp>
+#include <tests/support/raises.hpp>
+#include <zelo/host/drosk.hpp>
+
+namespace {
+
+using standin::Value;
+using standin::Values;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class OldStyle : public testing::Test {
+ protected:
+  /// A class whose constructor takes the struct and the parents.
+  void define(std::string const& name) {
+    host_.writeFunction("@" + name + "/" + name, [this, name](Value fields, Values parents) {
+      return host_.value("class", fields, name, parents);
+    });
+  }
+
+  /// A method that answers with its own file.
+  void defineMethod(std::string const& className, std::string const& name) {
+    std::string const file = "@" + className + "/" + name;
+    host_.writeFunction(file, [file] { return file; });
+  }
+
+  /// Calls `function` from a method of the class.
+  void callFrom(std::string const& className, std::string const& function, Values arguments) {
+    host_.writeFunction("@" + className + "/run", [&] { host_.call(function, arguments); });
+    host_.call("run", make(className));
+  }
+
+  Value make(std::string const& name, Values const& parents = {}) {
+    return host_.value(name, fields({"x"}), parents);
+  }
+
+  static Value fields(std::vector<char const*> const& names, std::size_t rows = 1,
+                      std::size_t columns = 1) {
+    return Value::adopt(
+        qvCreateStructMatrix_730(rows, columns, static_cast<int>(names.size()), names.data()));
+  }
+
+  standin::Host host_;
+  Mobject_system& hook_ = *droGetObjectSystem();
+};
+
+TEST_F(OldStyle, TheLayoutIsFixedWhileTheClassHasInstances) {
+  define("poly");
+  define("polybase");
+  Value first = host_.value("poly", fields({"a", "b"}));
+  Value second = host_.value("poly", fields({"a", "b"}));
+  EXPECT_EQ(host_.value("class", first).text(), "poly");
+  host_.call("instances");
+  EXPECT_EQ(host_.takeOutput(), "\tpoly (2 instances)\n\n");
+  EXPECT_EQ(host_.value("instances").get("poly").scalar(), 2);
+
+  auto const construct = [&](std::vector<char const*> names, Values parents = {}) {
+    return [=, this] { return host_.value("poly", fields(names), parents); };
+  };
+  EXPECT_THAT(construct({"a", "b", "c"}), Raises("VELKOR:dispatcher:objectMemberCount"));
+  EXPECT_THAT(construct({"b", "a"}), Raises("VELKOR:dispatcher:objectChecksum"));
+  EXPECT_THAT(construct({"a", "b"}, {make("polybase")}),
+              Raises("VELKOR:dispatcher:objectChecksum"));
+
+  first = {};
+  hook_.freeUnusedOldStyleTypes();
+  host_.call("instances");
+  EXPECT_EQ(host_.takeOutput(), "\tpoly (1 instance)\n\n");
+  second = {};
+  host_.call("instances");
+  EXPECT_EQ(host_.takeOutput(), "No instances\n\n");
+  hook_.freeUnusedOldStyleTypes();
+  EXPECT_THAT(construct({"a", "b", "c"})().fieldNames(), ElementsAre("a", "b", "c"));
+}
+
+TEST_F(OldStyle, TheClassFunctionChecksItsCallerAndItsArguments) {
+  for (char const* const name : {"olda", "oldb", "oldc"}) define(name);
+  Value const a = make("olda");
+  Value const b = make("oldb", {a});
+  Value const c = make("oldc", {a, b});
+  host_.writeFunction("@oldd/oldd",
+                      [&](Values arguments) { return host_.value("class", arguments); });
+  struct Case {
+    char const* constructor;
+    Values arguments;
+    char const* error;
+  };
+  for (Case const& row : {
+           Case{"class", {fields({}), "olda"}, "VELKOR:dispatcher:invalidClassContext"},
+           Case{"class", {}, "VELKOR:minrhs"},
+           Case{"oldd", {1, "oldd"}, "VELKOR:dispatcher:classMustBeStruct"},
+           Case{"oldd", {fields({}), 1}, "VELKOR:textRequired"},
+           Case{"oldd", {fields({}), "olda"}, "VELKOR:dispatcher:invalidClassName"},
+           Case{"oldd", {fields({}), "oldd", 1}, "VELKOR:dispatcher:InvalidBaseObject"},
+           Case{"oldd", {fields({"olda"}), "oldd", a}, "VELKOR:dispatcher:FieldNameAsParent"},
+           Case{"oldd", {fields({}), "oldd", a, a}, "VELKOR:dispatcher:sameClassParent"},
+           Case{"olda", {fields({"x"}), c}, "VELKOR:dispatcher:BadBaseClass"},
+           Case{"oldc", {fields({"x"}), a}, "VELKOR:dispatcher:objectParentCount"},
+       }) {
+    EXPECT_THAT([&] { host_.value(row.constructor, row.arguments); }, Raises(row.error));
+  }
+  EXPECT_EQ(host_.value("oldd", fields({}), "OLDD").className(), "oldd");
+}
+
+TEST_F(OldStyle, ParentsAreSpreadOverTheElements) {
+  for (char const* const name : {"oldrow", "oldone", "oldall", "oldbare"}) define(name);
+  Value const row = host_.value("oldrow", fields({"x"}, 1, 3));
+  qvSetFieldByNumber_730(row.array(), 2, 0, qvCreateDoubleScalar(9));
+  Value const one = make("oldone");
+
+  // The failure comes after the layout has been recorded.
+  EXPECT_THAT([&] { host_.value("oldall", fields({"y"}, 1, 2), row, one); },
+              Raises("VELKOR:dispatcher:ParentObjectSize"));
+  EXPECT_THAT([&] { host_.value("oldall", fields({"z"}, 1, 3), row, one); },
+              Raises("VELKOR:dispatcher:objectChecksum"));
+
+  Value const all = host_.value("oldall", fields({"y"}, 1, 3), row, one);
+  EXPECT_THAT(all.fieldNames(), ElementsAre("y", "oldrow", "oldone"));
+  qvArray const* const third = qvGetField_730(all.array(), 2, "oldrow");
+  EXPECT_TRUE(qvIsScalar(third));
+  EXPECT_EQ(qvGetScalar(qvGetField_730(third, 0, "x")), 9);
+  EXPECT_STREQ(qvGetClassName(qvGetField_730(all.array(), 1, "oldone")), "oldone");
+  EXPECT_THAT(host_.value("oldbare", fields({}, 0, 0), one, row).size(), ElementsAre(1, 3));
+}
+
+TEST_F(OldStyle, ALoadedObjectIsComparedWithTheLayout) {
+  define("oldkept");
+  Value const original = make("oldkept");
+  auto const isCurrent = [&](Value loaded) {
+    hook_.tagOldStyleObject(loaded.array(), hook_.findClassID("oldkept"));
+    qvSetArrayType(loaded.array(), kQvObject);
+    return hook_.isObjectLayoutCurrent(loaded.array());
+  };
+  EXPECT_TRUE(hook_.isObjectLayoutCurrent(original.array()));
+  EXPECT_TRUE(isCurrent(fields({"x"})));
+  EXPECT_FALSE(isCurrent(fields({"y"})));
+  EXPECT_FALSE(isCurrent(fields({"x", "y"})));
+}
+
+TEST_F(OldStyle, TheNearestClassFolderProvidesAMethod) {
+  for (char const* const name : {"oldtop", "oldleft", "oldright", "oldlow"}) define(name);
+  defineMethod("oldtop", "shared");
+  defineMethod("oldright", "shared");
+  defineMethod("oldright", "own");
+  defineMethod("oldlow", "_hidden");
+  Value const low = make("oldlow", {make("oldleft", {make("oldtop")}), make("oldright")});
+
+  EXPECT_EQ(host_.value("shared", low).text(), "@oldtop/shared");
+  defineMethod("oldleft", "shared");
+  EXPECT_EQ(host_.value("shared", low).text(), "@oldleft/shared");
+  EXPECT_TRUE(host_.value("isa", low, "oldtop").isTrue());
+  EXPECT_FALSE(host_.value("isa", low, "struct").isTrue());
+
+  EXPECT_THAT(host_.value("methods", low).texts(), ElementsAre("oldlow"));
+  host_.call("methods", "oldlow", "-full");
+  EXPECT_EQ(host_.takeOutput(),
+            "\nMethods for class oldlow:\n\noldlow\nown  % Inherited from oldright\n"
+            "shared  % Inherited from oldleft\n\n");
+}
+
+TEST_F(OldStyle, ABuiltinTypeFindsTheFirstOfItsClassFolders) {
+  standin::Folder const later = host_.makeFolder("later");
+  later.writeFunction("@double/halve", [] { return "later"; });
+  host_.addPath(later, standin::Host::Position::Last);
+  EXPECT_EQ(host_.value("halve", 1).text(), "later");
+  defineMethod("double", "halve");
+  EXPECT_EQ(host_.value("halve", 1).text(), "@double/halve");
+  EXPECT_THAT([&] { host_.value("halve", "text"); }, Raises("VELKOR:UndefinedFunction"));
+}
+
+TEST_F(OldStyle, TheCurrentFolderCountsOnlyForTheClassOfItsWholeName) {
+  for (auto const& [folder, found] : {std::pair{"@Int8", true}, {"@int8andmuchmore", false}}) {
+    standin::Folder const current = host_.makeFolder(folder);
+    current.writeFunction("here", [] {});
+    host_.setCurrentFolder(current);
+    int const funcidx = Mdispatcher::pDMain->set_sfuncname_to_funcidx("here");
+    hook_.methodDefined(kQvInt8, funcidx);
+    EXPECT_EQ(hook_.lookupMethod(funcidx, {kQvInt8, kQvInt8, 0}, nullptr) != nullptr, found);
+  }
+}
+
+TEST_F(OldStyle, TheSuperiorClassGetsTheCall) {
+  for (char const* const name : {"oldhigh", "oldmeek", "oldapart"}) {
+    define(name);
+    defineMethod(name, "f");
+  }
+  callFrom("oldmeek", "inferiorto", {"oldhigh"});
+  EXPECT_EQ(host_.value("f", make("oldmeek"), make("oldhigh")).text(), "@oldhigh/f");
+  EXPECT_EQ(host_.value("f", make("oldmeek"), make("oldapart")).text(), "@oldmeek/f");
+  EXPECT_EQ(host_.value("f", 1, make("oldapart"), make("oldmeek")).text(), "@oldapart/f");
+
+  EXPECT_THAT(
+      [&] {
+        callFrom("oldmeek", "superiorto", {"oldapart", "oldhigh"});
+      },
+      Raises("VELKOR:dispatcher:inferiortoSuperiorChange"));
+  EXPECT_EQ(host_.value("f", make("oldapart"), make("oldmeek")).text(), "@oldmeek/f");
+  EXPECT_THAT(
+      [&] { callFrom("oldmeek", "inferiorto", {"nowhere"}); },
+      Raises("VELKOR:dispatcher:unknownClass", "Unknown class 'nowhere' listed in 'INFERIORTO'."));
+  EXPECT_THAT([&] { host_.call("superiorto", "oldhigh"); },
+              Raises("VELKOR:dispatcher:inferiortoSuperiortoContext"));
+  EXPECT_THAT(host_.takeWarningIds(), IsEmpty());
+  callFrom("oldmeek", "inferiorto", {"oldmeek"});
+  EXPECT_THAT(host_.takeWarningIds(), ElementsAre("VELKOR:dispatcher:inferiortoSuperiortoSelf"));
+}
+
+}  // namespace

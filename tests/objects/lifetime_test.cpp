@@ -1,0 +1,295 @@
+#include <standin/varn/control.hpp>
+#include <tests/objects/nodes.hpp>
+#include <zelo/objects/cycle_info.hpp>
+#include <zelo/objects/ref_manager.hpp>
+
+namespace zelo::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+RefManager& managerOf(ZELInterface* object) { return dynamic_cast<RefManager&>(*object); }
+
+TEST(Lifetime, TwoObjectsThatHoldEachOtherGoWithTheLastArray) {
+  Nodes nodes("LifePair");
+  nodes.make("warm-up");
+  nodes.log.clear();
+  int const before = liveObjects();
+
+  standin::ArrayPtr a(omCreateZELOScalar(nodes.make("a")));
+  standin::ArrayPtr b(omCreateZELOScalar(nodes.make("b")));
+  setProperty(omGetArrayElement(a.get(), 0), "P", b.get());
+  setProperty(omGetArrayElement(b.get(), 0), "P", a.get());
+  a.reset();
+  EXPECT_THAT(nodes.log, IsEmpty());
+  EXPECT_EQ(liveObjects(), before + 2);
+  b.reset();
+  EXPECT_THAT(nodes.log, ElementsAre("b", "a"));
+  EXPECT_EQ(liveObjects(), before);
+}
+
+TEST(Lifetime, ADeletedObjectStaysAllocatedUntilItsLastReference) {
+  Nodes nodes("LifeDeleted");
+  ZELInterfacePtr object = nodes.make("x");
+  int const before = liveObjects();
+  object->destroy(anybody());
+  object->destroy(anybody());
+
+  EXPECT_THAT(nodes.log, ElementsAre("x"));
+  EXPECT_TRUE(object->isDestroyed());
+  EXPECT_FALSE(object->isValid());
+  EXPECT_EQ(object->getClass(), nullptr);
+  EXPECT_TRUE(object->createCopy().isNULL());
+  EXPECT_EQ(liveObjects(), before);
+  object.release();
+  EXPECT_EQ(liveObjects(), before - 1);
+}
+
+TEST(Lifetime, AnObjectThatWasNeverConstructedSkipsItsDeleteMethod) {
+  Nodes nodes("LifeUnborn");
+  int events = 0;
+  NativeListener listener([&](ZELEventData&) { ++events; });
+  ZELInterfacePtr object = nodes.definition.cls().createInstance();
+  nodes.definition.cls().addInstance(object);
+  listener.hear(object, "ObjectBeingDestroyed");
+  object.release();
+  EXPECT_EQ(events, 1);
+  EXPECT_THAT(nodes.log, IsEmpty());
+}
+
+TEST(Lifetime, AHeldAncestorInheritsTheQuestionOfItsDescendant) {
+  Nodes nodes("LifeAncestor");
+  ZELInterfacePtr child = nodes.make("child");
+  ZELInterfacePtr parent = nodes.make("parent");
+  refer(child, "P", parent);
+  parent->addChild(anybody(), child);
+  parent.release();
+  parent = referent(child, "P");
+  child.release();
+  EXPECT_THAT(nodes.log, IsEmpty());
+  parent.release();
+  EXPECT_THAT(nodes.log, ElementsAre("child", "parent"));
+}
+
+TEST(Lifetime, ARootWithMoreThan32767ReferencesFromItsGroupIsFreed) {
+  Nodes nodes("LifeWide");
+  constexpr std::size_t kCount = 70'000;
+  ZELInterfacePtr root = nodes.make("root");
+  standin::ArrayPtr all(omCreateZELOMatrix(1, kCount, nodes.definition.name()));
+  for (std::size_t i = 0; i < kCount; ++i) omSetArrayElement(all.get(), i, root);
+  setProperty(root, "P", all.get());
+  all.reset();
+  root.release();
+  EXPECT_THAT(nodes.log, ElementsAre("root"));
+}
+
+TEST(Lifetime, ValueObjectsAndSwitchedOffDetectionKeepACycle) {
+  NativeClass values("LifeValue");
+  values.info().setHandle(false);
+  values.property("P");
+  Nodes handles("LifeUndetected");
+  ZELInterfacePtr handle = handles.make();
+  managerOf(handle).setCycleDetection(false);
+
+  for (ZELInterfacePtr& object : std::vector{values.make(), std::move(handle)}) {
+    ZELInterface* const raw = object;
+    ZELInterfacePtr const holder(raw, ZELReferenceType::Internal);
+    object.release();
+    EXPECT_TRUE(raw->isValid());
+    EXPECT_TRUE(managerOf(raw).isLastReference());
+  }
+  EXPECT_EQ(handles.log.size(), 1u);
+}
+
+/// Objects that each hold the next in P and, if asked for, the previous in Q.
+ZELInterfacePtr makeList(Nodes& nodes, int length, bool backLinks) {
+  ZELInterfacePtr head;
+  for (int i = length; i-- > 0;) {
+    ZELInterfacePtr const node = nodes.make(std::to_string(i));
+    refer(node, "P", head);
+    // Letting go of a node must not set off a walk over all the others.
+    if (head) managerOf(head).setCycleDetection(false);
+    head = node;
+  }
+  ZELInterfacePtr node = head;
+  for (int i = 1; i < length; ++i) {
+    ZELInterfacePtr const next = referent(node, "P");
+    if (backLinks) refer(next, "Q", node);
+    managerOf(next).setCycleDetection(true);
+    node = next;
+  }
+  return head;
+}
+
+TEST(Lifetime, LongListsAreFreedInOrderBeforeTheReleaseReturns) {
+  Nodes nodes("LifeList", ZELConnectivity::None);
+  constexpr int kLength = 20'000;
+  Log expected;
+  for (int i = 0; i < kLength; ++i) expected.push_back(std::to_string(i));
+
+  for (bool const backLinks : {false, true}) {
+    ZELInterfacePtr head = makeList(nodes, kLength, backLinks);
+    int const before = liveObjects();
+    head.release();
+    EXPECT_TRUE(std::exchange(nodes.log, {}) == expected);
+    EXPECT_EQ(liveObjects(), before - kLength);
+  }
+}
+
+TEST(Lifetime, ADeleteMethodCanRescueTheRestOfALargeGroup) {
+  Nodes nodes("LifeRescue", ZELConnectivity::None);
+  for (ZELReferenceType const kind : {ZELReferenceType::External, ZELReferenceType::Internal}) {
+    ZELInterfacePtr rescued;
+    nodes.onDelete = [&](ZELInterface& node) {
+      if (nodes.nameOf(&node) == "5") rescued = {referent(referent(&node, "P"), "P"), kind};
+    };
+    makeList(nodes, 500, true).release();
+    EXPECT_THAT(nodes.log, ElementsAre("0", "1", "2", "3", "4", "5"));
+    rescued.release();
+    EXPECT_EQ(std::exchange(nodes.log, {}).size(), 500u);
+  }
+}
+
+TEST(Lifetime, AnObjectLeftHalfDestroyedIsFreedCleanly) {
+  Nodes nodes("LifeHalf");
+  ZELInterfacePtr const parent = nodes.make("parent");
+  int const before = liveObjects();
+  ZELInterfacePtr object = nodes.makeChild(parent, "object");
+  nodes.makeChild(object, "child");
+  NativeListener listener([](ZELEventData&) { throw 42; });
+  listener.hear(object, "ObjectBeingDestroyed");
+
+  EXPECT_THROW(object->destroy(anybody()), int);
+  EXPECT_TRUE(object->isBeingDestroyed());
+  EXPECT_FALSE(object->isDestroyed());
+  parent->removeChild(anybody(), object);
+  object.release();
+  EXPECT_THAT(nodes.log, ElementsAre("child"));
+  EXPECT_EQ(liveObjects(), before);
+}
+
+TEST(Lifetime, ACycleTestThatRunsOutOfMemoryLeavesNoTrace) {
+  Nodes nodes("LifeNoMemory", ZELConnectivity::None);
+  for (std::size_t failing = 1; failing <= 4; ++failing) {
+    ZELInterfacePtr a = nodes.make("a");
+    ZELInterface* const raw = a;
+    {
+      ZELInterfacePtr const b = nodes.make("b");
+      refer(a, "P", b);
+      refer(b, "P", a);
+    }
+    standin::failAllocation(failing);
+    a.release();
+    ASSERT_FALSE(standin::isAllocationFailurePending());
+    ASSERT_THAT(nodes.log, IsEmpty());
+    EXPECT_FALSE(CycleInfo::isMarked(&managerOf(raw)));
+    EXPECT_FALSE(managerOf(raw).isExternallyReferenced());
+
+    ZELInterfacePtr(raw, ZELReferenceType::Internal).release();
+    EXPECT_THAT(std::exchange(nodes.log, {}), ElementsAre("a", "b"));
+  }
+}
+
+/// An object of the host's older system, which holds one of ours. Every cell holds it in turn.
+class OlderObject final : public RefManager {
+ public:
+  static inline OlderObject* inCells = nullptr;
+
+  static ExtCycleInfo* hook(qvArray* array) { return qvIsCell(array) ? new Elements : nullptr; }
+
+  bool isAncestorExternallyReferenced() override { return false; }
+  bool hasParent() override { return false; }
+  RefManager* getParentRefManager() override { return nullptr; }
+  void onUnreferenced() override { ++handOvers; }
+  CycleInfo* newCycleInfo() override { return new Cursor(nullptr); }
+
+  ZELInterfacePtr held;
+  int handOvers = 0;
+
+ private:
+  struct Cursor final : CycleInfo {
+    explicit Cursor(CycleInfo* parent) : parent(parent) {}
+
+    CycleInfo* nextChild() override {
+      if (std::exchange(done, true) || isExternal(&managerOf(inCells->held))) return nullptr;
+      return zeloNewCycleInfo(inCells->held, this);
+    }
+    CycleInfo* nextMarkedChild() override { return nullptr; }
+    RefManager* getRefManager() override { return inCells; }
+    bool isInternalReference() override { return true; }
+    CycleInfo* popParent() override { return std::unique_ptr<Cursor>(this)->parent; }
+
+    CycleInfo* parent;
+    bool done = false;
+  };
+
+  struct Elements final : ExtCycleInfo {
+    CycleInfo* nextElement(CycleInfo* parent) override {
+      done = true;
+      return new Cursor(parent);
+    }
+    bool hasMoreElements() override { return !done; }
+
+    bool done = false;
+  };
+};
+
+TEST(Lifetime, ACycleThroughTheOlderSystemIsFoundFromEitherSide) {
+  Nodes nodes("LifeOlder");
+  zeloRegisterRQMCycleInfoFcn(OlderObject::hook);
+  for (bool const oursLast : {true, false}) {
+    OlderObject older;
+    OlderObject::inCells = &older;
+    ZELInterfacePtr ours = nodes.make("ours");
+    older.getRef();
+    older.held = ZELInterfacePtr(ours, ZELReferenceType::Internal);
+    setProperty(ours, "P", standin::ArrayPtr(qvCreateCellMatrix_730(1, 1)).get());
+    older.getInternalRef();
+
+    oursLast ? older.releaseRef() : ours.release();
+    EXPECT_EQ(older.handOvers + nodes.log.size(), 0u);
+    oursLast ? ours.release() : older.releaseRef();
+    EXPECT_EQ(nodes.log.size(), oursLast ? 1u : 0u);
+    EXPECT_EQ(older.handOvers, oursLast ? 0 : 1);
+    older.held.release();
+    EXPECT_THAT(std::exchange(nodes.log, {}), ElementsAre("ours"));
+  }
+  zeloRegisterRQMCycleInfoFcn(nullptr);
+  EXPECT_EQ(zeloNewCycleInfo(nullptr, nullptr), nullptr);
+}
+
+TEST(Lifetime, TheGuardCountSparesTheTestUntilAnInternalReferenceGoes) {
+  // An object that refers to nothing, and counts the cycle tests that start at it.
+  struct Counted final : RefManager, CycleInfo {
+    bool isAncestorExternallyReferenced() override { return false; }
+    bool hasParent() override { return false; }
+    RefManager* getParentRefManager() override { return nullptr; }
+    void onUnreferenced() override {}
+    CycleInfo* newCycleInfo() override { return ++tests, this; }
+    CycleInfo* nextChild() override { return nullptr; }
+    CycleInfo* nextMarkedChild() override { return nullptr; }
+    RefManager* getRefManager() override { return this; }
+    bool isInternalReference() override { return true; }
+    CycleInfo* popParent() override { return nullptr; }
+    int tests = 0;
+  } object;
+
+  object.getInternalRef();
+  object.getRef();
+  object.releaseRef();
+  EXPECT_EQ(object.tests, 0);
+
+  for (bool const inhibited : {true, false}) {
+    object.getRef();
+    object.getInternalRef();
+    if (inhibited) RefManager::inhibitCycleClear();
+    object.releaseInternalRef();
+    RefManager::enableCycleClear();
+    object.releaseRef();
+    EXPECT_EQ(object.tests, inhibited ? 0 : 1);
+  }
+}
+
+}  // namespace
+}  // namespace zelo::test

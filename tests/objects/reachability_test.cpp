@@ -1,0 +1,184 @@
+#include <random>
+#include <set>
+
+#include <tests/objects/nodes.hpp>
+
+namespace zelo::test {
+namespace {
+
+/// Random operations on real objects and on a plain graph that says which of them must be gone.
+class RandomGraph {
+ public:
+  RandomGraph(Nodes& nodes, unsigned seed, bool list) : nodes_(nodes), random_(seed), list_(list) {}
+
+  void step() {
+    std::vector<int> const alive = living();
+    if (alive.size() < 2 || (alive.size() < 9 && chance(6))) return create();
+    int const a = pick(alive);
+    int const b = pick(alive);
+    // As in the language, whoever works on an object holds it meanwhile.
+    ZELInterfacePtr const first = model_[a].object;
+    ZELInterfacePtr const second = model_[b].object;
+    switch (random_() % 16) {
+      case 0:
+        return link(a, kNone);
+      case 1:
+        return unparent(a);
+      case 2:
+        if (chance(4)) destroy(a);
+        return;
+      case 3:
+      case 4:
+        holds_.emplace_back(a, first);
+        return;
+      case 5:
+      case 6:
+      case 7:
+        return adopt(a, b);
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+        return link(a, b);
+      default:
+        return drop();
+    }
+  }
+
+  bool holdsAny() const { return !holds_.empty(); }
+
+  void drop() {
+    if (holdsAny()) holds_.erase(holds_.begin() + random_() % holds_.size());
+  }
+
+  /// The names of the objects that must have been deleted by now.
+  std::multiset<std::string> expectedDeletions() {
+    for (bool changed = true; changed;) {
+      changed = false;
+      std::set<int> const reached = reachable();
+      for (int const id : living()) {
+        if (reached.contains(id)) continue;
+        kill(id);
+        changed = true;
+      }
+    }
+    std::multiset<std::string> names;
+    for (std::size_t id = 0; id < model_.size(); ++id) {
+      if (model_[id].dead) names.insert(std::to_string(id));
+    }
+    return names;
+  }
+
+ private:
+  static constexpr int kNone = -1;
+  static constexpr char const* kProperties[] = {"P", "Q", "Dynamic"};
+
+  struct Node {
+    ZELInterface* object;
+    int targets[3] = {kNone, kNone, kNone};
+    int parent = kNone;
+    bool dead = false;
+  };
+
+  bool chance(unsigned oneIn) { return random_() % oneIn == 0; }
+  int pick(std::vector<int> const& ids) { return ids[random_() % ids.size()]; }
+
+  std::vector<int> living() const {
+    std::vector<int> ids;
+    for (int id = 0; id < std::ssize(model_); ++id) {
+      if (!model_[id].dead) ids.push_back(id);
+    }
+    return ids;
+  }
+
+  void create() {
+    int const id = static_cast<int>(model_.size());
+    ZELInterfacePtr const object = nodes_.make(std::to_string(id));
+    object->addDynamicProperty(ZELGenericProp::createNewDynamicProp("Dynamic", "any"));
+    // Event data holds references of its own, and exists only where somebody listens.
+    if (chance(3)) listener_.hear(object, "ObjectChildRemoved").hear(object, "ObjectChildAdded");
+    model_.push_back({object});
+    holds_.emplace_back(id, object);
+  }
+
+  void link(int from, int to) {
+    std::size_t const slot = random_() % std::size(kProperties);
+    model_[from].targets[slot] = to;
+    refer(model_[from].object, kProperties[slot], to == kNone ? nullptr : model_[to].object);
+  }
+
+  void adopt(int parent, int child) {
+    for (int above = parent; above != kNone; above = model_[above].parent) {
+      if (above == child) return;
+    }
+    for (Node& node : model_) {
+      if (list_ && node.parent == parent) node.parent = kNone;
+    }
+    model_[child].parent = parent;
+    model_[parent].object->addChild(anybody(), model_[child].object);
+  }
+
+  void unparent(int child) {
+    int const parent = std::exchange(model_[child].parent, kNone);
+    if (parent == kNone) return;
+    ZELInterfacePtr(model_[parent].object)->removeChild(anybody(), model_[child].object);
+  }
+
+  void destroy(int id) {
+    kill(id);
+    model_[id].object->destroy(anybody());
+  }
+
+  void kill(int id) {
+    model_[id].dead = true;
+    for (int const other : living()) {
+      if (model_[other].parent == id) kill(other);
+    }
+  }
+
+  std::set<int> reachable() const {
+    std::set<int> reached;
+    std::vector<int> pending;
+    for (auto const& [id, object] : holds_) pending.push_back(id);
+    while (!pending.empty()) {
+      int const id = pending.back();
+      pending.pop_back();
+      if (id == kNone || model_[id].dead || !reached.insert(id).second) continue;
+      pending.insert(pending.end(), std::begin(model_[id].targets), std::end(model_[id].targets));
+      for (int const other : living()) {
+        if (model_[other].parent == id) pending.push_back(other);
+      }
+    }
+    return reached;
+  }
+
+  Nodes& nodes_;
+  std::mt19937 random_;
+  bool list_;
+  NativeListener listener_{[](ZELEventData&) {}};
+  std::vector<Node> model_;
+  std::vector<std::pair<int, ZELInterfacePtr>> holds_;
+};
+
+TEST(Lifetime, RandomGraphsLoseExactlyWhatIsUnreachable) {
+  Nodes trees("LifeRandomTree");
+  Nodes lists("LifeRandomList", ZELConnectivity::List);
+  for (Nodes* const nodes : {&trees, &lists}) RandomGraph(*nodes, 0, false).step();
+  int const before = liveObjects();
+
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    bool const list = seed % 4 == 0;
+    Nodes& nodes = list ? lists : trees;
+    nodes.log.clear();
+    RandomGraph graph(nodes, seed, list);
+    for (int step = 0; step < 150 || graph.holdsAny(); ++step) {
+      step < 150 ? graph.step() : graph.drop();
+      ASSERT_EQ(std::multiset(nodes.log.begin(), nodes.log.end()), graph.expectedDeletions())
+          << "seed " << seed << ", step " << step;
+    }
+    ASSERT_EQ(liveObjects(), before) << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace zelo::test
