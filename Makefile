@@ -3,9 +3,10 @@
 PRESET ?= release
 JOBS ?= $(shell getconf _NPROCESSORS_ONLN)
 CMAKE_ARGS ?=
+BENCH_ARGS ?=
 SOURCES = $(shell find zelo standin tests examples bench fuzz -name '*.[ch]pp' 2>/dev/null)
 
-.PHONY: test sanitize demo format check-format configure clean
+.PHONY: test sanitize demo bench format check-format configure clean
 
 test: configure
 	cmake --build --preset $(PRESET)
@@ -16,6 +17,10 @@ sanitize:
 
 demo: configure
 	cmake --build --preset $(PRESET) --target demo
+
+bench: configure
+	cmake --build --preset $(PRESET) --target zelo_bench
+	build/$(PRESET)/bench/zelo_bench $(BENCH_ARGS)
 
 format:
 	@clang-format -i $(SOURCES)
