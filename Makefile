@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 BENCH_ARGS ?=
 SOURCES = $(shell find zelo standin tests examples bench fuzz -name '*.[ch]pp' 2>/dev/null)
 
-.PHONY: test sanitize demo bench format check-format configure clean
+.PHONY: test sanitize demo bench check-install check-clang format check-format configure clean
 
 test: configure
 	cmake --build --preset $(PRESET)
@@ -21,6 +21,15 @@ demo: configure
 bench: configure
 	cmake --build --preset $(PRESET) --target zelo_bench
 	build/$(PRESET)/bench/zelo_bench $(BENCH_ARGS)
+
+check-install: configure
+	cmake --build --preset $(PRESET) --target zelo_standin
+	tests/install/run build/$(PRESET)
+
+check-clang:
+	@scripts/setup clang
+	cmake --preset clang --log-level=WARNING $(CMAKE_ARGS)
+	cmake --build --preset clang
 
 format:
 	@clang-format -i $(SOURCES)

@@ -30,7 +30,7 @@ class SortedPropertyNames {
 
  private:
   /// Compares at most `count` characters, in the order of the names.
-  int compare(char const* a, char const* b, std::size_t count = SIZE_MAX) const;
+  int compare(char const* a, char const* b, std::size_t count = PTRDIFF_MAX) const;
 
   std::vector<ZELNameID> names_;
   bool caseInsensitive_ = false;
