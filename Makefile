@@ -4,9 +4,11 @@ PRESET ?= release
 JOBS ?= $(shell getconf _NPROCESSORS_ONLN)
 CMAKE_ARGS ?=
 BENCH_ARGS ?=
+FUZZ_SECONDS ?= 900
+FUZZ_TARGETS ?=
 SOURCES = $(shell find zelo standin tests examples bench fuzz -name '*.[ch]pp' 2>/dev/null)
 
-.PHONY: test sanitize demo bench check-install check-clang format check-format configure clean
+.PHONY: test sanitize demo bench fuzz check-install check-clang format check-format configure clean
 
 test: configure
 	cmake --build --preset $(PRESET)
@@ -30,6 +32,12 @@ check-clang:
 	@scripts/setup clang
 	cmake --preset clang --log-level=WARNING $(CMAKE_ARGS)
 	cmake --build --preset clang
+
+fuzz:
+	@scripts/setup clang
+	cmake --preset fuzz --log-level=WARNING $(CMAKE_ARGS)
+	cmake --build --preset fuzz --parallel $(JOBS)
+	scripts/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 format:
 	@clang-format -i $(SOURCES)
