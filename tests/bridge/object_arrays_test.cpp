@@ -1,0 +1,391 @@
+#include <cmath>
+
+#include <standin/qv/control.hpp>
+#include <tests/bridge/fixture.hpp>
+#include <zelo/bridge/hooks.hpp>
+#include <zelo/core/scope.hpp>
+
+namespace zelo::test {
+namespace {
+
+using Properties = BridgeTest;
+
+TEST_F(Properties, AHandleIsReadAndWrittenUntilItIsDeleted) {
+  NativeClass cls("PaHandle");
+  cls.property("a");
+  Value const object = Value::adopt(table().construct(classArray("PaHandle").array(), 0, nullptr));
+  EXPECT_THAT(object.size(), ElementsAre(1, 1));
+  EXPECT_STREQ(table().getClassName(object.array()), "PaHandle");
+
+  EXPECT_EQ(read(object, "a"), Value::empty());
+  write(object, "a", 5);
+  EXPECT_EQ(read(object, "a").scalar(), 5);
+  EXPECT_THAT([&] { read(object, "zz"); },
+              Raises("VELKOR:class:InvalidProperty",
+                     "The name 'zz' is not an accessible property for an instance of class "
+                     "'PaHandle'."));
+
+  host.call("delete", object);
+  EXPECT_THAT([&] { read(object, "a"); },
+              Raises("VELKOR:class:InvalidHandle", "Invalid or deleted object."));
+}
+
+TEST_F(Properties, AnElementThatIsNotThereIsAnInvalidHandle) {
+  NativeClass cls("PaMissing");
+  cls.property("a");
+  Value const none = Value::adopt(omCreateZELOEmpty("PaMissing"));
+  Value const property = lookUp(none, "a");
+  ASSERT_TRUE(property.hasValue());
+
+  auto const invalid = Raises("VELKOR:class:InvalidHandle");
+  EXPECT_THAT([&] { table().getPropertyByMetaData(none.array(), property.array()); }, invalid);
+  EXPECT_THAT(
+      [&] { table().setPropertyByMetaData(none.array(), property.array(), Value(1).array()); },
+      invalid);
+  EXPECT_THAT([&] { read(arrayOf(cls.make()), "a", 1); }, invalid);
+  EXPECT_THAT([&] { write(Value::adopt(omCreateZELOMatrix(1, 1, "PaMissing")), "a", 1); }, invalid);
+  EXPECT_EQ(table().convert(none.array(), kQvStruct), nullptr);
+}
+
+TEST_F(Properties, TheRunningCodeDecidesWhichPropertyANameMeans) {
+  host.writeClass("PaBase", R"(
+    class PaBase < handle
+    property p [GetAccess=private, SetAccess=private] = 1
+    property guarded [SetAccess=protected] = 2
+    method value = own(obj)
+  )");
+  host.writeClass("PaSub", R"(
+    class PaSub < PaBase
+    property p = 10
+    method raise(obj)
+  )");
+  host.bind("PaBase.own", [](Value object) { return object.get("p"); });
+  host.bind("PaSub.raise", [](Value object) { object.set("guarded", 3); });
+
+  Value const base = host.value("PaBase");
+  EXPECT_EQ(host.value("own", base).scalar(), 1);
+  EXPECT_THAT([&] { base.get("p"); },
+              Raises("VELKOR:class:GetProhibited",
+                     "Getting the 'p' property of the 'PaBase' class is not allowed."));
+
+  Value sub = host.value("PaSub");
+  EXPECT_EQ(sub.get("p").scalar(), 10);
+  EXPECT_EQ(host.value("own", sub).scalar(), 1);
+  EXPECT_THAT([&] { sub.set("guarded", 0); },
+              Raises("VELKOR:class:SetProhibited",
+                     "Setting the 'guarded' property of the 'PaBase' class is not allowed."));
+  host.call("raise", sub);
+  EXPECT_EQ(sub.get("guarded").scalar(), 3);
+}
+
+TEST_F(Properties, APushedClientCountsOnlyAtItsOwnDepth) {
+  host.writeClass("PaDepth", R"(
+    class PaDepth < handle
+    property p [GetAccess=private] = 1
+    method value = asPublic(obj)
+  )");
+  host.bind("PaDepth.asPublic", [](Value object) {
+    ZELPublicContext const outsider;
+    return object.get("p");
+  });
+  host.writeFunction("paPeek", [](Value object) { return object.get("p"); });
+  Value const object = host.value("PaDepth");
+  EXPECT_THAT([&] { host.value("asPublic", object); }, Raises("VELKOR:class:GetProhibited"));
+
+  ZELClient const insider("PaDepth");
+  ZELClientContext const context(&insider, 0);
+  EXPECT_EQ(object.get("p").scalar(), 1);
+  EXPECT_THAT([&] { host.value("paPeek", object); }, Raises("VELKOR:class:GetProhibited"));
+}
+
+TEST_F(Properties, ADynamicPropertyBelongsToItsInstance) {
+  host.writeClass("PaDynamic", "class PaDynamic < dynamicprops");
+  Value object = host.value("PaDynamic");
+  Value property = host.value("addprop", object, "extra");
+  object.set("extra", 4);
+  EXPECT_EQ(object.get("extra").scalar(), 4);
+  EXPECT_FALSE(lookUp(host.value("PaDynamic"), "extra").hasValue());
+
+  property.set("GetAccess", "private");
+  EXPECT_THAT([&] { object.get("extra"); },
+              Raises("VELKOR:class:GetProhibited", HasSubstr("of the 'instance' class")));
+}
+
+TEST_F(Properties, AClassReachesItsConstantsAndMembersOnly) {
+  host.writeClass("PaConstants", R"(
+    class PaConstants
+    property Pi [Constant] = 3
+    property plain = 1
+  )");
+  host.writeClass("PaColor", "class PaColor [Enumeration]\n enum Red");
+  Value const cls = classArray("PaConstants");
+  ASSERT_TRUE(lookUp(cls, "Pi").hasValue());
+  EXPECT_EQ(read(cls, "Pi").scalar(), 3);
+  EXPECT_THAT([&] { read(cls, "plain"); },
+              Raises("VELKOR:class:InvalidStaticProperty",
+                     HasSubstr("The property 'plain' in class 'PaConstants' must be accessed")));
+  EXPECT_THAT([&] { write(cls, "plain", 2); }, Raises("VELKOR:class:InvalidStaticProperty"));
+
+  EXPECT_TRUE(omIsOpaqueValidForSwitch(host.evaluate("PaColor.Red").array()));
+  EXPECT_FALSE(omIsOpaqueValidForSwitch(host.value("PaConstants").array()));
+
+  host.clearClasses();
+  EXPECT_THAT([&] { read(cls, "Pi"); }, Raises("VELKOR:class:InvalidProperty"));
+  EXPECT_THAT([&] { write(cls, "Pi", 2); }, Raises("VELKOR:class:InvalidProperty"));
+}
+
+TEST_F(Properties, AnAbbreviationMustFitOnlyOneName) {
+  NativeClass cls("PaShort");
+  cls.info().setPropertyTruncationAllowed(true);
+  cls.property("Color").property("Column");
+  Value const object = arrayOf(cls.make());
+  write(object, "Colo", 1);
+  EXPECT_EQ(read(object, "Color").scalar(), 1);
+  EXPECT_TRUE(table().isEqual(lookUp(object, "Colo").array(), lookUp(object, "Color").array(), false));
+  EXPECT_FALSE(table().isEqual(lookUp(object, "Colu").array(), lookUp(object, "Color").array(), false));
+
+  EXPECT_THAT([&] { read(object, "Col"); }, Raises("VELKOR:class:InvalidProperty"));
+  EXPECT_THAT([&] { lookUp(object, "Col"); },
+              Raises("VELKOR:class:AmbiguousProperty", "Ambiguous  property: 'Col'."));
+
+  bool ambiguous = false;
+  ZELNameID resolved;
+  EXPECT_TRUE(omGetPartialProperty(objectOf(object), "Colu", ambiguous, resolved));
+  EXPECT_STREQ(resolved.c_str(), "Column");
+  EXPECT_FALSE(omGetPartialProperty(objectOf(object), "Col", ambiguous, resolved));
+  EXPECT_TRUE(ambiguous);
+}
+
+TEST_F(Properties, AFailedWriteLetsGoOfTheValue) {
+  int deleted = 0;
+  NativeClass held("PaHeld");
+  held.onDelete([&](ZELInterface&) { ++deleted; });
+  host.writeClass("PaRefusing", R"(
+    class PaRefusing < handle
+    property typed : cell
+    property checked
+    method set.checked(obj, value)
+  )");
+  host.bind("PaRefusing.set.checked", [] { standin::raiseError("test:refused", "No."); });
+  Value const object = host.value("PaRefusing");
+
+  EXPECT_THAT([&] { write(object, "typed", arrayOf(held.make())); },
+              Raises("VELKOR:class:RequireClass"));
+  EXPECT_THAT([&] { write(object, "checked", arrayOf(held.make())); }, Raises("test:refused"));
+  EXPECT_THAT([&] { write(classArray("PaRefusing"), "checked", arrayOf(held.make())); },
+              Raises("VELKOR:class:InvalidStaticProperty"));
+  EXPECT_EQ(deleted, 3);
+}
+
+TEST_F(Properties, AValueObjectCannotBeChangedByItsDeleteMethod) {
+  bool ran = false;
+  NativeClass cls("PaDying");
+  cls.info().setHandle(false);
+  cls.property("a").onDelete([&](ZELInterface& object) {
+    ran = true;
+    EXPECT_THAT([&] { write(arrayOf(&object), "a", 1); }, Raises("VELKOR:class:editDestroyedObject"));
+  });
+  cls.make();
+  EXPECT_TRUE(ran);
+}
+
+using ObjectArrays = BridgeTest;
+
+TEST_F(ObjectArrays, ADeepCopySharesHandlesAndCopiesValues) {
+  host.writeClass("OaHandle", "class OaHandle < handle");
+  host.writeClass("OaValue", "class OaValue\n property a = 1");
+  Value const handle = host.value("OaHandle");
+  EXPECT_EQ(objectOf(Value::adopt(qvCreateDeepCopy(handle.array()))), objectOf(handle));
+
+  Value const value = host.value("OaValue");
+  Value changed = value;
+  changed.set("a", 2);
+  EXPECT_EQ(value.get("a").scalar(), 1);
+  EXPECT_EQ(changed.get("a").scalar(), 2);
+}
+
+TEST_F(ObjectArrays, ADeepCopyOfAMetadataArrayStandsForNothing) {
+  Value const cls = classArray("handle");
+  Value const copy = Value::adopt(qvCreateDeepCopy(cls.array()));
+  EXPECT_STREQ(table().getClassName(copy.array()), "");
+  EXPECT_FALSE(table().isEqual(cls.array(), copy.array(), false));
+  EXPECT_FALSE(table().isEqual(copy.array(), cls.array(), false));
+  EXPECT_FALSE(lookUp(copy, "a").hasValue());
+  EXPECT_TRUE(table().isEqual(cls.array(), classArray("handle").array(), false));
+}
+
+TEST_F(ObjectArrays, AnArrayWithoutAnIdHasTheClassOfAllItsElements) {
+  NativeClass one("OaOne");
+  NativeClass other("OaOther");
+  auto const pair = [](ZELInterfacePtr const& a, ZELInterfacePtr const& b) {
+    Value array = Value::adopt(omCreateZELOOpaqueMatrix(1, 2));
+    omSetArrayElement(array.array(), 0, a);
+    omSetArrayElement(array.array(), 1, b);
+    return array;
+  };
+  EXPECT_EQ(pair(one.make(), one.make()).className(), "OaOne");
+  EXPECT_EQ(table().getClassID(pair(one.make(), one.make()).array()),
+            qvGetTypeID(arrayOf(one.make()).array()));
+  EXPECT_EQ(table().getClassID(pair(one.make(), other.make()).array()), kQvOpaque);
+  EXPECT_EQ(table().getClassID(pair(one.make(), {}).array()), kQvOpaque);
+  EXPECT_EQ(Value::adopt(omCreateZELOOpaqueMatrix(0, 0)).className(), "opaque");
+  EXPECT_TRUE(table().isA(pair({}, {}).array(), "ZELO"));
+}
+
+TEST_F(ObjectArrays, GrowingConstructsOnceAndCopiesThat) {
+  int constructed = 0;
+  host.writeClass("OaGrown", "class OaGrown < handle\n property a\n method obj = OaGrown()");
+  host.bind("OaGrown.OaGrown", [&](Value& object) { object.set("a", ++constructed); });
+  Value const array = host.value("OaGrown");
+  std::size_t const size[] = {1, 3};
+  omResizeZELOArray(array.array(), 2, size);
+  omPopulateZELOqvArray(array.array(), nullptr);
+
+  EXPECT_EQ(constructed, 2);
+  EXPECT_EQ(read(array, "a", 0).scalar(), 1);
+  EXPECT_EQ(read(array, "a", 2).scalar(), 2);
+  EXPECT_NE(objectOf(array, 1), objectOf(array, 2));
+
+  Value const gaps = Value::adopt(omCreateZELOMatrix(1, 2, "OaGrown"));
+  EXPECT_THAT([&] { omPopulateZELOqvArray(gaps.array(), array.array()); },
+              Raises("VELKOR:class:NonscalarConstructorResult", HasSubstr("'OaGrown'")));
+}
+
+TEST_F(ObjectArrays, OnlyStoredValuesCountAsBytes) {
+  host.writeClass("OaBytes", R"(
+    class OaBytes
+    property stored = [1 2 3]
+    property shared [Constant] = [1 2 3 4 5]
+    property computed [Dependent]
+  )");
+  host.writeClass("OaBytesHandle", "class OaBytesHandle < handle\n property stored = [1 2 3]");
+  auto const bytesOf = [](Value const& value) {
+    std::size_t bytes = 0;
+    EXPECT_TRUE(table().getNumberOfBytes(value.array(), &bytes));
+    return bytes;
+  };
+  EXPECT_EQ(bytesOf(host.value("OaBytes")), 104 + bytesOf(Value::row({1, 2, 3})));
+  EXPECT_EQ(bytesOf(host.value("OaBytesHandle")), 104 + 8);
+  EXPECT_EQ(bytesOf(classArray("OaBytes")), 8);
+}
+
+class Equality : public BridgeTest {
+ protected:
+  static bool equal(Value const& a, Value const& b, bool nansEqual = false) {
+    return table().isEqual(a.array(), b.array(), nansEqual);
+  }
+
+  Value make(char const* className, Value const& a) {
+    Value object = host.value(className);
+    object.set("a", a);
+    return object;
+  }
+};
+
+TEST_F(Equality, GoesByTheStoredProperties) {
+  host.writeClass("EqShape", "class EqShape\n property a [Abstract]");
+  host.writeClass("EqValue", "class EqValue < EqShape\n property a\n property d [Dependent]");
+  host.writeClass("EqHandle", "class EqHandle < dynamicprops\n property a");
+  EXPECT_TRUE(equal(make("EqValue", 1), make("EqValue", 1)));
+  EXPECT_FALSE(equal(make("EqValue", 1), make("EqValue", 2)));
+  EXPECT_FALSE(equal(make("EqValue", 1), make("EqHandle", 1)));
+
+  Value const nan = make("EqValue", NAN);
+  EXPECT_FALSE(equal(nan, nan));
+  EXPECT_TRUE(equal(nan, make("EqValue", NAN), true));
+
+  Value const a = make("EqHandle", 1);
+  Value const b = make("EqHandle", 1);
+  EXPECT_TRUE(equal(a, b));
+  EXPECT_FALSE(equal(host.value("horzcat", a, b), host.value("vertcat", a, b)));
+  host.call("addprop", a, "extra");
+  EXPECT_FALSE(equal(a, b));
+  EXPECT_TRUE(equal(a, a));
+}
+
+TEST_F(Equality, EndsOnCyclesAndGivesUpOnLongChains) {
+  host.writeClass("EqLink", "class EqLink < handle\n property a");
+  Value a = make("EqLink", 0);
+  Value b = make("EqLink", a);
+  a.set("a", b);
+  EXPECT_TRUE(equal(a, b));
+
+  auto const chain = [&](int length) {
+    Value head = 0;
+    while (length-- > 0) head = make("EqLink", head);
+    return head;
+  };
+  Value const first = chain(5000);
+  Value const second = chain(5000);
+  EXPECT_THAT([&] { equal(first, second); }, Raises("VELKOR:recursionLimit"));
+  EXPECT_TRUE(equal(chain(100), chain(100)));
+  EXPECT_FALSE(equal(chain(100), chain(101)));
+}
+
+using Conversion = BridgeTest;
+
+TEST_F(Conversion, AStructShowsAllThatCanBeRead) {
+  host.writeClass("CvOpen", R"(
+    class CvOpen < handle
+    property a = 1
+    property p [GetAccess=private] = 2
+    property unreadable [Dependent]
+  )");
+  Value const object = host.value("CvOpen");
+  Value const converted = Value::adopt(table().convert(object.array(), kQvStruct));
+  EXPECT_EQ(converted, Value::structure({{"a", 1}, {"p", 2}}));
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:structOnObject"));
+
+  host.call("delete", object);
+  EXPECT_THAT([&] { table().convert(object.array(), kQvStruct); },
+              Raises("VELKOR:class:InvalidHandle"));
+  host.takeWarnings();
+
+  host.setFeature("ObjectToStructConversion", 0);
+  EXPECT_EQ(table().convert(host.value("CvOpen").array(), kQvStruct), nullptr);
+  EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+}
+
+TEST_F(Conversion, OtherClassesNeedAMethodThatKeepsItsWord) {
+  host.writeClass("CvNumber", R"(
+    class CvNumber
+    method x = double(obj)
+    method x = single(obj)
+    method x = int8(obj)
+  )");
+  host.bind("CvNumber.double", [] { return 7; });
+  host.bind("CvNumber.single", [] { return "seven"; });
+  host.bind("CvNumber.int8", [] { standin::raiseError("test:no", "No."); });
+  Value const object = host.value("CvNumber");
+
+  EXPECT_EQ(Value::adopt(table().convert(object.array(), kQvDouble)), Value(7));
+  for (qvClassID const target : {kQvSingle, kQvInt8, kQvUint8, kQvCell}) {
+    EXPECT_EQ(table().convert(object.array(), target), nullptr) << target;
+  }
+}
+
+using Hooks = BridgeTest;
+
+TEST_F(Hooks, TheHostsOwnHandlesAreConvertedOnTheirWayInAndOut) {
+  static std::string log;
+  log.clear();
+  zeloSetIsHandleFcn([](qvArray const* value) { return value->get_class_id() == kQvUint16; });
+  zeloSetExtIntConvFcns([](qvArray*) { log += "out "; }, [](qvArray*) { log += "in "; });
+  ScopeExit const unhook([] {
+    zeloSetIsHandleFcn(nullptr);
+    zeloSetExtIntConvFcns(nullptr, nullptr);
+  });
+  NativeClass cls("HkHolder");
+  cls.property("a");
+  Value const object = arrayOf(cls.make());
+
+  write(object, "a", 1);
+  EXPECT_EQ(log, "");
+  write(object, "a", Value::adopt(qvCreateNumericMatrix_730(1, 1, kQvUint16)));
+  EXPECT_THAT(std::exchange(log, ""), HasSubstr("in"));
+  read(object, "a");
+  EXPECT_THAT(log, HasSubstr("out"));
+}
+
+}  // namespace
+}  // namespace zelo::test
