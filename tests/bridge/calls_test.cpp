@@ -1,6 +1,9 @@
 #include <standin/qv/control.hpp>
 #include <tests/bridge/fixture.hpp>
+#include <tests/support/native_package.hpp>
 #include <zelo/bridge/hooks.hpp>
+#include <zelo/builtin/values/display/display.hpp>
+#include <zelo/classdef/builder.hpp>
 #include <zelo/core/event_data.hpp>
 #include <zelo/core/scope.hpp>
 #include <zelo/host/drosk.hpp>
@@ -154,9 +157,44 @@ TEST_F(Methods, APackageFunctionIsLookedUpAtEachCall) {
   EXPECT_FALSE(callStatic(function, 3).hasValue());
 }
 
+TEST_F(Methods, APackageMayChooseAmongItsNativeFunctions) {
+  struct Source : PackageSource, ZELMethodSelector {
+    using PackageSource::PackageSource;
+    ZELMethodSelector const* getMethodSelector() const override { return choice ? this : nullptr; }
+    ZELMethodInfo* selectMethod(ZELIterator const&, int, int, qvArray const* const*,
+                                bool) const override {
+      return choice;
+    }
+    ZELMethodInfo* choice = nullptr;
+  };
+  struct Function : ZELMethodBase {
+    explicit Function(char const* inputType)
+        : ZELMethodBase({}, "f", MemberAccess::Public, inputType) {
+      signature().addInput(inputType);
+      signature().addOutput("any");
+    }
+    void invoke(ZELClient const*, int*, qvArray** plhs, int, qvArray const**) override {
+      plhs[0] = qvCreateString(getDescription());
+    }
+    bool isLocked() const override { return false; }
+  };
+  auto* const source = new Source("mechosen");
+  ZELPackage::addPackage(source);
+  ScopeExit const remove([] { ZELPackage::removePackage("mechosen"); });
+  auto* const forTexts = new Function("string");
+  source->package->addFunction(new Function("any"));
+  source->package->addFunction(forTexts);
+
+  EXPECT_EQ(callByName("mechosen", "f", {"text"}, true), Value("any"));
+  source->choice = forTexts;
+  EXPECT_EQ(callByName("mechosen", "f", {"text"}, true), Value("string"));
+  EXPECT_FALSE(callByName("mechosen", "f", {1}, true).hasValue());
+}
+
 TEST_F(Methods, AMixedArrayTakesOnlySealedOnes) {
   host.writeClass("MeRoot", R"(
     class MeRoot < HeterogeneousHandle
+    method obj = getDefaultObject() [Static, Sealed]
     method open(obj)
     method closed(obj) [Sealed]
   )");
@@ -222,6 +260,18 @@ TEST_F(Construction, AllConstructorsWorkOnOneObject) {
   EXPECT_TRUE(table().isA(object.array(), "CoBase"));
   EXPECT_FALSE(table().isExactClass(object.array(), "CoBase"));
   EXPECT_TRUE(table().isExactClass(object.array(), "CoSub"));
+}
+
+TEST_F(Construction, AClassFileWithoutAConstructorStillGivesAnObject) {
+  // The stand-in's parser always supplies one, so this test plays the parser.
+  host.writeClass("CoBare", "class CoBare");
+  ZELNameID const name = zeloVAPI_NewClass(host.folder().file("CoBare").c_str(), false);
+  zeloVAPI_DoneWithClassDef(name, true);
+  ASSERT_FALSE(ZELClass::getClass(name)->getConstructors()->getMethods().hasMoreElements());
+
+  Value const object = Value::adopt(omConstructObjectWithClient(name, 0, nullptr, nullptr));
+  ASSERT_THAT(object.size(), ElementsAre(1, 1));
+  EXPECT_TRUE(objectOf(object)->isValid());
 }
 
 TEST_F(Construction, AListenerMayLookAtTheNewObject) {
@@ -359,13 +409,30 @@ TEST_F(SuperclassCalls, AMethodOutsideAnyConstructionGetsANewObject) {
 
 using LanguageCalls = BridgeTest;
 
-TEST_F(LanguageCalls, AFailureArrivesWholeAndLeavesNothingBehind) {
+TEST_F(LanguageCalls, AFailureArrivesWholeUnlessTheDebuggerQuits) {
   host.writeClass("LcSource", "class LcSource < handle\n event Fired");
   std::string const line(10'000, 'x');
   Value const source = host.value("LcSource");
   Value const listener = host.value("addlistener", source, "Fired", host.function([&] {
     standin::raiseError("test:long", line + "__\na__b");
   }));
+
+  host.call("notify", source, "Fired");
+  EXPECT_THAT(host.takeWarnings(),
+              ElementsAre(standin::Warning{
+                  "VELKOR:callback:error",
+                  "Error occurred while executing callback:\n" + line + "\na__b"}));
+
+  zeloSetIsDbquitSet([] { return true; });
+  ScopeExit const unhook([] { zeloSetIsDbquitSet(nullptr); });
+  host.call("notify", source, "Fired");
+  EXPECT_THAT(host.takeWarnings(), IsEmpty());
+}
+
+TEST_F(LanguageCalls, AFailureLeavesTheHostAsItWas) {
+  host.writeClass("LcShown", "class LcShown\n property a");
+  host.writeFunction("@struct/disp", [] { standin::raiseError("test:disp", "No."); });
+  Value const object = host.value("LcShown");
   Mdispatcher::dro_counter.setActive(true);
   ScopeExit const stopCounting([] { Mdispatcher::dro_counter.setActive(false); });
   auto const hostState = [] {
@@ -373,18 +440,8 @@ TEST_F(LanguageCalls, AFailureArrivesWholeAndLeavesNothingBehind) {
                       Mdispatcher::dro_counter.currentBin());
   };
   auto const before = hostState();
-
-  host.call("notify", source, "Fired");
-  EXPECT_THAT(host.takeWarnings(),
-              ElementsAre(standin::Warning{
-                  "VELKOR:callback:error",
-                  "Error occurred while executing callback:\n" + line + "\na__b"}));
+  EXPECT_THAT([&] { omDisp(object.array()); }, Raises("test:disp", "No."));
   EXPECT_EQ(hostState(), before);
-
-  zeloSetIsDbquitSet([] { return true; });
-  ScopeExit const unhook([] { zeloSetIsDbquitSet(nullptr); });
-  host.call("notify", source, "Fired");
-  EXPECT_THAT(host.takeWarnings(), IsEmpty());
 }
 
 TEST_F(LanguageCalls, OnlyAnAccessorItselfReachesTheStoredValue) {

@@ -1,9 +1,10 @@
 #include <cmath>
 
-#include <standin/qv/control.hpp>
 #include <tests/bridge/fixture.hpp>
 #include <zelo/bridge/hooks.hpp>
+#include <zelo/core/event_data.hpp>
 #include <zelo/core/scope.hpp>
+#include <zelo/types/reference_kinds.hpp>
 
 namespace zelo::test {
 namespace {
@@ -177,14 +178,17 @@ TEST_F(Properties, AFailedWriteLetsGoOfTheValue) {
   EXPECT_EQ(deleted, 3);
 }
 
-TEST_F(Properties, AValueObjectCannotBeChangedByItsDeleteMethod) {
+TEST_F(Properties, AValueObjectCannotBeChangedWhileItIsDestroyed) {
   bool ran = false;
   NativeClass cls("PaDying");
   cls.info().setHandle(false);
-  cls.property("a").onDelete([&](ZELInterface& object) {
+  cls.property("a");
+  NativeListener listener([&](ZELEventData& event) {
     ran = true;
-    EXPECT_THAT([&] { write(arrayOf(&object), "a", 1); }, Raises("VELKOR:class:editDestroyedObject"));
+    Value const dying = arrayOf(dynamic_cast<ZELClassInstanceEventData&>(event).getInstance());
+    EXPECT_THAT([&] { write(dying, "a", 1); }, Raises("VELKOR:class:editDestroyedObject"));
   });
+  listener.hear(ZELClass::getClassInterface("PaDying"), "InstanceDestroyed");
   cls.make();
   EXPECT_TRUE(ran);
 }
@@ -375,16 +379,12 @@ TEST_F(Hooks, TheHostsOwnHandlesAreConvertedOnTheirWayInAndOut) {
     zeloSetIsHandleFcn(nullptr);
     zeloSetExtIntConvFcns(nullptr, nullptr);
   });
-  NativeClass cls("HkHolder");
-  cls.property("a");
-  Value const object = arrayOf(cls.make());
-
-  write(object, "a", 1);
-  EXPECT_EQ(log, "");
-  write(object, "a", Value::adopt(qvCreateNumericMatrix_730(1, 1, kQvUint16)));
-  EXPECT_THAT(std::exchange(log, ""), HasSubstr("in"));
-  read(object, "a");
-  EXPECT_THAT(log, HasSubstr("out"));
+  for (qvClassID const classID : {kQvUint8, kQvUint16}) {
+    Value const value = Value::adopt(qvCreateNumericMatrix_730(1, 1, classID));
+    zeloConvertArrayToInternalInPlace(value.array());
+    zeloConvertArrayToExternalInPlace(value.array());
+    EXPECT_EQ(log, classID == kQvUint16 ? "in out " : "");
+  }
 }
 
 }  // namespace

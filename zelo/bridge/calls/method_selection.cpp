@@ -53,11 +53,12 @@ MethodCallRecord::MethodCallRecord(OpaqueMethodMetaData const& methods, MethodEn
 bool MethodCallRecord::select() {
   if (!selectMethod()) return false;
   if (!methods_.isPackageFunction()) {
-    passesStaticRule(*method_, true);
+    checkStaticMethod(*method_, true);
     if (request_.checkSealed) checkSealedMethod();
   }
-  return fitsCounts(*method_->getMethodSignature(),
-                    isSoleCandidate() || entry_.allFromDefinitionFiles());
+  // A native method has been held to its counts already, to be chosen at all.
+  return !untyped_ || fitsCounts(*method_->getMethodSignature(),
+                                 isSoleCandidate() || entry_.allFromDefinitionFiles());
 }
 
 bool MethodCallRecord::selectMethod() {
@@ -88,7 +89,7 @@ bool MethodCallRecord::selectAccessibleMethod() {
       if (isSoleCandidate()) raise(MethodAccessMsgException(methods_.getMemberName(), owner));
       continue;
     }
-    if (passesStaticRule(*candidate.info, isSoleCandidate()) && take(candidate)) return true;
+    if (checkStaticMethod(*candidate.info, isSoleCandidate()) && take(candidate)) return true;
   }
   return false;
 }
@@ -105,7 +106,7 @@ bool MethodCallRecord::selectOwnPrivateMethod(bool& declaresProtected) {
     MemberAccess const access = candidate.info->getMemberAccess();
     declaresProtected |= access == MemberAccess::Protected;
     if (access == MemberAccess::Private && take(candidate) &&
-        passesStaticRule(*candidate.info, own->privateAccessCount() == 1)) {
+        checkStaticMethod(*candidate.info, own->privateAccessCount() == 1)) {
       return true;
     }
   }
@@ -136,17 +137,17 @@ bool MethodCallRecord::take(MethodMember const& candidate) {
   return fitsArguments(*method_);
 }
 
-bool MethodCallRecord::passesStaticRule(ZELMethodInfo const& candidate, bool isSole) const {
+bool MethodCallRecord::checkStaticMethod(ZELMethodInfo const& candidate, bool isSole) const {
   if (!methods_.isStatic() || candidate.isStatic()) return true;
   if (!isSole) return false;
   raise(InvalidStaticMethodMsgException(methods_.getMemberName(), methods_.getClassName()));
 }
 
-bool MethodCallRecord::fitsCounts(ZELMethodSignature const& signature, bool raiseIfNot) const {
+bool MethodCallRecord::fitsCounts(ZELMethodSignature const& signature, bool isSole) const {
   bool const tooManyOutputs = !signature.isVarargout() && request_.nlhs > signature.getNumOutputs();
   bool const tooManyInputs = !signature.isVarargin() && nargin() > signature.getNumInputs();
   if (!tooManyOutputs && !tooManyInputs) return true;
-  if (raiseIfNot) qvErrMsg(tooManyOutputs ? kQvTooManyOutputs : kQvTooManyInputs);
+  if (isSole) qvErrMsg(tooManyOutputs ? kQvTooManyOutputs : kQvTooManyInputs);
   return false;
 }
 

@@ -54,8 +54,9 @@ class MethodCallRecord : boost::noncopyable {
   bool selectWith(ZELMethodSelector const& selector);
 
   bool take(MethodMember const& candidate);
-  bool passesStaticRule(ZELMethodInfo const& candidate, bool isSole) const;
-  bool fitsCounts(ZELMethodSignature const& signature, bool raiseIfNot) const;
+  /// These two answer whether the candidate passes, or raise the reason why a sole one does not.
+  bool checkStaticMethod(ZELMethodInfo const& candidate, bool isSole) const;
+  bool fitsCounts(ZELMethodSignature const& signature, bool isSole) const;
   bool fitsArguments(ZELMethodInfo const& candidate);
   bool convertArgument(std::size_t index, ZELNameID const& typeName);
   void checkSealedMethod() const;

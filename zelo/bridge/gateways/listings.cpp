@@ -127,15 +127,18 @@ struct EnumerationMembers {
   std::vector<QvArrayHolder> values;
 };
 
-/// Without `withAliases`, a member that only repeats the value of an earlier one is left out.
+/// False for a member that only repeats the value of an earlier one.
+bool canonicalEnumerationMember(ZELEnumInfo& member, ZELClassI& cls) {
+  return compareText(member.getName(), cls.getEnumerationNameString(member.getValue(), 0)) == 0;
+}
+
 EnumerationMembers collectEnumerationMembers(ZELClassI& cls, bool withAliases) {
   EnumerationMembers members;
   for (ZELInterfacePtr const& member : cls.getEnumerations()) {
     ZELEnumInfo& info = *zeliToEnum(member);
-    qvArray const* const value = info.getValue();
-    if (withAliases || compareText(info.getName(), cls.getEnumerationNameString(value, 0)) == 0) {
+    if (withAliases || canonicalEnumerationMember(info, cls)) {
       members.names.emplace_back(info.getName());
-      members.values.push_back(QvArrayHolder::sharedCopyOf(value));
+      members.values.push_back(QvArrayHolder::sharedCopyOf(info.getValue()));
     }
   }
   return members;
