@@ -142,8 +142,10 @@ TEST_F(Properties, AnAbbreviationMustFitOnlyOneName) {
   Value const object = arrayOf(cls.make());
   write(object, "Colo", 1);
   EXPECT_EQ(read(object, "Color").scalar(), 1);
-  EXPECT_TRUE(table().isEqual(lookUp(object, "Colo").array(), lookUp(object, "Color").array(), false));
-  EXPECT_FALSE(table().isEqual(lookUp(object, "Colu").array(), lookUp(object, "Color").array(), false));
+  EXPECT_TRUE(
+      table().isEqual(lookUp(object, "Colo").array(), lookUp(object, "Color").array(), false));
+  EXPECT_FALSE(
+      table().isEqual(lookUp(object, "Colu").array(), lookUp(object, "Color").array(), false));
 
   EXPECT_THAT([&] { read(object, "Col"); }, Raises("VELKOR:class:InvalidProperty"));
   EXPECT_THAT([&] { lookUp(object, "Col"); },
@@ -319,8 +321,8 @@ TEST_F(Equality, EndsOnCyclesAndGivesUpOnLongChains) {
     while (length-- > 0) head = make("EqLink", head);
     return head;
   };
-  Value const first = chain(5000);
-  Value const second = chain(5000);
+  Value const first = chain(600);
+  Value const second = chain(600);
   EXPECT_THAT([&] { equal(first, second); }, Raises("VELKOR:recursionLimit"));
   EXPECT_TRUE(equal(chain(100), chain(100)));
   EXPECT_FALSE(equal(chain(100), chain(101)));

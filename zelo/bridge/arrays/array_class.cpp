@@ -26,10 +26,6 @@ ZELNameID classNameOfID(qvClassID classID) {
   return names[index] = name;
 }
 
-ZELClassI* lookupUnlessNull(ZELNameID const& name, bool load) {
-  return name.isNULL() ? nullptr : lookupClassByName(name, load);
-}
-
 ZELClassI* commonClassOfElements(qvArray const* array) {
   ZELInterface const* const first = omGetFirstElementInterface(array);
   if (!first) return nullptr;
@@ -50,16 +46,12 @@ MemberTables const* membersOfObjects(qvArray const* array) {
 }  // namespace
 
 ZELClassI* lookupClassByID(qvClassID classID, bool load) {
-  return lookupUnlessNull(classNameOfID(classID), load);
-}
-
-ZELClassI* classOfClient(ZELClient const* client) {
-  if (!client || client->getClassName().isNULL()) return nullptr;
-  return findDefinedClass(client->getClassName());
+  return lookupClassByName(classNameOfID(classID), load);
 }
 
 ZELClassI* omGetArrayClass(qvArray const* array, bool load) {
-  if (isOpaqueMetaDataArray(array)) return lookupUnlessNull(getOpaqueMetaDataClassName(array), load);
+  if (isOpaqueMetaDataArray(array))
+    return lookupClassByName(getOpaqueMetaDataClassName(array), load);
   ZELClassI* const cls = lookupClassByID(array->dispatcher_id, load);
   return cls ? cls : commonClassOfElements(array);
 }

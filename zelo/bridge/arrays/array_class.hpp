@@ -24,9 +24,6 @@ qvClassID getArrayClassID(qvArray const* array);
 /// The class that the dispatcher knows by that id, or null.
 ZELClassI* lookupClassByID(qvClassID classID, bool load);
 
-/// The class whose code `client` is, if that is loaded; null for the public.
-ZELClassI* classOfClient(ZELClient const* client);
-
 /// ZELClass::checkClass; null for null.
 inline ZELClassI* checkClassIfNotNull(ZELClass* cls, bool rethrow) {
   return cls ? toClassObject(cls)->checkClass(rethrow) : nullptr;
