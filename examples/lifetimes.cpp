@@ -14,7 +14,8 @@ int main() {
     property Next
     method delete(obj)
   )");
-  host.bind("Link.delete", [](Value obj) { std::cout << obj.get("Name").text() << " is deleted\n"; });
+  host.bind("Link.delete",
+            [](Value obj) { std::cout << obj.get("Name").text() << " is deleted\n"; });
 
   {
     Value a = host.call("Link");

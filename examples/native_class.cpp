@@ -14,7 +14,9 @@ void populateThermostat(ZELGenericClass*, ZELClass* cls, ZELClient const*) {
 }
 
 struct Announce : ZELListenerOp {
-  void notify(ZELEventData* event) override { std::printf("heard %s\n", event->getEventName().c_str()); }
+  void notify(ZELEventData* event) override {
+    std::printf("heard %s\n", event->getEventName().c_str());
+  }
 };
 
 int main() {

@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
   } else {
     Value const lion = standin::load(argv[2])[0];
     Value const zebra = lion.get("Friend");
-    std::cout << "loaded " << lion.get("Name").text() << ", whose friend is the " << zebra.className()
-              << ' ' << zebra.get("Name").text() << ", whose friend is "
+    std::cout << "loaded " << lion.get("Name").text() << ", whose friend is the "
+              << zebra.className() << ' ' << zebra.get("Name").text() << ", whose friend is "
               << (zebra.get("Friend") == lion ? "that very lion" : "somebody else") << '\n';
   }
 }
