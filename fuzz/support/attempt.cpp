@@ -1,4 +1,5 @@
 #include <fuzz/support/attempt.hpp>
+#include <fuzz/support/trace.hpp>
 #include <zelo/host/varn.hpp>
 
 namespace zelo::fuzz {
@@ -7,7 +8,8 @@ bool attempt(std::function<void()> const& action) {
   try {
     action();
     return true;
-  } catch (Quorvane::System::IUserException const&) {
+  } catch (Quorvane::System::IUserException const& error) {
+    trace("error", error.GetID());
     return false;
   }
 }
