@@ -3,9 +3,8 @@
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/generic/generic_prop.hpp>
 #include <zelo/classes/property_initializers.hpp>
-#include <zelo/core/context_guard.hpp>
-#include <zelo/core/errors.hpp>
 #include <zelo/core/meta_casts.hpp>
+#include <zelo/core/tolerate.hpp>
 #include <zelo/objects/object.hpp>
 #include <zelo/objects/property_access.hpp>
 
@@ -13,24 +12,14 @@ namespace zelo {
 namespace {
 
 /// A property that refuses a value keeps the one that it has, and does not stop the others.
-template <class Step>
-void tolerateUserError(Step step) {
-  try {
-    LanguageCallGuard const contexts;
-    step();
-  } catch (Quorvane::System::IUserException const& error) {
-    if (isOutOfMemory(error)) throw;
-  }
-}
-
 void copyProperty(PropertyMember const& property, ZELInterface* source, ZELInterfaceI& target) {
   if (!property.info->isCopyAllowed() || property.info->isDependent()) return;
   if (property.generic) {
     return property.generic->setStoredValue(&target, property.generic->getStoredValue(source));
   }
-  tolerateUserError([&] {
+  tolerateErrors([&] {
     PropertyLoan const loan(source, property.object);
-    tolerateUserError([&] { target.setPropertyValueUnchecked(property.object, loan.value()); });
+    tolerateErrors([&] { target.setPropertyValueUnchecked(property.object, loan.value()); });
   });
 }
 
@@ -41,8 +30,7 @@ class ResetVisitor final : public ZELVisitor<ZELInterface*> {
   bool visit(ZELInterface* property) override {
     ZELPropInfo* const info = zeliToProp(property);
     if (!info || !info->isResetAllowed()) return true;
-    tolerateUserError(
-        [&] { object_.setPropertyValueUnchecked(property, info->getFactoryDefault()); });
+    tolerateErrors([&] { object_.setPropertyValueUnchecked(property, info->getFactoryDefault()); });
     return true;
   }
 

@@ -7,11 +7,10 @@
 #include <zelo/classes/package/package_object.hpp>
 #include <zelo/classes/package/upcalls.hpp>
 #include <zelo/core/client.hpp>
-#include <zelo/core/context_guard.hpp>
-#include <zelo/core/errors.hpp>
 #include <zelo/core/meta_casts.hpp>
 #include <zelo/core/qualified_name.hpp>
 #include <zelo/core/scope.hpp>
+#include <zelo/core/tolerate.hpp>
 
 namespace zelo {
 namespace {
@@ -54,7 +53,8 @@ bool MPackageInfo::isLocked() const {
 
 void MPackageInfo::addFolder(tolDir folder) {
   ++changeCount_;
-  if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
+  if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
+    folders_.push_back(folder);
   if (folders_.size() > 1) sorted_ = false;
 }
 
@@ -118,12 +118,15 @@ PackageFunction MPackageInfo::findFunction(char const* name) {
   return inexact;
 }
 
-void MPackageInfo::attemptToLoadFunction(char const* name) { addFunction(name, findFunction(name)); }
+void MPackageInfo::attemptToLoadFunction(char const* name) {
+  addFunction(name, findFunction(name));
+}
 
 /// Does nothing unless what was found is a function file.
 void MPackageInfo::addFunction(char const* name, PackageFunction const& found) {
   if (!found.function) return;
-  if (tolIsFileClassdef(Mdispatcher::pDMain->get_path(), found.function->get_module()->get_path())) return;
+  if (tolIsFileClassdef(Mdispatcher::pDMain->get_path(), found.function->get_module()->get_path()))
+    return;
   package_->addFunction(new MPackageFunctionInfo(name, *this, found));
 }
 
@@ -134,7 +137,8 @@ void MPackageInfo::loadSubPackagesFromFolders() {
   for (tolDir const folder : validFolders()) {
     for (tolDir const subFolder : listPackageFolders(folder)) {
       char const* const name = tolGetBaseDirName(subFolder);
-      if (*name && !package_->getSubPackage(name)) package_->addSubPackage(new MPackageInfo(name, subFolder));
+      if (*name && !package_->getSubPackage(name))
+        package_->addSubPackage(new MPackageInfo(name, subFolder));
     }
   }
 }
@@ -152,12 +156,7 @@ void MPackageInfo::loadClassesFromFolders() {
   }
 
   for (ZELNameID const& name : candidates) {
-    LanguageCallGuard const guard;
-    try {
-      classOrClassFileExists(name.c_str(), true);
-    } catch (std::exception const& error) {
-      if (isOutOfMemory(error)) throw;
-    }
+    tolerateErrors<std::exception>([&] { classOrClassFileExists(name.c_str(), true); });
   }
 }
 
@@ -166,17 +165,24 @@ void MPackageInfo::loadFunctionsFromFolders() {
   for (tolDir const folder : validFolders()) {
     for (std::string const& file : listFiles(folder)) {
       std::string const name = withoutExtension(file);
-      if (name.empty() || package_->getMethodList(name.c_str())->getMethods().hasMoreElements()) continue;
+      if (name.empty() || package_->getMethodList(name.c_str())->getMethods().hasMoreElements())
+        continue;
       addFunction(name.c_str(), {findFunctionFile(folder, name.c_str()), folder});
     }
   }
 }
 
-void loadAllSubPackages(ZELPackageI* package) { loadAll(package, &MPackageInfo::loadSubPackagesFromFolders); }
+void loadAllSubPackages(ZELPackageI* package) {
+  loadAll(package, &MPackageInfo::loadSubPackagesFromFolders);
+}
 
-void loadAllClasses(ZELPackageI* package) { loadAll(package, &MPackageInfo::loadClassesFromFolders); }
+void loadAllClasses(ZELPackageI* package) {
+  loadAll(package, &MPackageInfo::loadClassesFromFolders);
+}
 
-void loadAllFunctions(ZELPackageI* package) { loadAll(package, &MPackageInfo::loadFunctionsFromFolders); }
+void loadAllFunctions(ZELPackageI* package) {
+  loadAll(package, &MPackageInfo::loadFunctionsFromFolders);
+}
 
 // From a package to its folders
 

@@ -1,24 +1,16 @@
-#include <zelo/builtin/handle/events/add_listener.hpp>
-
 #include <span>
 #include <string>
 
-#include <zelo/bridge/arrays/array_class.hpp>
-#include <zelo/bridge/listeners/multi_listener.hpp>
 #include <zelo/bridge/object_functions.hpp>
 #include <zelo/builtin/handle/arguments.hpp>
+#include <zelo/builtin/handle/events/add_listener.hpp>
 #include <zelo/builtin/handle/events/auto_listeners.hpp>
+#include <zelo/builtin/handle/events/event_arguments.hpp>
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/prop_info.hpp>
 
 namespace zelo {
 namespace {
-
-ZELClass& classOfSources(qvArray const* sources) {
-  ZELClass* const cls = omGetArrayClass(sources, /*load=*/true);
-  if (!cls) raiseInvalidHandle();
-  return *cls;
-}
 
 void checkObjectEvent(qvArray const* sources, ZELNameID const& event) {
   ZELClass& cls = classOfSources(sources);
@@ -101,11 +93,8 @@ class AddPropertyListenerMI : public NativeMethodInfo {
     qvArray const* const sources = call.prhs[0];
     if (!qvIsEmpty(sources)) targetObject(sources);
     QvArrayHolder const properties = resolveProperties(call);
+    requirePropertyEvent(call.prhs[2], sources);
 
-    std::string const event = qvArrayToStdString(call.prhs[2]);
-    if (!ZELInterface::isValidPropertyEvent(event.c_str())) {
-      raiseInvalidEvent(event.c_str(), qvGetClassName(sources));
-    }
     qvArray const* inputs[] = {sources, properties.get(), call.prhs[2], call.prhs[3]};
     call.setResult(createListeners(knownName<"event.proplistener">(), inputs, call.caller));
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <zelo/builtin/handle/arguments.hpp>
 #include <zelo/builtin/handle/events/event_package.hpp>
 #include <zelo/builtin/handle/record_properties.hpp>
 #include <zelo/core/builtin_infos.hpp>
@@ -21,8 +22,9 @@ template <Literal name, class Data, ZELInterfacePtr (Data::*getObject)() const,
 class EventPropertyObjectPI final : public BuiltinPropInfo {
  public:
   explicit EventPropertyObjectPI(ZELClass const& cls)
-      : BuiltinPropInfo(cls.getName(),
-                        {.name = name.text, .type = type.text, .setAccess = MemberAccess::Private}) {}
+      : BuiltinPropInfo(
+            cls.getName(),
+            {.name = name.text, .type = type.text, .setAccess = MemberAccess::Private}) {}
 
   ZELValue getValue(ZELInterface* eventData) override {
     ZELInterfacePtr const object = objectIn(eventData);
@@ -48,9 +50,8 @@ class EventPropertyObjectPI final : public BuiltinPropInfo {
 };
 
 using EventDataSourcePI = EventPropertyObjectPI<"Source", ZELEventData, &ZELEventData::getSource>;
-using ClassInstanceEventInstancePI =
-    EventPropertyObjectPI<"Instance", ZELClassInstanceEventData,
-                          &ZELClassInstanceEventData::getInstance>;
+using ClassInstanceEventInstancePI = EventPropertyObjectPI<"Instance", ZELClassInstanceEventData,
+                                                           &ZELClassInstanceEventData::getInstance>;
 using PropertyEventAffectedObjectPI =
     EventPropertyObjectPI<"AffectedObject", ZELPropertyEventData,
                           &ZELPropertyEventData::getProperty, "handle scalar">;
@@ -70,8 +71,7 @@ class EventConstructorMI final : public NativeMethodInfo {
  private:
   void run(MethodCall const& call) override {
     *call.nlhs = 1;
-    ZELInterface* const object = omGetFirstElementInterface(call.plhs[0]);
-    if (!object || object->isDestroyed()) raiseInvalidHandle();
+    ZELInterface* const object = targetObject(call.plhs[0]);
     // A subclass may call this constructor twice.
     if (object->getInstanceData(className_)) return;
     object->setInstanceData(className_, static_cast<ZELEventData*>(new ZELEventDataI));

@@ -2,9 +2,9 @@
 // A listener object listens for as long as it exists.
 
 #include <cstdint>
-#include <string>
 
 #include <zelo/builtin/handle/arguments.hpp>
+#include <zelo/builtin/handle/events/event_arguments.hpp>
 #include <zelo/builtin/handle/events/event_package.hpp>
 #include <zelo/builtin/handle/events/velkor_listener.hpp>
 #include <zelo/builtin/handle/record_properties.hpp>
@@ -98,8 +98,8 @@ class ListenerConstructorMI : public NativeMethodInfo {
 /// event.listener(sources, eventName, callback)
 struct ListenerListenerMI final : ListenerConstructorMI {
   explicit ListenerListenerMI(ZELClass& cls)
-      : ListenerConstructorMI(cls,
-                              {{nullptr, "any"}, {nullptr, "char"}, {nullptr, "function_handle"}}) {}
+      : ListenerConstructorMI(
+            cls, {{nullptr, "any"}, {nullptr, "char"}, {nullptr, "function_handle"}}) {}
 
   void run(MethodCall const& call) override {
     checkCounts(call);
@@ -116,14 +116,12 @@ struct ListenerProplistenerMI final : ListenerConstructorMI {
   explicit ListenerProplistenerMI(ZELClass& cls)
       : ListenerConstructorMI(
             cls,
-            {{nullptr, "any"}, {nullptr, "any"}, {nullptr, "char"}, {nullptr, "function_handle"}}) {}
+            {{nullptr, "any"}, {nullptr, "any"}, {nullptr, "char"}, {nullptr, "function_handle"}}) {
+  }
 
   void run(MethodCall const& call) override {
     checkCounts(call);
-    std::string const event = qvArrayToStdString(call.prhs[2]);
-    if (!ZELInterface::isValidPropertyEvent(event.c_str())) {
-      raiseInvalidEvent(event.c_str(), qvGetClassName(call.prhs[0]));
-    }
+    ZELNameID const event = requirePropertyEvent(call.prhs[2], call.prhs[0]);
     Listener& listener = beginConstruction(call);
     listener.setCallback(call.prhs[3]);
     listener.setEventName(event.c_str());

@@ -1,9 +1,7 @@
-#include <zelo/builtin/handle/events/notify.hpp>
-
 #include <memory>
 
-#include <zelo/bridge/arrays/array_class.hpp>
-#include <zelo/bridge/listeners/multi_listener.hpp>
+#include <zelo/builtin/handle/events/event_arguments.hpp>
+#include <zelo/builtin/handle/events/notify.hpp>
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/event_info.hpp>
 #include <zelo/core/object_array.hpp>
@@ -21,10 +19,9 @@ using NotifyAccessMsgException =
 }
 
 void checkNotifyAccess(qvArray const* sources, ZELClient const* caller, ZELNameID const& name) {
-  ZELClass* const cls = omGetArrayClass(sources, /*load=*/true);
-  if (!cls) raiseInvalidHandle();
-  ZELInterfacePtr const event = cls->getEvent(name);
-  if (!event) raiseInvalidEvent(name.c_str(), cls->getName().c_str());
+  ZELClass& cls = classOfSources(sources);
+  ZELInterfacePtr const event = cls.getEvent(name);
+  if (!event) raiseInvalidEvent(name.c_str(), cls.getName().c_str());
 
   ZELNameID const& definingClass = zeliClassOfMember(event)->getName();
   if (!doesClientHaveAccess(caller, definingClass, zeliToEvent(event)->getNotifyAccess())) {

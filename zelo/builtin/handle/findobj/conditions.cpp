@@ -1,28 +1,15 @@
-#include <zelo/builtin/handle/findobj/conditions.hpp>
-
 #include <zelo/bridge/calls/language_call.hpp>
-#include <zelo/core/context_guard.hpp>
-#include <zelo/core/errors.hpp>
+#include <zelo/builtin/handle/findobj/conditions.hpp>
 #include <zelo/core/host_guards.hpp>
+#include <zelo/core/messages.hpp>
 #include <zelo/core/method_info.hpp>
 #include <zelo/core/object_array.hpp>
+#include <zelo/core/tolerate.hpp>
 #include <zelo/core/type_capabilities.hpp>
 #include <zelo/objects/property_access.hpp>
 
 namespace zelo {
 namespace {
-
-/// Runs `test` in contexts of its own. A user error is the answer no.
-template <class Test>
-bool passesWithoutError(Test test) {
-  LanguageCallGuard const guard;
-  try {
-    return test();
-  } catch (Quorvane::System::IUserException const& error) {
-    if (isOutOfMemory(error)) throw;
-    return false;
-  }
-}
 
 /// What a function's output counts as. It ought to be a logical scalar.
 bool isTrueAnswer(qvArray const* answer) {
@@ -40,11 +27,9 @@ bool LeafExpression::accept(ZELInterfacePtr const& object) {
   if (!pair_->resolvePartialPropertyName(object, caller_, /*raiseErrors=*/false)) return false;
 
   for (std::size_t index = 0; index < pair_->getValueCount(); ++index) {
-    try {
-      if (passesWithoutError([&] { return acceptValue(index, object); })) return true;
-    } catch (std::exception const& error) {
-      if (isOutOfMemory(error) || !absorbsInternalErrors()) throw;
-    }
+    auto const test = [&] { return acceptValue(index, object); };
+    if (absorbsInternalErrors() ? tolerateErrors<std::exception>(test) : tolerateErrors(test))
+      return true;
   }
   return false;
 }
@@ -79,7 +64,7 @@ bool NoCaseExpression::matches(ZELDataTypePtr const& type, ZELValue current, ZEL
 }
 
 bool FunctionHandleExpression::accept(ZELInterfacePtr const& object) {
-  return passesWithoutError([&] {
+  return tolerateErrors([&] {
     QvArrayHolder argument(makeArgument(object));
     QvArrayHolder answer;
     invokeFunctionHandle(function_, 1, answer.slot(), 1, argument.slot());

@@ -1,14 +1,13 @@
-#include <zelo/builtin/handle/findobj/query_parser.hpp>
-
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <zelo/builtin/handle/findobj/conditions.hpp>
+#include <zelo/builtin/handle/findobj/query_parser.hpp>
 #include <zelo/classes/class_table.hpp>
-#include <zelo/core/context_guard.hpp>
-#include <zelo/core/errors.hpp>
+#include <zelo/core/messages.hpp>
 #include <zelo/core/object_array.hpp>
+#include <zelo/core/tolerate.hpp>
 
 namespace zelo {
 namespace {
@@ -36,9 +35,9 @@ enum class FindOption {
 };
 
 /// In the order of FindOption.
-constexpr char const* kOptionWords[] = {
-    "-depth",    "-and",   "-or",       "-xor",    "-not",   "-regexp", "-nocase",
-    "-function", "-class", "-property", "-method", "-event", "-isa"};
+constexpr char const* kOptionWords[] = {"-depth",  "-and",    "-or",       "-xor",   "-not",
+                                        "-regexp", "-nocase", "-function", "-class", "-property",
+                                        "-method", "-event",  "-isa"};
 
 FindOption classifyFindOption(qvArray const* argument) {
   if (classOfArgument(argument) != kQvChar || qvIsEmpty(argument) ||
@@ -79,13 +78,8 @@ constexpr OperandError kIncompletePair{"VELKOR:findobj:IncompletePVPair",
 
 /// A class that is not loaded has no objects to find, so it is no error and is not loaded for this.
 ZELInterfacePtr findMetaClass(ZELNameID const& name) {
-  LanguageCallGuard const guard;
-  try {
-    return lookupClassInterfaceByName(name, /*load=*/false);
-  } catch (std::exception const& error) {
-    if (isOutOfMemory(error)) throw;
-    return {};
-  }
+  return tolerateErrors<std::exception>(
+      [&]() -> ZELInterfacePtr { return lookupClassInterfaceByName(name, /*load=*/false); });
 }
 
 /// Reads the whole query, a group, or the operand of "-not".
@@ -294,7 +288,8 @@ FindExpressionPtr FindQueryParser::takeConjunction() {
   FindExpressionPtr conjunction;
   for (; !terms_.empty(); terms_.pop_back()) {
     FindExpressionPtr& term = terms_.back();
-    if (conjunction) term = std::make_unique<AndExpression>(std::move(term), std::move(conjunction));
+    if (conjunction)
+      term = std::make_unique<AndExpression>(std::move(term), std::move(conjunction));
     conjunction = std::move(term);
   }
   return conjunction;

@@ -1,11 +1,10 @@
-#include <zelo/builtin/handle/property_pairs/partial_names.hpp>
-
 #include <zelo/bridge/object_functions.hpp>
+#include <zelo/builtin/handle/property_pairs/partial_names.hpp>
 #include <zelo/classes/class_object.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/builtin_infos.hpp>
-#include <zelo/core/context_guard.hpp>
 #include <zelo/core/errors.hpp>
+#include <zelo/core/tolerate.hpp>
 #include <zelo/core/upcalls.hpp>
 
 namespace zelo {
@@ -79,13 +78,8 @@ ZELInterfacePtr findClassProperty(ZELInterfacePtr const& object, ZELClass* cls,
 }
 
 ZELInterfacePtr findClassPropertyQuietly(ZELClass* cls, char const* name) {
-  LanguageCallGuard const guard;
-  try {
-    return propertyOf(findClassMemberByName(*toClassObject(cls), name));
-  } catch (Quorvane::System::IUserException const& error) {
-    if (isOutOfMemory(error)) throw;
-    return {};
-  }
+  return tolerateErrors(
+      [&] { return propertyOf(findClassMemberByName(*toClassObject(cls), name)); });
 }
 
 ZELInterfacePtr findSetGetProperty(ZELInterfacePtr const& object, ZELClass* cls,
