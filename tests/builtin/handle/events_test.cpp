@@ -189,6 +189,14 @@ TEST_F(Events, AListenerClassMayBeDerivedFrom) {
   EXPECT_EQ(log, "x");
 }
 
+TEST_F(Events, SourcesMayLieInCellsOfAnyDepth) {
+  Value const a = bell("a");
+  Value nested = a;
+  for (int depth = 0; depth < 1000; ++depth) nested = Value::cell({nested});
+  EXPECT_THAT(make("event.listener", nested, "E", logging("")).get("Source").cells(),
+              ElementsAre(a));
+}
+
 TEST_F(Events, BadSourcesLeaveTheOldOnesInPlaceButUnheard) {
   Value const a = bell("a");
   Value listener = make("event.listener", a, "E", loggingSource());
@@ -296,6 +304,17 @@ TEST_F(Events, AListenerMayDeleteTheEventDataThatIsBeingSent) {
   host.call("addlistener", h, "E", host.function([&] { host.call("delete", data); }));
   host.call("notify", h, "E", data);
   EXPECT_EQ(log, "a");
+}
+
+TEST_F(Events, EventDataThatIsConstructedTwiceLeaksNoRecord) {
+  host.writeClass("Echo", "class Echo < event.EventData\nmethod obj = Echo()\nsuper manual");
+  Value const h = bell("a");
+  host.bind("Echo.Echo", [&](Value& obj) {
+    host.constructSuper(obj, "event.EventData");
+    host.call("notify", h, "E", obj);
+    host.constructSuper(obj, "event.EventData");
+  });
+  EXPECT_EQ(make("Echo").get("EventName").text(), "E");
 }
 
 TEST_F(Events, EventDataThatWasNeverSentReadsAsEmpty) {

@@ -142,6 +142,25 @@ TEST_F(Findobj, AsksFunctionsOfTheObjectOrOfAProperty) {
             std::vector<std::string>(8, "VELKOR:findobj:FunctionHandleReturnValue"));
 }
 
+TEST_F(Findobj, RunningOutOfMemoryIsNoMismatch) {
+  Value const exhausted =
+      host.function([] { standin::raiseError("VELKOR:class:OutOfMemory", "full"); });
+  EXPECT_THAT([&] { find({"-function", exhausted}); }, Raises("VELKOR:class:OutOfMemory"));
+}
+
+TEST_F(Findobj, AFunctionMayKeepTheValueThatItIsGiven) {
+  Value holder = make("Crate"), member = named("Crate", "kept"), kept;
+  member.set("X", member);
+  holder.set("X", member);
+  member = {};
+  host.value("findobj", holder, "-function", "X", host.function([&](Value x) {
+    kept = x;
+    return true;
+  }));
+  holder = {};
+  EXPECT_EQ(namesOf(kept), "kept");
+}
+
 TEST_F(Findobj, ReadsPropertiesAsItsCaller) {
   EXPECT_EQ(find({"Secret", 1}), "");
   host.runAs("Crate", [&] { log = find({"Secret", 1}); });

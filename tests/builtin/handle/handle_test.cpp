@@ -79,13 +79,15 @@ TEST_F(Handle, AddpropAddsToOneObjectAndFindpropFindsIt) {
   EXPECT_THAT(none.size(), ElementsAre(0, 0));
 }
 
-TEST_F(Handle, AddpropRefusesTakenAndEmptyNames) {
+TEST_F(Handle, AddpropRefusesTakenAndEmptyNamesAndDeletedObjects) {
   Value const a = make("Thing");
   host.call("addlistener", a, "PropertyAdded", logging("added"));
   EXPECT_THAT([&] { host.call("addprop", a, "P"); },
               Raises("VELKOR:class:PropertyInUse", "'P' is already defined as a property."));
   EXPECT_THAT([&] { host.call("addprop", a, ""); },
               Raises("VELKOR:class:EmptyDynamicPropName", testing::HasSubstr("class Thing:")));
+  host.call("delete", a);
+  EXPECT_THAT([&] { host.call("addprop", a, "Late"); }, Raises("VELKOR:class:InvalidHandle"));
   EXPECT_EQ(log, "");
 }
 

@@ -158,6 +158,7 @@ TEST_F(Heterogeneous, MalformedAssignmentsAreRefused) {
   EXPECT_THAT(assign({5, level("[]", 1), a}), Raises("VELKOR:class:InvalidIndexForm"));
   EXPECT_THAT(assign({5, element(1), a}), Raises("VELKOR:class:InvalidHeterogeneousObject"));
   EXPECT_THAT(assign({a, level("{}", Value::cell({1})), a}), Raises("VELKOR:class:CellIndex"));
+  EXPECT_THAT([&] { host.values(2, "subsasgn", a, element(2), a); }, Raises("VELKOR:maxlhs"));
 }
 
 TEST_F(Heterogeneous, OnlySealedMethodsTakeAMixedArray) {
@@ -165,6 +166,24 @@ TEST_F(Heterogeneous, OnlySealedMethodsTakeAMixedArray) {
   EXPECT_THAT([&] { host.value("eq", x, x); }, Raises("VELKOR:class:UnsealedMethod"));
   host.call("delete", x);
   EXPECT_THAT(host.value("isvalid", x).numbers(), ElementsAre(0, 0));
+}
+
+TEST_F(Heterogeneous, FindobjGivesTheClassOfAnObjectWhoseDeletionHasBegun) {
+  host.setFeature("TreeConnect", 1);
+  derive("Node", "R & TreeNode");
+  derive("Bud", "Node");
+  Value const parent = make("Node"), child = make("Bud");
+  host.call("addChildren", parent, child);
+  host.call("addlistener", child, "ObjectBeingDestroyed",
+            host.function([&] { log = kindOf(host.value("findobj", parent, "-class", "Bud")); }));
+  host.call("delete", child);
+  EXPECT_EQ(log, "Bud");
+}
+
+TEST_F(Heterogeneous, TheDisplayListsOnlyElementsThatHaveAnObject) {
+  Value const mixed = row(make("A"), make("A1"), make("B"));
+  omSetArrayElement(mixed.array(), 1, nullptr);
+  EXPECT_THAT(host.display(mixed), testing::HasSubstr("(A, B)"));
 }
 
 TEST_F(Heterogeneous, NativeCodeCanSetTheClassOfAnArrayThatItHasFilled) {

@@ -1,12 +1,9 @@
-#include <zelo/builtin/handle/findobj/search.hpp>
-
 #include <deque>
 #include <vector>
 
 #include <zelo/builtin/handle/findobj/query_parser.hpp>
+#include <zelo/builtin/handle/findobj/search.hpp>
 #include <zelo/builtin/handle/heterogeneous/common_superclass.hpp>
-#include <zelo/builtin/handle/heterogeneous/heterogeneous_array.hpp>
-#include <zelo/core/array_holder.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/host/sendra.hpp>
 
@@ -54,14 +51,7 @@ qvArray* findobjSearch(qvArray const* objects, std::span<qvArray const* const> q
   std::vector<ZELInterfacePtr> found;
   if (expression) found = findMatches(objects, *expression, isTreeSearch(objects) ? depth : 0);
   if (found.empty()) return omCreateZELOEmpty(className);
-
-  // The class of the input stays if the query's own functions have deleted all that was found.
-  QvArrayHolder result(omCreateZELOMatrix(found.size(), 1, className));
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    omSetArrayElement(result.get(), i, std::move(found[i]));
-  }
-  omSetClassOfHeterogeneousArray(result.get());
-  return result.release();
+  return createObjectColumn(std::move(found), className);
 }
 
 }  // namespace zelo

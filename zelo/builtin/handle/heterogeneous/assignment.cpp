@@ -1,9 +1,8 @@
-#include <zelo/builtin/handle/heterogeneous/assignment.hpp>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include <zelo/builtin/handle/heterogeneous/assignment.hpp>
 #include <zelo/builtin/handle/heterogeneous/common_superclass.hpp>
 #include <zelo/core/messages.hpp>
 #include <zelo/core/object_array.hpp>
@@ -23,7 +22,7 @@ struct Assignment {
 
   /// The same, with another target and first value.
   Assignment with(qvArray const* newTarget, qvArray const* newValue) const {
-    return {newTarget, chain, newValue, furtherValues};
+    return {newTarget, chain, newValue, furtherValues, nlhs};
   }
 
   qvArray const* target;
@@ -31,6 +30,7 @@ struct Assignment {
   qvArray const* chain;
   qvArray const* value;
   ArrayList furtherValues = {};
+  int nlhs = 1;
 };
 
 IndexKind kindOfFirstLevel(qvArray const* chain) {
@@ -66,7 +66,7 @@ bool holdSameObjects(qvArray const* a, qvArray const* b) {
 }
 
 QvArrayHolder assignByBuiltin(Assignment const& assignment) {
-  return callBuiltinFunction("subsasgn", assignment.inputs());
+  return callBuiltinFunction("subsasgn", assignment.inputs(), assignment.nlhs);
 }
 
 QvArrayHolder assignByMethod(Assignment const& assignment) {
@@ -140,9 +140,10 @@ QvArrayHolder assignElements(Assignment const& assignment) {
 
 }  // namespace
 
-QvArrayHolder hetAssign(ArrayList inputs) {
+QvArrayHolder hetAssign(ArrayList inputs, int nlhs) {
   if (inputs.size() < 3) qvErrMsg(kQvTooFewInputs);
-  Assignment const assignment{inputs[0], inputs[1], inputs[2], inputs.subspan(3)};
+  Assignment const assignment{inputs[0], inputs[1], inputs[2], inputs.subspan(3),
+                              std::max(nlhs, 1)};
 
   IndexKind const kind = kindOfFirstLevel(assignment.chain);
   if (!isHeterogeneousHandle(assignment.target) && !isEmptyDouble(assignment.target)) {

@@ -1,12 +1,12 @@
-#include <zelo/builtin/handle/heterogeneous/common_superclass.hpp>
-
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <zelo/bridge/arrays/array_class.hpp>
+#include <zelo/builtin/handle/heterogeneous/common_superclass.hpp>
 #include <zelo/builtin/handle/heterogeneous/heterogeneous_array.hpp>
 #include <zelo/classes/class_table.hpp>
+#include <zelo/core/array_holder.hpp>
 #include <zelo/core/errors.hpp>
 
 namespace zelo {
@@ -121,6 +121,19 @@ void setObjectArrayClass(qvArray* array, bool requireHeterogeneousHandles) {
   }
   qvSetHeterogeneous(array, true);
   labelArray(array, findCommonSuperclass(classes));
+}
+
+qvArray* createObjectColumn(std::vector<ZELInterfacePtr> objects, ZELNameID const& otherwise) {
+  // This label stays if the deletion of every object has begun.
+  auto const first = std::find_if(objects.begin(), objects.end(),
+                                  [](ZELInterface const* object) { return object->getClass(); });
+  QvArrayHolder column(omCreateZELOMatrix(
+      objects.size(), 1, first == objects.end() ? otherwise : (*first)->getClass()->getName()));
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    omSetArrayElement(column.get(), i, std::move(objects[i]));
+  }
+  omSetClassOfHeterogeneousArray(column.get());
+  return column.release();
 }
 
 void raiseInvalidHeterogeneousArray() {

@@ -20,9 +20,9 @@ inline constexpr auto& heterogeneousHandleClassID = knownName<"HeterogeneousHand
 /// Raises VELKOR:class:MultipleInheritanceFromHeterogeneousHandle if it has several.
 ZELClass* findHeterogeneousRoot(ZELClass* cls);
 
-/// Of the ancestors that all `classes`, at least one, share within HeterogeneousHandle's hierarchy, the one that
-/// is nearest to the class farthest from it. Raises VELKOR:class:AmbiguousSuperclass if there is
-/// none, or a tie.
+/// Of the ancestors that all `classes`, at least one, share within HeterogeneousHandle's hierarchy,
+/// the one that is nearest to the class farthest from it. Raises VELKOR:class:AmbiguousSuperclass
+/// if there is none, or a tie.
 ZELClass& findCommonSuperclass(std::span<ZELClass* const> classes);
 
 /// The loaded class that an object array is labelled with; null for any other array.
@@ -34,6 +34,10 @@ void labelArray(qvArray* array, ZELClass& cls);
 /// common superclass. With `requireHeterogeneousHandles`, a mix with classes outside that hierarchy
 /// raises VELKOR:class:InvalidHeterogeneousArray rather than VELKOR:class:AmbiguousSuperclass.
 void setObjectArrayClass(qvArray* array, bool requireHeterogeneousHandles);
+
+/// A new column of `objects`, with the class that they give it; that is `otherwise` if all have
+/// lost theirs. Raises VELKOR:class:InvalidHeterogeneousArray and VELKOR:class:AmbiguousSuperclass.
+qvArray* createObjectColumn(std::vector<ZELInterfacePtr> objects, ZELNameID const& otherwise);
 
 [[noreturn]] void raiseInvalidHeterogeneousArray();
 

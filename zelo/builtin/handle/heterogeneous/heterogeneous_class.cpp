@@ -41,7 +41,8 @@ class ConcatenationMI : public HetMethodsBaseMI {
 
 struct HetHandleCatMI final : ConcatenationMI {
   HetHandleCatMI()
-      : ConcatenationMI("cat", "Heterogeneous concatenation", {{nullptr, "double"}, any(), any()}) {}
+      : ConcatenationMI("cat", "Heterogeneous concatenation", {{nullptr, "double"}, any(), any()}) {
+  }
 };
 
 struct HetHandleVertcatMI final : ConcatenationMI {
@@ -65,7 +66,7 @@ struct HetHandleSubsasgnMI final : HetMethodsBaseMI {
                           .varargout = true}) {}
 
   void run(MethodCall const& call) override {
-    call.setResult(hetAssign(call.inputs()).release());
+    call.setResult(hetAssign(call.inputs(), *call.nlhs).release());
     *call.nlhs = 1;
   }
 };

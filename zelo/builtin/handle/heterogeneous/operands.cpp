@@ -1,11 +1,12 @@
-#include <zelo/builtin/handle/heterogeneous/operands.hpp>
-
+#include <algorithm>
 #include <string>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/numeric/conversion/cast.hpp>
 
 #include <zelo/bridge/calls/language_call.hpp>
 #include <zelo/builtin/handle/heterogeneous/common_superclass.hpp>
+#include <zelo/builtin/handle/heterogeneous/operands.hpp>
 #include <zelo/core/host_call.hpp>
 #include <zelo/core/messages.hpp>
 #include <zelo/core/object_array.hpp>
@@ -46,7 +47,8 @@ QvArrayHolder convertForHeterogeneousArray(ZELClass const& cls, qvArray const* v
 
   if (!result || result->get_class_id() == kQvNone) {
     raiseMessageError("VELKOR:class:NoConversionResult",
-                      Message::ERR_ZELO_HETARRAY_NO_CONVERSION_RESULT, source, source, requiredName);
+                      Message::ERR_ZELO_HETARRAY_NO_CONVERSION_RESULT, source, source,
+                      requiredName);
   }
   if (!qvIsA(result.get(), requiredName.c_str())) {
     raiseMessageError("VELKOR:class:InvalidConversionResult",
@@ -61,14 +63,16 @@ QvArrayHolder convertForHeterogeneousArray(ZELClass const& cls, qvArray const* v
   return result;
 }
 
-QvArrayHolder callBuiltinFunction(char const* name, ArrayList inputs) {
-  QvArrayHolder output;
-  if (Mdispatcher* const dispatcher = Mdispatcher::pDMain) {
-    int const function = dispatcher->set_sfuncname_to_funcidx(name);
-    dispatcher->lookup_builtin(function, countOf(inputs), inputs.data())
-        ->dispatch(1, output.slot(), countOf(inputs), inputs.data());
-  }
-  return output;
+QvArrayHolder callBuiltinFunction(char const* name, ArrayList inputs, int nlhs) {
+  Mdispatcher* const dispatcher = Mdispatcher::pDMain;
+  if (!dispatcher) return {};
+
+  boost::container::small_vector<qvArray*, 1> outputs(nlhs, nullptr);
+  int const function = dispatcher->set_sfuncname_to_funcidx(name);
+  dispatcher->lookup_builtin(function, countOf(inputs), inputs.data())
+      ->dispatch(nlhs, outputs.data(), countOf(inputs), inputs.data());
+  std::for_each(outputs.begin() + 1, outputs.end(), qvDestroyArray);
+  return QvArrayHolder(outputs.front());
 }
 
 QvArrayHolder callBoundFunction(char const* name, ArrayList inputs) {

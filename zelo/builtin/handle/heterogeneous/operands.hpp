@@ -36,9 +36,9 @@ QvArrayHolder relabelledCopy(qvArray const* array, ZELClass& cls);
 QvArrayHolder convertForHeterogeneousArray(ZELClass const& cls, qvArray const* value,
                                            ZELClass const& required);
 
-/// The output of the host's own function of that name, whatever methods the inputs have. None if
-/// there is no dispatcher.
-QvArrayHolder callBuiltinFunction(char const* name, ArrayList inputs);
+/// The first of `nlhs` outputs of the host's own function of that name, whatever methods the inputs
+/// have. None if there is no dispatcher.
+QvArrayHolder callBuiltinFunction(char const* name, ArrayList inputs, int nlhs = 1);
 
 /// The output of the function or method that a call of `name` with these inputs reaches. None if
 /// there is no dispatcher.

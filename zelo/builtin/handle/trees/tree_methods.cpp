@@ -1,12 +1,9 @@
-#include <zelo/builtin/handle/trees/tree_methods.hpp>
-
 #include <string_view>
-#include <vector>
 
 #include <zelo/builtin/handle/arguments.hpp>
-#include <zelo/builtin/handle/heterogeneous/heterogeneous_array.hpp>
+#include <zelo/builtin/handle/heterogeneous/common_superclass.hpp>
 #include <zelo/builtin/handle/trees/tree_links.hpp>
-#include <zelo/core/array_holder.hpp>
+#include <zelo/builtin/handle/trees/tree_methods.hpp>
 #include <zelo/core/builtin_infos.hpp>
 
 namespace zelo {
@@ -73,16 +70,7 @@ struct GetChildrenMI final : NativeMethodInfo {
 
   void run(MethodCall const& call) override {
     ZELInterface const* const node = targetObject(call.prhs[0]);
-    std::vector<ZELInterfacePtr> children = collect(childrenOf(node));
-    // A child is still linked, but has no class, while its parent hears of its removal.
-    bool const firstHasClass = !children.empty() && children.front()->getClass();
-    QvArrayHolder result(omCreateZELOMatrix(
-        children.size(), 1, classNameOf(firstHasClass ? children.front().get() : node)));
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      omSetArrayElement(result.get(), i, std::move(children[i]));
-    }
-    omSetClassOfHeterogeneousArray(result.get());
-    call.setResult(result.release());
+    call.setResult(createObjectColumn(collect(childrenOf(node)), classNameOf(node)));
   }
 };
 
@@ -96,16 +84,18 @@ class ConnectBaseMI : public NativeMethodInfo {
   };
 
   ConnectBaseMI(Names const& names, MemberAccess access, SignatureDeclaration const& signature)
-      : NativeMethodInfo({.name = access == MemberAccess::Public ? names.ifPublic : names.ifProtected,
-                          .description = names.description,
-                          .access = access},
-                         signature) {}
+      : NativeMethodInfo(
+            {.name = access == MemberAccess::Public ? names.ifPublic : names.ifProtected,
+             .description = names.description,
+             .access = access},
+            signature) {}
 };
 
 struct TreeNodeAddChildrenMI final : ConnectBaseMI {
   TreeNodeAddChildrenMI(NodeTypes const& types, MemberAccess access)
-      : ConnectBaseMI({"addChildren", "ptdAddChildren", "Add objects to child list"}, access,
-                      {.inputs = {types.one, types.many, {nullptr, "string"}}, .optionalInputs = 1}) {}
+      : ConnectBaseMI(
+            {"addChildren", "ptdAddChildren", "Add objects to child list"}, access,
+            {.inputs = {types.one, types.many, {nullptr, "string"}}, .optionalInputs = 1}) {}
 
   void run(MethodCall const& call) override {
     std::string_view const position = call.nrhs > 2 ? orEmpty(call.text(2)) : "last";
