@@ -152,6 +152,26 @@ TEST_F(Definition, AnExpressionMayHaveNoValue) {
   EXPECT_THAT([&] { host.call("Vague"); }, Raises("VELKOR:class:BadAttributeValue"));
 }
 
+TEST_F(Definition, AnAttributesExpressionMayCostTheClassItsLife) {
+  host.bindExpression("giveUp", [] {
+    zeloVAPI_DoneWithClassDef("Brief", false);
+    return true;
+  });
+  host.writeClass("Brief", "class Brief\n property P [Hidden=giveUp]\n property Q");
+  host.loadFile(host.folder().file("Brief"));
+  EXPECT_THAT([] { zeloVAPI_GetMetaObjectFromString("Brief"); }, Raises("VELKOR:class:NoMetaData"));
+}
+
+TEST_F(Definition, AnInterruptAlsoDiscardsTheClass) {
+  using Quorvane::System::InterruptException;
+  host.bindExpression("interrupted", [] { throw InterruptException(); });
+  host.writeClass("Halted", "class Halted");
+  ZELNameID const name = zeloVAPI_NewClass(host.folder().file("Halted").c_str(), false);
+  EXPECT_THROW(zeloVAPI_NewClassAttribute(name, "Hidden", "interrupted"), InterruptException);
+  EXPECT_THAT([] { zeloVAPI_GetMetaObjectFromString("Halted"); },
+              Raises("VELKOR:class:NoMetaData"));
+}
+
 TEST_F(Definition, AFileCannotReplaceABuiltInClass) {
   host.writeClass("dynamicprops", "class dynamicprops");
   ZELClass const* const original = ZELClass::getClass("dynamicprops");

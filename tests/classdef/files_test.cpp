@@ -57,7 +57,8 @@ using Packages = Files;
 using Changes = Files;
 
 TEST_F(ClassFolders, TheirFilesAreMethodsAndThoseOfThePrivateFolderArePrivate) {
-  host.writeClass("+geo/@Circle/Circle", "class Circle\n property R [Access=private] = 2\n declare unit() [Static]");
+  host.writeClass("+geo/@Circle/Circle",
+                  "class Circle\n property R [Access=private] = 2\n declare unit() [Static]");
   host.writeFunction("+geo/@Circle/area", [&](Value obj) { return host.call("helper", obj); });
   host.writeFunction("+geo/@Circle/unit", answering("unit"));
   host.writeFunction("+geo/@Circle/private/helper", [](Value obj) { return obj.get("R"); });
@@ -96,7 +97,8 @@ TEST_F(ClassFolders, OtherFoldersAddClassFunctionsOnlyWhereTheClassAllowsThem) {
 
 TEST_F(ClassFolders, ANativeClassMayKeepMethodsInThem) {
   NativeClass hybrid("Hybrid");
-  hybrid.populate([](ZELClass& cls) { cls.addStaticExtendedCPPMethod("greet", MemberAccess::Public, false); });
+  hybrid.populate(
+      [](ZELClass& cls) { cls.addStaticExtendedCPPMethod("greet", MemberAccess::Public, false); });
   EXPECT_THAT([&] { host.call("Hybrid.greet"); }, Raises("VELKOR:class:undefinedMethod"));
   host.writeFunction("@Hybrid/greet", answering("hello"));
   EXPECT_EQ(host.call("Hybrid.greet").text(), "hello");
@@ -108,7 +110,9 @@ TEST_F(Packages, FollowTheOrderOfThePathAndGoWithTheirLastFolder) {
     other.writeFunction(name, answering("other"));
     first.writeFunction(name, answering("first"));
   }
-  auto const winners = [&] { return host.call("kit.which").text() + ' ' + host.call("kit.deep.which").text(); };
+  auto const winners = [&] {
+    return host.call("kit.which").text() + ' ' + host.call("kit.deep.which").text();
+  };
 
   host.addPath(other);
   EXPECT_EQ(winners(), "other other");
@@ -131,7 +135,8 @@ TEST_F(Packages, ListEverythingThatLoads) {
 
   auto const names = [&](char const* list) {
     std::vector<std::string> found;
-    for (Value const& member : host.call("meta.package.fromName", "lib").get(list).cells()) found.push_back(member.get("Name").text());
+    for (Value const& member : host.call("meta.package.fromName", "lib").get(list).cells())
+      found.push_back(member.get("Name").text());
     return found;
   };
   EXPECT_THAT(names("Classes"), UnorderedElementsAre("lib.Plain", "lib.Filed"));
@@ -139,12 +144,21 @@ TEST_F(Packages, ListEverythingThatLoads) {
   EXPECT_THAT(names("Packages"), ElementsAre("lib.inner"));
 }
 
+TEST_F(Packages, RunningOutOfMemoryDoesNotShortenAListing) {
+  host.bindExpression("exhausted", [] { standin::raiseError("VELKOR:class:OutOfMemory", "full"); });
+  host.writeClass("tight.Large", "class Large [Hidden=exhausted]");
+  EXPECT_THAT([&] { host.value("meta.package.fromName", "tight").get("Classes"); },
+              Raises("VELKOR:class:OutOfMemory"));
+}
+
 TEST_F(Packages, AFunctionWhoseFileIsGoneIsUndefined) {
   host.writeFunction("box.open", answering("open"));
   host.writeFunction("box.other", answering("other"));
   EXPECT_EQ(host.call("box.open").text(), "open");
   host.removeFile("box.open");
-  EXPECT_THAT([&] { host.call("box.open"); }, Raises("VELKOR:class:undefinedMethod", HasSubstr("Method 'open' is not defined for class 'box'")));
+  EXPECT_THAT([&] { host.call("box.open"); },
+              Raises("VELKOR:class:undefinedMethod",
+                     HasSubstr("Method 'open' is not defined for class 'box'")));
 }
 
 TEST_F(Changes, AnEditWaitsUntilTheLastObjectHasGone) {
@@ -179,6 +193,18 @@ TEST_F(Changes, AnEditOfAnUnusedClassClearsItWithItsSubclassesAndTellsTheCompile
   EXPECT_THAT(propertiesOfNew("Branch"), ElementsAre("B"));
 }
 
+TEST_F(Changes, AnEditedAncestorIsNotClearedFromUnderAClassThatIsBeingBuilt) {
+  host.writeClass("Top", "class Top\n property A");
+  host.writeClass("Middle", "class Middle < Top");
+  host.writeClass("Bottom", "class Bottom < Middle & Top");
+  Value old = host.call("Middle");
+  host.writeClass("Top", "class Top\n property B");
+  old = {};
+
+  EXPECT_THAT(propertiesOfNew("Bottom"), ElementsAre("A"));
+  EXPECT_THAT(takeUpdateWarning(), HasSubstr("The class file for 'Top' has been changed;"));
+}
+
 TEST_F(Changes, AnEditBetweenTheParseAndTheFirstUseCounts) {
   host.writeClass("Early", "class Early\n property A");
   host.loadFile(host.folder().file("Early"));
@@ -204,7 +230,10 @@ TEST_F(Changes, TheUserHearsOfAFileThatIsMissingOrHidden) {
 
   other.writeClass("Moved", "class Moved");
   host.evaluate("?Moved");
-  EXPECT_THAT(takeUpdateWarning(), AllOf(HasSubstr("was found in directory '" + other.path().string()), HasSubstr("original class file in directory '" + host.folder().path().string())));
+  EXPECT_THAT(
+      takeUpdateWarning(),
+      AllOf(HasSubstr("was found in directory '" + other.path().string()),
+            HasSubstr("original class file in directory '" + host.folder().path().string())));
 
   other.removeFile("Moved");
   host.removeFile("Moved");
@@ -248,7 +277,8 @@ TEST_F(Changes, AClassIsNotClearedFromUnderItsOwnDefaultsAndMembers) {
   host.writeClass("Restless", "class Restless\n property A = wander\n property B = lookUp");
   host.writeClass("Wild", "class Wild [Enumeration] < double\n enum One(wander)\n enum Two(2)");
 
-  EXPECT_EQ(host.evaluate("?Restless").get("Properties").cells()[0].get("DefaultValue").scalar(), 1);
+  EXPECT_EQ(host.evaluate("?Restless").get("Properties").cells()[0].get("DefaultValue").scalar(),
+            1);
   EXPECT_EQ(host.call("Restless").get("B").text(), "Restless");
   EXPECT_EQ(host.call("double", host.evaluate("Wild.Two")).scalar(), 2);
 }

@@ -301,6 +301,15 @@ TEST_F(Enumerations, ArgumentsGoToTheFirstSuperclassAndOnlyMembersCanBeMade) {
   EXPECT_THAT([&] { host.call("Level", Value::row({1, 2})); }, Raises("VELKOR:class:InvalidEnum"));
 }
 
+TEST_F(Enumerations, AnUnsetArgumentIsEmpty) {
+  host.bindExpression("{unset}", [] { return Value::adopt(qvCreateCellMatrix_730(1, 1)); });
+  host.writeClass("Noted", "class Noted < handle\n method obj = Noted(note)");
+  host.writeClass("Remark", "class Remark [Enumeration] < Noted\n enum Blank(unset)");
+  host.bind("Noted.Noted", [&](Value&, Value note) { log.push_back(note.className()); });
+  host.evaluate("Remark.Blank");
+  EXPECT_THAT(log, ElementsAre("double"));
+}
+
 class SaveHooks : public Members {
  protected:
   void SetUp() override {

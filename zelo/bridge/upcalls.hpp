@@ -32,7 +32,7 @@ bool isMDefinedClass(ZELClass const* cls);
 /// Whether the builder has begun the class and not finished it.
 bool isClassBeingDefined(ZELClass const* cls);
 /// Whether `name` is a plain function, rather than a method, of the class's folder.
-bool hasClassFunction(ZELClass* cls, char const* name);
+bool isClassFunction(ZELClass* cls, char const* name);
 /// A local function of the class's file or, with `inClassFolder`, a file of its folder.
 Mfh_VELKOR_fn* lookupMClassFunction(ZELClass* cls, char const* name, bool inClassFolder);
 

@@ -11,7 +11,7 @@
 // arrive; superclasses and attribute names are not looked at until the class is first used.
 //
 // A user error in one of the calls in between discards the class before it reaches the parser. A
-// call for a class that is not being defined records nothing.
+// call for a class that is not being defined records nothing. All texts are copied.
 
 #include <vector>
 
@@ -46,12 +46,13 @@ ZELO_API ZELNameID zeloVAPI_NewClass(char const* path, bool unused);
 /// Ends the definition; without `success`, discards the class. Raises nothing.
 ZELO_API void zeloVAPI_DoneWithClassDef(ZELNameID const& className, bool success);
 
+/// Adds a direct superclass, by its full name.
 ZELO_API void zeloVAPI_NewIsaBaseClass(ZELNameID const& className, char const* superclassName);
 
 /// Accepted and ignored.
 ZELO_API void zeloVAPI_NewUsesBaseClass(ZELNameID const& className, char const* name);
 
-/// `value` is an expression, evaluated at once.
+/// `value` is an expression, evaluated at once; its errors pass on.
 ZELO_API void zeloVAPI_NewClassAttribute(ZELNameID const& className, char const* attribute,
                                          char const* value);
 
@@ -96,28 +97,31 @@ ZELO_API ZELNameID zeloVAPI_NewEvent(ZELNameID const& className, char const* nam
 ZELO_API ZELNameID zeloVAPI_NewEnumeration(ZELNameID const& className, char const* name,
                                            char const* arguments);
 
-// In the attribute calls of members, `value` is an expression, evaluated at once; an access may be
-// written without quotes. An attribute of an unknown property, event or enumeration member is
-// dropped.
+// In the attribute calls of members, `value` is an expression, evaluated at once; its errors pass
+// on. An access may be written without quotes.
 
+/// Does nothing for a property that has not been handed over.
 ZELO_API void zeloVAPI_NewPropAttribute(ZELNameID const& className, ZELNameID const& property,
                                         char const* attribute, char const* value);
 
-/// Raises VELKOR:class:SetGetWithAttributes for a "get." or "set." method.
+/// Raises VELKOR:class:SetGetWithAttributes for a "get." or "set." method, and for one that has not
+/// been handed over.
 ZELO_API void zeloVAPI_NewMethodAttribute(ZELNameID const& className, ZELNameID const& method,
                                           char const* attribute, char const* value);
 
+/// Does nothing for an event that has not been handed over.
 ZELO_API void zeloVAPI_NewEventAttribute(ZELNameID const& className, ZELNameID const& event,
                                          char const* attribute, char const* value);
 
+/// Does nothing for a member that has not been handed over.
 ZELO_API void zeloVAPI_NewEnumAttribute(ZELNameID const& className, ZELNameID const& member,
                                         char const* attribute, char const* value);
 
 /// The interned `text`; nothing is looked up.
 ZELO_API ZELNameID zeloVAPI_StringToClassID(char const* text);
 
-/// A new 1x1 array with the meta.class object of the named class. Loads no class file.
-/// Raises VELKOR:class:NoMetaData.
+/// A new 1x1 array, which the caller owns, with the meta.class object of the named class. Loads no
+/// class file. Raises VELKOR:class:NoMetaData.
 ZELO_API qvArray* zeloVAPI_GetMetaObjectFromString(char const* className);
 
 /// The same for the class of the object array `value`.

@@ -32,7 +32,7 @@ bool isClassBeingDefined(ZELClass const* cls) {
   return info && info->isBeingDefined();
 }
 
-bool hasClassFunction(ZELClass* cls, char const* name) {
+bool isClassFunction(ZELClass* cls, char const* name) {
   MDefinedClassInfo const* const info = toMDefinedClassInfo(cls);
   return info && info->hasFunctionInfo(name);
 }
@@ -50,7 +50,8 @@ void omUnlockClass(ZELClass* cls) {
   if (MDefinedClassInfo* const info = toMDefinedClassInfo(cls)) info->unlockClass();
 }
 
-ZELInterfacePtr runConstructorOnObject(ZELNameID const& className, ZELInterfacePtr const& object, int nrhs, qvArray const** prhs) {
+ZELInterfacePtr runConstructorOnObject(ZELNameID const& className, ZELInterfacePtr const& object,
+                                       int nrhs, qvArray const** prhs) {
   ZELClass* const cls = checkClassIfNotNull(lookupClassByName(className, true), true);
   if (!cls) raise(InvalidClassMsgException(className));
 
@@ -73,13 +74,17 @@ std::optional<PropertySlot> getPropertySlot(ZELPropInfo const* property) {
   return PropertySlot{static_cast<int>(info.getOffset()), info.hasGetMethod(), info.hasSetMethod()};
 }
 
-void MPropInfo_Compute_Closure(ZELPropInfo* property, std::vector<int>& ids, std::vector<char const*>* names, Mfh_VELKOR_fn** function) {
-  if (isMPropInfo(property)) *function = static_cast<MPropInfo*>(property)->computeClosure(ids, names);
+void MPropInfo_Compute_Closure(ZELPropInfo* property, std::vector<int>& ids,
+                               std::vector<char const*>* names, Mfh_VELKOR_fn** function) {
+  if (isMPropInfo(property))
+    *function = static_cast<MPropInfo*>(property)->computeClosure(ids, names);
 }
 
 // Methods
 
-bool isMMethodInfo(ZELMethodInfo const* method) { return dynamic_cast<MMethodInfo const*>(method) != nullptr; }
+bool isMMethodInfo(ZELMethodInfo const* method) {
+  return dynamic_cast<MMethodInfo const*>(method) != nullptr;
+}
 
 bool isDeleteMethod(ZELMethodInfo const* method) {
   return dynamic_cast<MDestructorMI const*>(method) || isHandleDeleteMethod(method);

@@ -74,7 +74,7 @@ qvClassID getArrayClassID(qvArray const* array) {
 
 bool omIsClassFunction(qvClassID classID, char const* name) {
   ZELClassI* const cls = lookupClassByID(classID, false);
-  return cls && cls->areClassFunctionsAllowed() && hasClassFunction(cls, name);
+  return cls && cls->areClassFunctionsAllowed() && isClassFunction(cls, name);
 }
 
 bool omIsOpaqueValidForSwitch(qvArray const* array) {

@@ -6,7 +6,7 @@
 // Nothing here polls for that. The host unloads the file's module, or the path generation moves;
 // either way the handle drops the file's function and marks the file as possibly changed. Whoever
 // next asks for the class by name sees the mark, and has the class read again if nothing uses it
-// (class_ref.hpp). Otherwise the class keeps its members, its methods follow whatever file its name
+// (class_ref.cpp). Otherwise the class keeps its members, its methods follow whatever file its name
 // now leads to, and checkClassFile tells whether the user must be warned.
 
 #include <cstdint>
@@ -39,7 +39,8 @@ class MClassFileHandle final : private Mlm_LoadModuleClient<Mlm_VELKOR_fn> {
 
   /// The function of the file that the class's name leads to now, or null.
   Mfh_VELKOR_fn* refresh() {
-    if (!classFileFunction_ || refreshGeneration_ != currentPathGeneration()) [[unlikely]] findClassFile();
+    if (!classFileFunction_ || refreshGeneration_ != currentPathGeneration()) [[unlikely]]
+      findClassFile();
     return classFileFunction_;
   }
 

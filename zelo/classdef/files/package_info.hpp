@@ -23,7 +23,7 @@ struct PackageFunction {
 /// name: the class table finds their files itself.
 class MPackageInfo final : public ZELPackageInfo {
  public:
-  /// `name` is the last component of the package's.
+  /// `name` is relative to the package that is to take this in as a sub-package, if there is one.
   MPackageInfo(ZELString name, tolDir folder) : name_(std::move(name)), folders_{folder} {}
 
   char const* getName() const override { return name_; }

@@ -66,11 +66,14 @@ void clearAndDestroyPackage(ZELInterfacePtr const& metaPackage) {
 }
 
 MPackageInfo* findLoadedPackageInfo(ZELNameID const& name) {
-  return name.isNULL() ? nullptr : findMPackageInfo(packageObjectOf(lookupPackageInterfaceByName(name, false)));
+  return name.isNULL()
+             ? nullptr
+             : findMPackageInfo(packageObjectOf(lookupPackageInterfaceByName(name, false)));
 }
 
 void clearClassesDefinedIn(tolDir folder) {
-  ZELContext::ClassNames const* const recorded = getSystemContext().lookupFolderRecord(tolGetDirName(folder));
+  ZELContext::ClassNames const* const recorded =
+      getSystemContext().lookupFolderRecord(tolGetDirName(folder));
   if (!recorded) return;
   for (ZELNameID const& name : std::vector(recorded->begin(), recorded->end())) {
     if (findClassFile(name)) clearOrResetClass(name);
@@ -85,7 +88,8 @@ void onClassFolderRemoved(tolDir folder) {
     } else if (classFile->folder() == folder) {
       clearOrResetClass(name);
     }
-  } else if (Mobject_system* const objectSystem = droGetObjectSystem(); objectSystem && !classExists(name)) {
+  } else if (Mobject_system* const objectSystem = droGetObjectSystem();
+             objectSystem && !classExists(name)) {
     objectSystem->clearOpaqueClass(name.c_str());
   }
 }
@@ -101,7 +105,7 @@ void addPackageFolder(tolDir folder) {
     info->setStale(true);
     info->addFolder(folder);
   } else if (package) {
-    package->addPackageInfo(new MPackageInfo(tolGetBaseDirName(folder), folder));
+    package->addPackageInfo(new MPackageInfo(name, folder));
   } else if (tolGetDirType(tolGetParentDir(folder)) != tolDIR_PACKAGE) {
     // A nested package waits until its parent is asked for it.
     ZELPackage::addPackage(new MPackageInfo(name, folder));
@@ -125,7 +129,8 @@ void onPathClassFolderAdded(tolDir folder) {
   if (tolGetDirType(folder) != tolDIR_CLASS) return;
   MClassFileHandle* const classFile = findClassFile(classNameOfClassFolder(folder).c_str());
   if (!classFile) return;
-  classFile->hasClassFileInFolder(folder) ? resetUnlessBusy(classFile) : classFile->noteFolderChange();
+  classFile->hasClassFileInFolder(folder) ? resetUnlessBusy(classFile)
+                                          : classFile->noteFolderChange();
 }
 
 void onPathFolderRemoved(tolDir folder) {
