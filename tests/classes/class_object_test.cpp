@@ -197,6 +197,10 @@ TEST_F(ClassObject, ChoosesTheDefaultConstructor) {
                           zeliToMethod(get("Open").getConstructors()->getMethods().nextElement())};
   get("Heir").callSuperclassConstructors(heir, 1, &call, true);
   EXPECT_THAT(log, ElementsAre("Open0", "Bare1", "First0"));
+
+  call.className = "Nowhere";
+  EXPECT_THAT([&] { get("Heir").callSuperclassConstructors(heir, 1, &call, false); },
+              Raises("VELKOR:class:InvalidSuperClass"));
 }
 
 TEST_F(ClassObject, AModuleIsLockedWhileAnyInstanceOfItsClassLives) {
@@ -355,6 +359,11 @@ TEST_F(ClassObject, ACustomMetaClassIsInheritedAndLockedByItsUsers) {
   EXPECT_THAT(
       [] { get("Propertied").checkClass(true); },
       Raises("VELKOR:class:UndefinedCustomMetaClass", "The meta-class 'Meta' cannot be found."));
+  meta.propertyClass = "meta.method";
+  define("Misdescribed", {"User"},
+         [](ZELClass& cls) { cls.addProperty(ZELGenericProp::createNewGenericProp("p", "any")); });
+  EXPECT_THAT([] { get("Misdescribed").checkClass(true); },
+              Raises("VELKOR:class:UndefinedCustomMetaClass"));
 
   ZELClass::removeGlobalClass("Heir");
   EXPECT_TRUE(get("Meta").isLocked());

@@ -75,7 +75,9 @@ TEST(Definitions, FaultyOnesAreRefused) {
        "'E' is already defined as an event in the 'C' class",
        {"class A < handle\nevent E", "class C < A\nevent E"}},
       {"duplicateNamePropEvent", "'x'", {"class A < handle\nevent x", "class C < A\nproperty x"}},
-      {"duplicateNameMethodEvent", "'x'", {"class A < handle\nevent x", "class C < A\nmethod x(o)"}},
+      {"duplicateNameMethodEvent",
+       "'x'",
+       {"class A < handle\nevent x", "class C < A\nmethod x(o)"}},
       {"duplicateNameMethodEnum",
        "'x'",
        {"class A < handle\nmethod x(o)", "class C [Enumeration] < A\nenum x"}},
@@ -130,6 +132,16 @@ TEST(Definitions, ClassesThatDeriveFromEachOtherAreBothDiscarded) {
   EXPECT_EQ(ZELClass::getClass("B"), nullptr);
 }
 
+TEST(Definitions, AFinalisedClassCannotBeMadeASubclassOfItsSubclass) {
+  Host const host;
+  define("A");
+  define("B", {"A"});
+  finalized("B");
+  EXPECT_THAT([] { finalized("A")->addSuperclass("B"); },
+              Raises("VELKOR:class:RecursiveSuperClass"));
+  EXPECT_FALSE(finalized("A")->isSubclass("B"));
+}
+
 TEST(Definitions, AHalfBuiltClassAnswersUntilItIsChecked) {
   Host const host;
   define("Broken", {"Nowhere"});
@@ -159,11 +171,10 @@ TEST(Definitions, TheConcreteOfTwoDefinitionsIsInForceInEitherOrder) {
 
 TEST(Definitions, PrivateMembersOwnDefinitionsAndDiamondsDoNotClash) {
   Host host;
-  write(host,
-        {"class Top < handle\nproperty p [GetAccess=private, SetAccess=private]\nproperty q\n"
-         "event E\nmethod hidden(o) [Access=private, Sealed]",
-         "class Left < Top\nmethod f(o)", "class Right < Top\nmethod f(o)",
-         "class Bottom < Left & Right\nproperty p\nmethod f(o)\nmethod hidden(o)"});
+  write(host, {"class Top < handle\nproperty p [GetAccess=private, SetAccess=private]\nproperty q\n"
+               "event E\nmethod hidden(o) [Access=private, Sealed]",
+               "class Left < Top\nmethod f(o)", "class Right < Top\nmethod f(o)",
+               "class Bottom < Left & Right\nproperty p\nmethod f(o)\nmethod hidden(o)"});
   ZELClass* const bottom = finalized("Bottom");
   EXPECT_EQ(zeliClassOfMember(bottom->getProperty("p")), bottom);
   EXPECT_EQ(zeliClassOfMember(bottom->getEvent("E")), finalized("Top"));
@@ -173,8 +184,9 @@ TEST(Definitions, PrivateMembersOwnDefinitionsAndDiamondsDoNotClash) {
 
 TEST(Definitions, ACycleThroughAPropertyThatReplacedAnAbstractOneIsCollected) {
   Host host;
-  write(host, {"class Idea < handle\nproperty next [Abstract]",
-               "class Thing < handle\nproperty next", "class Node < Idea & Thing\nmethod delete(o)"});
+  write(host,
+        {"class Idea < handle\nproperty next [Abstract]", "class Thing < handle\nproperty next",
+         "class Node < Idea & Thing\nmethod delete(o)"});
   int deleted = 0;
   host.bind("Node.delete", [&](standin::Value) { ++deleted; });
   {

@@ -244,6 +244,12 @@ TEST_F(Members, EnumerationMembersAreFoundByValue) {
   EXPECT_EQ(nameOf("Real", host.evaluate("Real.Unknown")), "[]");
 }
 
+TEST_F(Members, CharDescribesAnEnumerationArrayHoweverLongItsClassName) {
+  std::string const name(2000, 'E');
+  ZELGenericClass::createNewGenericClass(name.c_str(), nullptr)->setEnumeration(true);
+  EXPECT_EQ(host.value("char", host.evaluate(name + ".empty")).text(), "0x0 " + name);
+}
+
 TEST_F(Members, AnEnumerationWithoutMembersNamesNoValue) {
   ZELGenericClass::createNewGenericClass("None", [](auto*, auto*, auto*) {})->setEnumeration(true);
   Value const one = 1;
