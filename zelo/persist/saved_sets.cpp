@@ -70,7 +70,9 @@ QvArrayHolder loadOldLayout(File& file, qvArray const* cell) {
 ZELClass* getFileWrapperClass() {
   ZELNameID const& name = knownName<"FileWrapper__">();
   if (!classExists(name)) ZELClass::addGlobalClass(new FileWrapperCI);
-  return findDefinedClass(name);
+  // Checked rather than just finalised: a first use that runs out of memory discards the class, and
+  // the next save makes it anew instead of meeting a half-built class that makes no instances.
+  return findDefinedClass(name)->checkClass(true);
 }
 
 qvArray* saveObjects(qvArray const* value, qvArray** savedSet) {
