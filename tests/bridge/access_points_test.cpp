@@ -62,7 +62,8 @@ TEST_F(Compiler, LearnsHowClassesAreRelated) {
 }
 
 TEST_F(Compiler, ReachesAPropertyWhereItIsStored) {
-  host.writeClass("JitStoreBase", "class JitStoreBase < handle\n property first = 1\n property second = 2");
+  host.writeClass("JitStoreBase",
+                  "class JitStoreBase < handle\n property first = 1\n property second = 2");
   host.writeClass("JitStore", R"(
     class JitStore < JitStoreBase
     property number [SetObservable] : double scalar
@@ -78,11 +79,13 @@ TEST_F(Compiler, ReachesAPropertyWhereItIsStored) {
 
   void* const data = JIT::getObjectBasePointer(object.array(), 0, info.definingClass, true);
   auto* const objectAddress = reinterpret_cast<char*>(objectOf(object).get());
-  EXPECT_EQ(*reinterpret_cast<void**>(objectAddress + JIT::getClassOffset("JitStore", "JitStoreBase")),
-            data);
+  EXPECT_EQ(
+      *reinterpret_cast<void**>(objectAddress + JIT::getClassOffset("JitStore", "JitStoreBase")),
+      data);
   qvArray*& slot = *reinterpret_cast<qvArray**>(static_cast<char*>(data) + info.offset);
   EXPECT_EQ(qvGetScalar(slot), 2);
-  JIT::destroyPropertyValueArray(std::exchange(slot, JIT::copyArrayForPropertyValue(Value(5).array())));
+  JIT::destroyPropertyValueArray(
+      std::exchange(slot, JIT::copyArrayForPropertyValue(Value(5).array())));
   EXPECT_EQ(object.get("second"), Value(5));
   EXPECT_EQ(JIT::getObjectBasePointer(object.array(), 0, "double", true), nullptr);
   EXPECT_EQ(qvGetScalar(*JIT::getStaticPropertyPointer("JitStore", "Limit")), 9);
@@ -127,7 +130,8 @@ TEST_F(Compiler, FindsTheFunctionBehindAMethodHandle) {
   auto const behind = [&](char const* name) {
     Mdispatcher& dispatcher = *Mdispatcher::pDMain;
     qvArray const* const input = object.array();
-    auto* const handle = dispatcher.lookup(nullptr, dispatcher.set_sfuncname_to_funcidx(name), 1, &input);
+    auto* const handle =
+        dispatcher.lookup(nullptr, dispatcher.set_sfuncname_to_funcidx(name), 1, &input);
     return JIT::getMFunctionFromOpaque(handle->as_velkor_fn(), nullptr);
   };
   EXPECT_EQ(behind("probe"), body);
@@ -171,9 +175,10 @@ class Java : public BridgeTest {
 
   ZELOJListener* listen(std::vector<ZELInterface*> const& objects, char const* event,
                         bool autoDestroy) {
-    return omCreateZELOJListener([](void* data, ZELEventData*) { ++static_cast<Peer*>(data)->events; },
-                                 [](void* data) { ++static_cast<Peer*>(data)->releases; }, &peer,
-                                 objects, objects, event, autoDestroy);
+    return omCreateZELOJListener(
+        [](void* data, ZELEventData*) { ++static_cast<Peer*>(data)->events; },
+        [](void* data) { ++static_cast<Peer*>(data)->releases; }, &peer, objects, objects, event,
+        autoDestroy);
   }
 
   void fire(ZELInterfacePtr const& object) { host.call("notify", arrayOf(object), "Ping"); }
@@ -186,7 +191,8 @@ TEST_F(Java, AVisibleObjectIsWhatTheHookMakesOfIt) {
   Value const bean = host.value("JvBean");
   EXPECT_FALSE(host.call("java", bean).hasValue());
 
-  zeloSetJavaFcn([](ZELInterface* object) { return qvCreateString(object->getClass()->getName().c_str()); });
+  zeloSetJavaFcn(
+      [](ZELInterface* object) { return qvCreateString(object->getClass()->getName().c_str()); });
   ScopeExit const unhook([] { zeloSetJavaFcn(nullptr); });
   EXPECT_EQ(host.call("java", bean), Value("JvBean"));
 }

@@ -53,13 +53,14 @@ TEST_F(Methods, PrivateAndProtectedOnesAreForTheirClasses) {
   host.writeClass("MeSub", "class MeSub < MeBase\n method x = hook(obj) [Access=protected]");
   host.bind("MeBase.secret", [] { return "base's secret"; });
   host.bind("MeSub.hook", [] { return "sub's hook"; });
-  host.bind("MeBase.forward", [&](Value object, Value name) { return host.value(name.text(), object); });
+  host.bind("MeBase.forward",
+            [&](Value object, Value name) { return host.value(name.text(), object); });
   Value const base = host.value("MeBase");
   Value const sub = host.value("MeSub");
 
-  EXPECT_THAT([&] { host.value("secret", base); },
-              Raises("VELKOR:class:MethodRestricted",
-                     "Cannot access method 'secret' in class 'MeBase'."));
+  EXPECT_THAT(
+      [&] { host.value("secret", base); },
+      Raises("VELKOR:class:MethodRestricted", "Cannot access method 'secret' in class 'MeBase'."));
   EXPECT_THAT([&] { host.value("hook", sub); }, Raises("VELKOR:class:MethodRestricted"));
   EXPECT_FALSE(callByName("MeSub", "secret", {sub}).hasValue());
   EXPECT_EQ(host.value("forward", sub, "secret").text(), "base's secret");
@@ -92,8 +93,11 @@ TEST_F(Methods, NativeOnesTakeAndGiveTypedValues) {
   EXPECT_EQ(result.className(), "int32");
   EXPECT_EQ(result.scalar(), 12);
 
-  EXPECT_THAT([&] { callByName("MeTyped", "repeat", {object, 1, 4}); },
-              Raises("VELKOR:class:RequireString"));
+  EXPECT_THAT(
+      [&] {
+        callByName("MeTyped", "repeat", {object, 1, 4});
+      },
+      Raises("VELKOR:class:RequireString"));
   EXPECT_FALSE(callByName("MeTyped", "repeat", {object, "abc"}).hasValue());
 }
 
@@ -113,16 +117,18 @@ TEST_F(Methods, AnOverloadThatDoesNotFitIsPassedOverAndKeepsNothing) {
 }
 
 TEST_F(Methods, AnInstanceMethodCannotBeCalledOnItsClass) {
-  host.writeClass("MeStatic", "class MeStatic\n method meUnheardOf(obj)\n method x = make() [Static]");
+  host.writeClass("MeStatic",
+                  "class MeStatic\n method meUnheardOf(obj)\n method x = make() [Static]");
   host.bind("MeStatic.make", [] { return 1; });
   Value const cls = classArray("MeStatic");
   Value const method = findMethod(cls, "meUnheardOf");
   ASSERT_TRUE(method.hasValue());
 
   qvArray* output = nullptr;
-  EXPECT_THAT([&] { table().callMethodOnObject(method.array(), cls.array(), 0, &output, 0, nullptr); },
-              Raises("VELKOR:class:InvalidStaticMethod",
-                     "No Static method 'meUnheardOf' in class 'MeStatic'."));
+  EXPECT_THAT(
+      [&] { table().callMethodOnObject(method.array(), cls.array(), 0, &output, 0, nullptr); },
+      Raises("VELKOR:class:InvalidStaticMethod",
+             "No Static method 'meUnheardOf' in class 'MeStatic'."));
   EXPECT_EQ(host.value("MeStatic.make"), Value(1));
   for (char const* name : {"MeStatic.meUnheardOf", "MeStatic.", ".make", "make"}) {
     EXPECT_EQ(table().findStaticMethod(name), nullptr) << name;
@@ -217,8 +223,10 @@ TEST_F(Methods, AMixedArrayTakesOnlySealedOnes) {
 TEST_F(Methods, TheHostLearnsWhereOneIsAndHowItIsDispatched) {
   host.writeClass("MeWhere", "class MeWhere < handle\n method x = subsref(obj, s)");
   Value const object = host.value("MeWhere");
-  EXPECT_EQ(qvGetMethodFullPath(findMethod(object, "subsref").array()), host.folder().file("MeWhere"));
-  EXPECT_EQ(qvGetMethodFullPath(findMethod(object, "isvalid").array()), "isvalid is a built-in method");
+  EXPECT_EQ(qvGetMethodFullPath(findMethod(object, "subsref").array()),
+            host.folder().file("MeWhere"));
+  EXPECT_EQ(qvGetMethodFullPath(findMethod(object, "isvalid").array()),
+            "isvalid is a built-in method");
   EXPECT_FALSE(table().isFirstArgDispatch(findMethod(object, "subsref").array()));
 
   bool firstArgument = true;
@@ -287,7 +295,9 @@ TEST_F(Construction, AListenerMayLookAtTheNewObject) {
 TEST_F(Construction, AnObjectThatNoConstructorFitsIsNeverHeardOf) {
   int heard = 0;
   NativeClass cls("CoPicky");
-  cls.method("CoPicky", {"double scalar"}, {"CoPicky"}, {}).onDelete([&](ZELInterface&) { ++heard; });
+  cls.method("CoPicky", {"double scalar"}, {"CoPicky"}, {}).onDelete([&](ZELInterface&) {
+    ++heard;
+  });
   NativeListener listener([&](ZELEventData&) { ++heard; });
   listener.hear(ZELClass::getClassInterface("CoPicky"), "InstanceCreated");
 
@@ -312,7 +322,8 @@ using SuperclassCalls = BridgeTest;
 
 TEST_F(SuperclassCalls, AConstructorReachesOnlyConstructorsThatFit) {
   NativeClass bare("ScBare");
-  host.writeClass("ScChild", "class ScChild < ScBare\n method obj = ScChild(varargin)\n super manual");
+  host.writeClass("ScChild",
+                  "class ScChild < ScBare\n method obj = ScChild(varargin)\n super manual");
   host.bind("ScChild.ScChild", [&](Value& object, Value superclass, Values arguments) {
     host.call("_constructSuperclass", object, superclass, arguments);
   });
@@ -327,7 +338,8 @@ TEST_F(SuperclassCalls, AConstructorReachesOnlyConstructorsThatFit) {
 
 TEST_F(SuperclassCalls, ALateOneFindsTheObjectGoneFromItsConstruction) {
   NativeClass bare("ScPlain");
-  host.writeClass("ScLate", "class ScLate < ScPlain\n property a\n method obj = ScLate()\n super manual");
+  host.writeClass("ScLate",
+                  "class ScLate < ScPlain\n property a\n method obj = ScLate()\n super manual");
   host.bind("ScLate.ScLate", [&](Value& object) {
     object.set("a", 1);
     host.call("_constructSuperclass", object, "ScPlain");
@@ -342,7 +354,8 @@ TEST_F(SuperclassCalls, AMethodReachesOnlyTheOneThatItOverrides) {
     method x = m(obj, varargin)
     method x = hidden(obj) [Access=private]
   )");
-  host.writeClass("ScSub", "class ScSub < ScBase\n method x = m(obj, varargin)\n method x = n(obj, varargin)");
+  host.writeClass(
+      "ScSub", "class ScSub < ScBase\n method x = m(obj, varargin)\n method x = n(obj, varargin)");
   host.bind("ScBase.m", [] { return "base"; });
   auto const callSuper = [&](Value object, Value superclass, Value method) {
     return host.callSuper(superclass.text(), method.text(), object);
@@ -372,7 +385,8 @@ TEST_F(SuperclassCalls, AHandleThatRunsNothingSaysSo) {
     Value const object = host.value("ScOver");
     Value const handle = host.value("m", object);
     handle(object, 1);
-    EXPECT_THAT([&] { handle(object); }, Raises("VELKOR:UndefinedFunction", HasSubstr("'ScNative'")));
+    EXPECT_THAT([&] { handle(object); },
+                Raises("VELKOR:UndefinedFunction", HasSubstr("'ScNative'")));
     EXPECT_TRUE(host.value("isequal", handle, host.value("m", object)).isTrue());
   }
   host.clearClasses();
@@ -400,7 +414,8 @@ TEST_F(SuperclassCalls, TheGatewaysRefuseCallersOutsideAClass) {
 }
 
 TEST_F(SuperclassCalls, AMethodOutsideAnyConstructionGetsANewObject) {
-  host.writeClass("+scpack/@Maker/Maker", "class Maker\n property a = 3\n declare obj = make() [Static]");
+  host.writeClass("+scpack/@Maker/Maker",
+                  "class Maker\n property a = 3\n declare obj = make() [Static]");
   host.writeFunction("+scpack/@Maker/make", [&] { return host.value("_constructedObject"); });
   Value const object = host.value("scpack.Maker.make");
   EXPECT_EQ(object.className(), "scpack.Maker");
@@ -413,9 +428,9 @@ TEST_F(LanguageCalls, AFailureArrivesWholeUnlessTheDebuggerQuits) {
   host.writeClass("LcSource", "class LcSource < handle\n event Fired");
   std::string const line(10'000, 'x');
   Value const source = host.value("LcSource");
-  Value const listener = host.value("addlistener", source, "Fired", host.function([&] {
-    standin::raiseError("test:long", line + "__\na__b");
-  }));
+  Value const listener =
+      host.value("addlistener", source, "Fired",
+                 host.function([&] { standin::raiseError("test:long", line + "__\na__b"); }));
 
   host.call("notify", source, "Fired");
   EXPECT_THAT(host.takeWarnings(),
@@ -445,7 +460,8 @@ TEST_F(LanguageCalls, AFailureLeavesTheHostAsItWas) {
 }
 
 TEST_F(LanguageCalls, OnlyAnAccessorItselfReachesTheStoredValue) {
-  host.writeClass("LcAccessor", "class LcAccessor < handle\n property a = 1\n method x = get.a(obj)");
+  host.writeClass("LcAccessor",
+                  "class LcAccessor < handle\n property a = 1\n method x = get.a(obj)");
   host.bind("LcAccessor.get.a", [](Value object) { return object.get("a").scalar() + 1; });
   Value const object = host.value("LcAccessor");
   EXPECT_EQ(object.get("a"), Value(2));

@@ -56,12 +56,15 @@ TEST_F(Listings, AnAbstractPropertyIsListedOnce) {
 }
 
 TEST_F(Listings, EventsAndSuperclassesAreThoseThatThePublicSees) {
-  host.writeClass("LiTop", "class LiTop < handle\n event Open\n event Shut [ListenAccess=protected]");
+  host.writeClass("LiTop",
+                  "class LiTop < handle\n event Open\n event Shut [ListenAccess=protected]");
   host.writeClass("LiHidden", "class LiHidden [Hidden] < LiTop");
   host.writeClass("LiSide", "class LiSide < LiTop");
   host.writeClass("LiBottom", "class LiBottom < LiHidden & LiSide");
-  EXPECT_THAT(host.value("events", "LiBottom").texts(), ElementsAre("Open", "ObjectBeingDestroyed"));
-  EXPECT_THAT(host.value("superclasses", "LiBottom").texts(), ElementsAre("LiTop", "handle", "LiSide"));
+  EXPECT_THAT(host.value("events", "LiBottom").texts(),
+              ElementsAre("Open", "ObjectBeingDestroyed"));
+  EXPECT_THAT(host.value("superclasses", "LiBottom").texts(),
+              ElementsAre("LiTop", "handle", "LiSide"));
   host.call("superclasses", "handle");
   EXPECT_EQ(host.takeOutput(), "\nNo superclasses for class handle or no class handle.\n\n");
 }
@@ -76,7 +79,8 @@ TEST_F(Listings, ASecondNameForAValueShowsOnlyAmongTheNames) {
   host.call("enumeration", "LiSwitch");
   EXPECT_EQ(host.takeOutput(), "\nEnumerations for class LiSwitch:\n\n    Off\n    On\n\n");
   EXPECT_EQ(host.value("enumeration", "LiSwitch").className(), "LiSwitch");
-  EXPECT_THAT(host.values(2, "enumeration", "LiSwitch")[1].texts(), ElementsAre("Off", "On", "Yes"));
+  EXPECT_THAT(host.values(2, "enumeration", "LiSwitch")[1].texts(),
+              ElementsAre("Off", "On", "Yes"));
 
   Values const none = host.values(2, "enumeration", "handle");
   EXPECT_EQ(none[0], Value::empty());
@@ -120,7 +124,8 @@ TEST_F(Listings, AClassThatIsGoneOrFaultyHasNoMethods) {
   for (Value const& cls : {gone, classArray("LiFaulty")}) {
     EXPECT_THAT(Value::adopt(table().getMethods(cls.array())).size(), ElementsAre(0, 6));
   }
-  EXPECT_THAT([&] { host.call("properties", "LiFaulty"); }, Raises("VELKOR:class:InvalidSuperClass"));
+  EXPECT_THAT([&] { host.call("properties", "LiFaulty"); },
+              Raises("VELKOR:class:InvalidSuperClass"));
 }
 
 using ClassFiles = BridgeTest;
@@ -131,7 +136,9 @@ TEST_F(ClassFiles, AClassExistsWithoutBeingLoadedButNotWhileItIs) {
   std::ofstream const emptyFile(host.folder().file("CfEmpty"));
   host.rehash();
   std::vector<bool> existedWhileLoading;
-  host.onLoad = [&](auto const&) { existedWhileLoading.push_back(table().classExists("cfpack.Lazy")); };
+  host.onLoad = [&](auto const&) {
+    existedWhileLoading.push_back(table().classExists("cfpack.Lazy"));
+  };
 
   EXPECT_TRUE(classArray("cfpack.Lazy").hasValue());
   EXPECT_FALSE(table().classExists("cfFunction"));

@@ -59,8 +59,8 @@ Info& define(std::string name, Names superclasses = {}, Populate populate = {}) 
 }
 
 /// A public method with inputs of these types and no output. An input "..." is varargin.
-inline ZELGenericMethod* method(char const* name, Names const& inputs,
-                                std::function<void()> body = [] {}) {
+inline ZELGenericMethod* method(
+    char const* name, Names const& inputs, std::function<void()> body = [] {}) {
   struct Body : ZELMethodImpl {
     void invoke(ZELClient const*, int*, qvArray**, int, qvArray const**) override { run(); }
     std::function<void()> run;

@@ -55,7 +55,8 @@ void registerFeatureSwitches() {
   registerTimeInfoCommands();
   svRegisterFeature(kStructConversionFeature, 1, nullptr, nullptr);
   svRegisterFeature("isheterogeneous", 0, nullptr, isHeterogeneous);
-  svRegisterFeature("TreeConnect", 0, [](int value) { registerTreeClasses(value); }, nullptr);
+  svRegisterFeature(
+      "TreeConnect", 0, [](int value) { registerTreeClasses(value); }, nullptr);
 }
 
 }  // namespace zelo

@@ -38,10 +38,12 @@ void define(ZELNameID const& className, Step step) {
 
 /// Adds an attribute to the list that `select` picks from the records, if it picks one.
 template <class Select>
-void addAttribute(ZELNameID const& className, ZELNameID const& metaClass, char const* attribute, char const* text, Select select) {
+void addAttribute(ZELNameID const& className, ZELNameID const& metaClass, char const* attribute,
+                  char const* text, Select select) {
   define(className, [&](MDefinedClassInfo& info) {
     if (!select(info.records())) return;
-    QvArrayHolder value = evaluateDefaultExpression(quoteAccessValue(metaClass, attribute, text), nullptr);
+    QvArrayHolder value =
+        evaluateDefaultExpression(quoteAccessValue(metaClass, attribute, text), nullptr);
 
     // The expression is the user's code, and may have cost the class its life.
     MDefinedClassInfo* const survivor = findClassBeingDefined(className);
@@ -53,16 +55,19 @@ void addAttribute(ZELNameID const& className, ZELNameID const& metaClass, char c
 
 AttributeList* attributesOf(MemberRecord* record) { return record ? &record->attributes : nullptr; }
 
-ZELNameID makeClassExpressionName(ZELNameID const& left, ZELClassOperator op, ZELNameID const& right) {
+ZELNameID makeClassExpressionName(ZELNameID const& left, ZELClassOperator op,
+                                  ZELNameID const& right) {
   std::string const first = left.c_str();
-  std::string const text = op == ZELClassOperator::Or ? '(' + first + '|' + right.c_str() + ')' : first + '&' + right.c_str();
+  std::string const text = op == ZELClassOperator::Or ? '(' + first + '|' + right.c_str() + ')'
+                                                      : first + '&' + right.c_str();
   return text.c_str();
 }
 
 void announceFolderOf(Mdispatcher& dispatcher, char const* path) {
   std::string folder;
   tolSeparatePathName(path, &folder);
-  dispatcher.get_pathctx()->get_toldir_from_fullpath(dispatcher.add_name(folder.c_str(), droNAME_PATH));
+  dispatcher.get_pathctx()->get_toldir_from_fullpath(
+      dispatcher.add_name(folder.c_str(), droNAME_PATH));
 }
 
 qvArray* metaObjectArray(char const* className) {
@@ -109,23 +114,31 @@ void zeloVAPI_NewIsaBaseClass(ZELNameID const& className, char const* superclass
 
 void zeloVAPI_NewUsesBaseClass(ZELNameID const&, char const*) {}
 
-ZELNameID zeloVAPI_NewClassExpression(ZELNameID const& className, ZELNameID const& left, ZELClassOperator op, ZELNameID const& right) {
+ZELNameID zeloVAPI_NewClassExpression(ZELNameID const& className, ZELNameID const& left,
+                                      ZELClassOperator op, ZELNameID const& right) {
   ZELNameID expression;
-  define(className, [&](MDefinedClassInfo&) { expression = makeClassExpressionName(left, op, right); });
+  define(className,
+         [&](MDefinedClassInfo&) { expression = makeClassExpressionName(left, op, right); });
   return expression;
 }
 
 void zeloVAPI_NewClassEquals(ZELNameID const&, ZELNameID const&) {}
 
-ZELNameID zeloVAPI_NewProperty(ZELNameID const& className, char const* name, char const* typeName, char const* defaultExpression, bool /*unused*/, char const* getMethod, char const* setMethod) {
+ZELNameID zeloVAPI_NewProperty(ZELNameID const& className, char const* name, char const* typeName,
+                               char const* defaultExpression, bool /*unused*/,
+                               char const* getMethod, char const* setMethod) {
   ZELNameID property = name;
   define(className, [&](MDefinedClassInfo& info) {
-    info.records().addPropertyRecord({{property}, typeNameOrAny(typeName), defaultExpression, getMethod, setMethod});
+    info.records().addPropertyRecord(
+        {{property}, typeNameOrAny(typeName), defaultExpression, getMethod, setMethod});
   });
   return property;
 }
 
-ZELNameID zeloVAPI_NewMethod(ZELNameID const& className, char const* name, char const* functionName, bool signatureOnly, int numOutputs, char const** outputTypes, int numInputs, char const** inputTypes, char const** outputNames, char const** inputNames) {
+ZELNameID zeloVAPI_NewMethod(ZELNameID const& className, char const* name, char const* functionName,
+                             bool signatureOnly, int numOutputs, char const** outputTypes,
+                             int numInputs, char const** inputTypes, char const** outputNames,
+                             char const** inputNames) {
   ZELNameID method = name;
   define(className, [&](MDefinedClassInfo& info) {
     ClassRecords& records = info.records();
@@ -134,36 +147,47 @@ ZELNameID zeloVAPI_NewMethod(ZELNameID const& className, char const* name, char 
     } else if (method.view().starts_with(kGetPrefix)) {
       records.recordGetMethod(name + kGetPrefix.size(), functionName);
     } else {
-      records.addMethodRecord({{method}, functionName, ParameterList(numOutputs, outputTypes, outputNames), ParameterList(numInputs, inputTypes, inputNames), signatureOnly});
+      records.addMethodRecord({{method},
+                               functionName,
+                               ParameterList(numOutputs, outputTypes, outputNames),
+                               ParameterList(numInputs, inputTypes, inputNames),
+                               signatureOnly});
     }
   });
   return method;
 }
 
-ZELNameID zeloVAPI_NewEvent(ZELNameID const& className, char const* name, char const* /*secondName*/) {
+ZELNameID zeloVAPI_NewEvent(ZELNameID const& className, char const* name,
+                            char const* /*secondName*/) {
   ZELNameID event = name;
   define(className, [&](MDefinedClassInfo& info) { info.records().addEventRecord({{event}}); });
   return event;
 }
 
-ZELNameID zeloVAPI_NewEnumeration(ZELNameID const& className, char const* name, char const* arguments) {
+ZELNameID zeloVAPI_NewEnumeration(ZELNameID const& className, char const* name,
+                                  char const* arguments) {
   ZELNameID member = name;
-  define(className, [&](MDefinedClassInfo& info) { info.records().addEnumerationRecord(member, arguments); });
+  define(className,
+         [&](MDefinedClassInfo& info) { info.records().addEnumerationRecord(member, arguments); });
   return member;
 }
 
-void zeloVAPI_NewClassAttribute(ZELNameID const& className, char const* attribute, char const* value) {
+void zeloVAPI_NewClassAttribute(ZELNameID const& className, char const* attribute,
+                                char const* value) {
   // No meta-class is named: only the attributes of members may leave out an access's quotes.
-  addAttribute(className, {}, attribute, value, [](ClassRecords& records) { return &records.classAttributes(); });
+  addAttribute(className, {}, attribute, value,
+               [](ClassRecords& records) { return &records.classAttributes(); });
 }
 
-void zeloVAPI_NewPropAttribute(ZELNameID const& className, ZELNameID const& property, char const* attribute, char const* value) {
+void zeloVAPI_NewPropAttribute(ZELNameID const& className, ZELNameID const& property,
+                               char const* attribute, char const* value) {
   addAttribute(className, metaPropertyClassID(), attribute, value, [&](ClassRecords& records) {
     return attributesOf(records.findPropertyRecord(property));
   });
 }
 
-void zeloVAPI_NewMethodAttribute(ZELNameID const& className, ZELNameID const& method, char const* attribute, char const* value) {
+void zeloVAPI_NewMethodAttribute(ZELNameID const& className, ZELNameID const& method,
+                                 char const* attribute, char const* value) {
   addAttribute(className, metaMethodClassID(), attribute, value, [&](ClassRecords& records) {
     // The methods without a record are the get and set methods.
     MethodRecord* const record = records.findMethodRecord(method);
@@ -172,26 +196,30 @@ void zeloVAPI_NewMethodAttribute(ZELNameID const& className, ZELNameID const& me
   });
 }
 
-void zeloVAPI_NewEventAttribute(ZELNameID const& className, ZELNameID const& event, char const* attribute, char const* value) {
-  addAttribute(className, metaEventClassID(), attribute, value, [&](ClassRecords& records) {
-    return attributesOf(records.findEventRecord(event));
-  });
+void zeloVAPI_NewEventAttribute(ZELNameID const& className, ZELNameID const& event,
+                                char const* attribute, char const* value) {
+  addAttribute(className, metaEventClassID(), attribute, value,
+               [&](ClassRecords& records) { return attributesOf(records.findEventRecord(event)); });
 }
 
-void zeloVAPI_NewEnumAttribute(ZELNameID const& className, ZELNameID const& member, char const* attribute, char const* value) {
-  addAttribute(className, metaEnumeratedValueClassID(), attribute, value, [&](ClassRecords& records) {
-    return attributesOf(records.findEnumerationRecord(member));
-  });
+void zeloVAPI_NewEnumAttribute(ZELNameID const& className, ZELNameID const& member,
+                               char const* attribute, char const* value) {
+  addAttribute(
+      className, metaEnumeratedValueClassID(), attribute, value,
+      [&](ClassRecords& records) { return attributesOf(records.findEnumerationRecord(member)); });
 }
 
 ZELNameID zeloVAPI_StringToClassID(char const* text) { return text; }
 
-qvArray* zeloVAPI_GetMetaObjectFromString(char const* className) { return metaObjectArray(className); }
+qvArray* zeloVAPI_GetMetaObjectFromString(char const* className) {
+  return metaObjectArray(className);
+}
 
 qvArray* zeloVAPI_GetMetaObjectFromArray(qvArray* value) {
   ZELClass const* const cls = value && omIsZELO(value) ? omGetArrayClass(value, false) : nullptr;
   if (!cls) {
-    raiseMessageError("VELKOR:class:NoMetaData", Message::ERR_ZELO_NO_META_DATA, value ? qvGetClassName(value) : "");
+    raiseMessageError("VELKOR:class:NoMetaData", Message::ERR_ZELO_NO_META_DATA,
+                      value ? qvGetClassName(value) : "");
   }
   return metaObjectArray(cls->getName().c_str());
 }

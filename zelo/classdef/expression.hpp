@@ -20,7 +20,8 @@ QvArrayHolder evaluateDefaultExpression(char const* text, Mfh_VELKOR_fn* context
 /// Lends `use` the value of `type` that `array`, which may be null, stands for. Raises what the
 /// conversion or the type has against it.
 template <class Use>
-void withValidValue(qvArray* array, ZELDataType const& type, ZELTypeConversion const& conversion, Use use) {
+void withValidValue(qvArray* array, ZELDataType const& type, ZELTypeConversion const& conversion,
+                    Use use) {
   ZELValue const value = conversion.convertToInternal(array);
   ScopeExit const release([&] { type.destroy(value); });
   ZELMsgException refusal;

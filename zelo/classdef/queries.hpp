@@ -12,6 +12,7 @@ namespace zelo {
 /// Runs the constructor of the class on `object`, which has its initial values already, on behalf
 /// of the public. Returns the constructed object; null if no constructor takes these arguments.
 /// Errors of the class and of its constructor pass on.
-ZELInterfacePtr runConstructorOnObject(ZELNameID const& className, ZELInterfacePtr const& object, int nrhs, qvArray const** prhs);
+ZELInterfacePtr runConstructorOnObject(ZELNameID const& className, ZELInterfacePtr const& object,
+                                       int nrhs, qvArray const** prhs);
 
 }  // namespace zelo

@@ -1,8 +1,7 @@
-#include <zelo/classes/ancestry.hpp>
-
 #include <algorithm>
 #include <utility>
 
+#include <zelo/classes/ancestry.hpp>
 #include <zelo/classes/class_object.hpp>
 
 namespace zelo {

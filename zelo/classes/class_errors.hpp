@@ -68,7 +68,8 @@ using RecursiveDefinitionMsgException =
 using SealedClassMsgException = CatalogError<"VELKOR:class:sealed", Message::ERR_ZELO_SEALED_CLASS>;
 
 [[noreturn]] inline void raiseUndefinedCustomMetaClass(ZELNameID const& metaClassName) {
-  raiseMessageError("VELKOR:class:UndefinedCustomMetaClass", Message::ERR_ZELO_UNDEFINED_META_CLASS, metaClassName);
+  raiseMessageError("VELKOR:class:UndefinedCustomMetaClass", Message::ERR_ZELO_UNDEFINED_META_CLASS,
+                    metaClassName);
 }
 
 }  // namespace zelo

@@ -1,5 +1,3 @@
-#include <zelo/classes/default_methods.hpp>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -7,6 +5,7 @@
 
 #include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_object.hpp>
+#include <zelo/classes/default_methods.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/core/text.hpp>
@@ -121,7 +120,8 @@ struct DisplayMI final : InheritedMethodInfo {
       varnPrintf("%s%s = \n%s", GetNewline(), name && *name ? name : "ans", GetNewline());
     }
 
-    ZELMethodInfo const* const disp = cls->getPrivateAccessMethods(knownName<"disp">())->firstInfo();
+    ZELMethodInfo const* const disp =
+        cls->getPrivateAccessMethods(knownName<"disp">())->firstInfo();
     if (disp && !isMarked<DispMI>(disp)) {
       QvArrayHolder dropped;
       callMethodOfClass(cls->getName(), "disp",
@@ -273,8 +273,8 @@ void addEnumerationCharConversion(ZELClassI& cls) {
 }
 
 RequestedSize parseSizeArguments(MethodCall const& call) {
-  std::size_t const given = call.nrhs == 1 ? qvGetNumberOfElements(call.prhs[0])
-                                           : static_cast<std::size_t>(call.nrhs);
+  std::size_t const given =
+      call.nrhs == 1 ? qvGetNumberOfElements(call.prhs[0]) : static_cast<std::size_t>(call.nrhs);
   std::size_t dimensionCount = std::max<std::size_t>(given, 2);
   std::vector<std::size_t> dimensions(dimensionCount, 1);
   std::size_t const count = qvGetDims(call.nrhs, call.prhs, dimensions.data(), &dimensionCount);
@@ -285,7 +285,8 @@ RequestedSize parseSizeArguments(MethodCall const& call) {
 std::vector<std::size_t> parseEmptySize(MethodCall const& call) {
   if (call.nrhs == 0) return {0, 0};
   RequestedSize size = parseSizeArguments(call);
-  if (size.elementCount != 0) raiseMessageError("VELKOR:class:emptyMustBeZero", Message::ERR_ZELO_EMPTY_MUST_BE_ZERO);
+  if (size.elementCount != 0)
+    raiseMessageError("VELKOR:class:emptyMustBeZero", Message::ERR_ZELO_EMPTY_MUST_BE_ZERO);
   return std::move(size.dimensions);
 }
 

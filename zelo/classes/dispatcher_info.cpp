@@ -1,10 +1,9 @@
-#include <zelo/classes/dispatcher_info.hpp>
-
 #include <algorithm>
 #include <exception>
 #include <utility>
 
 #include <zelo/classes/class_object.hpp>
+#include <zelo/classes/dispatcher_info.hpp>
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/markers.hpp>
 
@@ -71,8 +70,9 @@ void DispatcherClassInfo::withdraw() noexcept {
 }
 
 void DispatcherClassInfo::notifierDeleted(Quorvane::DeletionNotifier* notifier) {
-  std::erase_if(objectSystems_,
-                [&](Registration const& registration) { return registration.notifier == notifier; });
+  std::erase_if(objectSystems_, [&](Registration const& registration) {
+    return registration.notifier == notifier;
+  });
 }
 
 DispatcherClassInfo::Registration const* DispatcherClassInfo::findRegistration(

@@ -108,7 +108,8 @@ void ZELClassI::addSuperclass(ZELNameID const& name, bool noOwnData, int dataOff
   }
   if (superclass->isSealed()) raise(SealedClassMsgException(name));
   if (superclass->isEnumeration()) {
-    raiseMessageError("VELKOR:class:SubclassOfEnum", Message::ERR_ZELO_SUBCLASS_OF_ENUM, superclass->getName());
+    raiseMessageError("VELKOR:class:SubclassOfEnum", Message::ERR_ZELO_SUBCLASS_OF_ENUM,
+                      superclass->getName());
   }
 
   linkSuperclass(*superclass, noOwnData, dataOffset, inherit);
@@ -158,7 +159,8 @@ void ZELClassI::inheritCustomMetaClass(ZELClassI const& superclass) {
     customMetaClassName_ = superclass.customMetaClassName_;
     resolveCustomMetaClass();
   } else if (customMetaClassName_ != superclass.customMetaClassName_) {
-    raiseMessageError("VELKOR:class:MultipleCustomMetaClasses", Message::ERR_ZELO_MULTIPLE_CUSTOM_META_CLASS, getName(),
+    raiseMessageError("VELKOR:class:MultipleCustomMetaClasses",
+                      Message::ERR_ZELO_MULTIPLE_CUSTOM_META_CLASS, getName(),
                       superclass.getName());
   }
 }
@@ -184,8 +186,9 @@ void ZELClassI::fillMemberTables() {
 }
 
 void ZELClassI::chooseInstanceFactory() {
-  instanceFactory_ = selectInstanceFactory(
-      classInfo_->getConnectivity(), ancestry_.instanceDataClasses().size(), classInfo_->isHandle());
+  instanceFactory_ =
+      selectInstanceFactory(classInfo_->getConnectivity(), ancestry_.instanceDataClasses().size(),
+                            classInfo_->isHandle());
 }
 
 void ZELClassI::createEnumLookup() {

@@ -1,9 +1,8 @@
-#include <zelo/classes/member_tables.hpp>
-
 #include <utility>
 
 #include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_object.hpp>
+#include <zelo/classes/member_tables.hpp>
 #include <zelo/core/enum_info.hpp>
 #include <zelo/core/event_info.hpp>
 #include <zelo/core/text.hpp>
@@ -83,15 +82,20 @@ void MemberTables::checkDuplicateMemberNames() const {
     if (table.find(name)) raiseMessageError(id, text, name);
   };
   for (auto const& [name, property] : propertyTable_) {
-    refuse(eventTable_, name, "VELKOR:class:duplicateNamePropEvent", Message::ERR_ZELO_DUPLICATE_NAME_PROP_EVENT);
-    refuse(enumerationTable_, name, "VELKOR:class:duplicateNamePropEnum", Message::ERR_ZELO_DUPLICATE_NAME_PROP_ENUM);
+    refuse(eventTable_, name, "VELKOR:class:duplicateNamePropEvent",
+           Message::ERR_ZELO_DUPLICATE_NAME_PROP_EVENT);
+    refuse(enumerationTable_, name, "VELKOR:class:duplicateNamePropEnum",
+           Message::ERR_ZELO_DUPLICATE_NAME_PROP_ENUM);
   }
   methodTable_.forEach([&](ZELNameID const& name, MethodEntry const&) {
-    refuse(eventTable_, name, "VELKOR:class:duplicateNameMethodEvent", Message::ERR_ZELO_DUPLICATE_NAME_METH_EVENT);
-    refuse(enumerationTable_, name, "VELKOR:class:duplicateNameMethodEnum", Message::ERR_ZELO_DUPLICATE_NAME_METH_ENUM);
+    refuse(eventTable_, name, "VELKOR:class:duplicateNameMethodEvent",
+           Message::ERR_ZELO_DUPLICATE_NAME_METH_EVENT);
+    refuse(enumerationTable_, name, "VELKOR:class:duplicateNameMethodEnum",
+           Message::ERR_ZELO_DUPLICATE_NAME_METH_ENUM);
   });
   for (auto const& [name, event] : eventTable_) {
-    refuse(enumerationTable_, name, "VELKOR:class:duplicateNameEventEnum", Message::ERR_ZELO_DUPLICATE_NAME_EVENT_ENUM);
+    refuse(enumerationTable_, name, "VELKOR:class:duplicateNameEventEnum",
+           Message::ERR_ZELO_DUPLICATE_NAME_EVENT_ENUM);
   }
 }
 

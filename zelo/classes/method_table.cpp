@@ -1,11 +1,10 @@
-#include <zelo/classes/method_table.hpp>
-
 #include <algorithm>
 #include <utility>
 
 #include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/default_methods.hpp>
+#include <zelo/classes/method_table.hpp>
 #include <zelo/core/markers.hpp>
 #include <zelo/core/meta_casts.hpp>
 #include <zelo/core/upcalls.hpp>
@@ -134,8 +133,8 @@ void MethodEntry::noteDefinition(MethodMember const& method, bool definedHere) {
 }
 
 void MethodEntry::removeMethod(ZELMethodInfo const* info) {
-  for (ZELMethodListI* const list : {&localMethods_, &publicAccessMethods_,
-                                     &protectedAccessMethods_, &privateAccessMethods_}) {
+  for (ZELMethodListI* const list :
+       {&localMethods_, &publicAccessMethods_, &protectedAccessMethods_, &privateAccessMethods_}) {
     list->removeMethod(info);
   }
   if (publicMethod_.info == info) {

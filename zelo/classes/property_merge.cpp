@@ -106,8 +106,8 @@ void MemberTables::checkProperties(ZELClassI& cls) {
     if (!property.info->isAbstract()) continue;
     abstractByMembers_ = true;
     if (isFullyPrivate(*property.info)) {
-      raiseMessageError("VELKOR:class:AbstractPrivateProperty", Message::ERR_ZELO_ABSTRACT_PRIVATE_PROP, cls.getName(),
-                        name);
+      raiseMessageError("VELKOR:class:AbstractPrivateProperty",
+                        Message::ERR_ZELO_ABSTRACT_PRIVATE_PROP, cls.getName(), name);
     }
   }
 

@@ -1,10 +1,9 @@
-#include <zelo/classes/property_names.hpp>
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <utility>
 
+#include <zelo/classes/property_names.hpp>
 #include <zelo/core/text.hpp>
 
 namespace zelo {

@@ -1,7 +1,6 @@
-#include <zelo/classes/saved_values.hpp>
-
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/generic/generic_prop.hpp>
+#include <zelo/classes/saved_values.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/types/array_data_type.hpp>
 

@@ -251,8 +251,11 @@ TEST_F(ValueClasses, AFunctionHandleObjectCallsItsHandle) {
   };
 
   EXPECT_EQ(index(parentheses({7, 4})), Value(3));
-  EXPECT_THAT([&] { index(host.value("horzcat", parentheses({7, 4}), parentheses({1}))); },
-              Raises("VELKOR:class:wrongFunctionHandleInvokeFormat"));
+  EXPECT_THAT(
+      [&] {
+        index(host.value("horzcat", parentheses({7, 4}), parentheses({1})));
+      },
+      Raises("VELKOR:class:wrongFunctionHandleInvokeFormat"));
   EXPECT_THAT([&] { construct(5); }, Raises("VELKOR:class:inputNotValidFunctionHandle"));
 }
 

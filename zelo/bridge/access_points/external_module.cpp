@@ -13,7 +13,8 @@ namespace {
 Mlm_VELKOR_fn* findModule(char const* name) {
   Mdispatcher* const dispatcher = Mdispatcher::pDMain;
   char const* file = nullptr;
-  if (!dispatcher || droSearchFile(name, dispatcher->get_cwd(), dispatcher->get_path(), &file) < 1) {
+  if (!dispatcher ||
+      droSearchFile(name, dispatcher->get_cwd(), dispatcher->get_path(), &file) < 1) {
     return nullptr;
   }
   return dispatcher->create_fh_VELKOR_fn(file, nullptr)->get_module();

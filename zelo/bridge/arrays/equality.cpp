@@ -21,8 +21,8 @@ constexpr int kMaxDepth = 500;
 
 int depth = 0;
 
-/// Data types take any error for "unequal", so an error could not get out from deep down. This does,
-/// and the outermost comparison raises it.
+/// Data types take any error for "unequal", so an error could not get out from deep down. This
+/// does, and the outermost comparison raises it.
 bool tooDeep = false;
 
 class PropCompareVisitor final : public ZELVisitor<ZELPropInfo*> {
@@ -68,7 +68,8 @@ bool havePropertiesEqual(ZELInterface& a, ZELInterface& b, bool nansEqual) {
     a.getClass()->visitProperties(&visitor);
   }
   if (tooDeep && depth == 0) {
-    raise(ZELMsgException("VELKOR:recursionLimit", "Objects are nested too deeply to be compared."));
+    raise(
+        ZELMsgException("VELKOR:recursionLimit", "Objects are nested too deeply to be compared."));
   }
   return visitor.equal();
 }
@@ -106,9 +107,10 @@ bool areArraysEqual(qvArray const* a, qvArray const* b, bool nansEqual) {
   }
   auto const first = objectElements(a);
   auto const second = objectElements(b);
-  return qvIsSameSize(a, b) &&
-         std::equal(first.begin(), first.end(), second.begin(), second.end(),
-                    [&](auto const& x, auto const& y) { return areElementsEqual(x, y, nansEqual); });
+  return qvIsSameSize(a, b) && std::equal(first.begin(), first.end(), second.begin(), second.end(),
+                                          [&](auto const& x, auto const& y) {
+                                            return areElementsEqual(x, y, nansEqual);
+                                          });
 }
 
 }  // namespace zelo

@@ -102,7 +102,8 @@ std::vector<Row> describeProperties(ZELClassI& cls, qvArray const* array) {
   cls.finalizeClass();
   cls.visitEffectiveProperties(&visitor);
 
-  if (ZELInterface const* object = qvIsScalar(array) ? omGetFirstElementInterface(array) : nullptr) {
+  if (ZELInterface const* object =
+          qvIsScalar(array) ? omGetFirstElementInterface(array) : nullptr) {
     for (ZELInterfacePtr const& member : object->getDynamicProperties()) {
       ZELPropInfo const* const property = zeliToProp(member);
       if (isShownToPublic(property)) rows.push_back({"", property->getName(), property->getName()});

@@ -102,7 +102,8 @@ void omSetArrayElement(qvArray* array, std::size_t index, ZELInterfacePtr object
 }
 
 std::span<ZELInterfacePtr> objectElements(qvArray const* array) {
-  if (!array || !omIsZELO(array) || array->opaque_kind == kQvMetaDataKind || !array->data) return {};
+  if (!array || !omIsZELO(array) || array->opaque_kind == kQvMetaDataKind || !array->data)
+    return {};
   return {elementsOf(array), qvGetNumberOfElements(array)};
 }
 

@@ -212,7 +212,8 @@ ZELInterfacePtr omGetPartialProperty(ZELInterfacePtr const& object, ZELString co
                                      bool& ambiguous, ZELNameID& resolvedName) {
   ambiguous = false;
   resolvedName = ZELDictionary::queryNameID(name);
-  if (ZELInterfacePtr const dynamic = object->getDynamicProperty(resolvedName)) return dynamic.get();
+  if (ZELInterfacePtr const dynamic = object->getDynamicProperty(resolvedName))
+    return dynamic.get();
   ZELClassI* const cls = classObjectOf(*object);
   if (!cls) return {};
   PropertyMatch match = findClassMemberByName(*cls, name.c_str());

@@ -87,14 +87,16 @@ void releaseConstructionFor(ZELInterface* object) {
   if (!object) return frame->markResultConstructed();
 
   auto const objects = objectElements(frame->result());
-  if (object->isValid() || std::find(objects.begin(), objects.end(), object) == objects.end()) return;
+  if (object->isValid() || std::find(objects.begin(), objects.end(), object) == objects.end())
+    return;
   frame->markResultConstructed();
   frame->setResult(nullptr);
 }
 
 bool callClassConstructor(ZELClass* cls, ZELClient const* client, int nrhs, qvArray const** prhs) {
   auto const constructors = findInstanceMethods(*toClassObject(cls), cls->getUnqualifiedName());
-  return !constructors || runMethodCall(*constructors, {.nrhs = nrhs, .prhs = prhs, .client = client});
+  return !constructors ||
+         runMethodCall(*constructors, {.nrhs = nrhs, .prhs = prhs, .client = client});
 }
 
 bool callConstructorAndNotify(ZELClass* cls, ZELClient const* client, int nrhs,

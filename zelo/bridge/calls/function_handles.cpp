@@ -79,7 +79,8 @@ char const* getName(void* payload) {
   return function ? function->get_complete_name() : "";
 }
 
-constexpr function_handle_table kPayloadTable = {addRef, release, isEqual, getName, [] { return 0; }};
+constexpr function_handle_table kPayloadTable = {addRef, release, isEqual, getName,
+                                                 [] { return 0; }};
 
 qvArray* createHandle(std::unique_ptr<ZELOFH> payload) {
   static bool registered = false;

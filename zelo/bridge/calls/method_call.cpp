@@ -14,7 +14,8 @@
 namespace zelo {
 namespace {
 
-/// Hands the objects of the current construction to the constructor, and takes back what it returns.
+/// Hands the objects of the current construction to the constructor, and takes back what it
+/// returns.
 void callConstructorMethod(MethodCallRecord& call, OpaqueMethodMetaData const& methods) {
   if (call.method().getMethodSignature()->getNumOutputs() == 0) {
     throwMustReturnObject(methods.getClassName().c_str());
@@ -78,7 +79,8 @@ bool runMethodCall(OpaqueMethodMetaData const& methods, CallRequest const& reque
   ZELClassI const* const owner = call.definingClass();
   ZELClientContext const context(owner ? owner->client() : ZELGetPublicClient(),
                                  call.isUntyped() ? 1 : 0);
-  methods.isConstructor() ? callConstructorMethod(call, methods) : callOrdinaryMethod(call, request);
+  methods.isConstructor() ? callConstructorMethod(call, methods)
+                          : callOrdinaryMethod(call, request);
   return true;
 }
 

@@ -34,8 +34,8 @@ bool callMethodByName(ZELNameID const& className, ZELNameID const& methodName,
                       ZELClient const* client, int nlhs, qvArray** plhs, int nrhs,
                       qvArray const* const* prhs, bool isStatic, bool checkSealed);
 
-/// The first method of that name that the loaded class may call or, failing that, the first function
-/// of the package `className`; else null.
+/// The first method of that name that the loaded class may call or, failing that, the first
+/// function of the package `className`; else null.
 ZELMethodInfo* findFirstMethod(ZELNameID const& className, ZELNameID const& methodName);
 
 /// Whether the first argument, rather than the dominant one, chooses the class for this method.

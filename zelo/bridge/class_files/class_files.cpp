@@ -76,7 +76,8 @@ ZELString classNameForFilePath(char const* path, bool* inClassFolder) {
       break;
     }
     std::size_t const dot = component.find('.');
-    if (end == text.size() && dot != component.npos) appendComponent(name, component.substr(0, dot));
+    if (end == text.size() && dot != component.npos)
+      appendComponent(name, component.substr(0, dot));
   }
   return ZELString(std::string_view(name));
 }

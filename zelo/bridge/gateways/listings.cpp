@@ -183,8 +183,9 @@ void listEnumerations(int nlhs, qvArray** plhs, int nrhs, qvArray const** prhs) 
   auto const members =
       isEnumeration ? collectEnumerationMembers(*subject.cls, nlhs == 2) : EnumerationMembers();
   if (nlhs == 0) {
-    return print(subject, members.names,
-                 {Message::ENUMERATIONS_FUNCTION_LABEL, Message::ENUMERATIONS_FUNCTION_NO_ENUMS_LABEL});
+    return print(
+        subject, members.names,
+        {Message::ENUMERATIONS_FUNCTION_LABEL, Message::ENUMERATIONS_FUNCTION_NO_ENUMS_LABEL});
   }
   plhs[0] = isEnumeration ? concatenate(members.values, subject.cls->getName())
                           : qvCreateDoubleMatrix_730(0, 0);

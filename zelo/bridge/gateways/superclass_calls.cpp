@@ -75,13 +75,15 @@ void superclassMethodHandle(int, qvArray** plhs, int nrhs, qvArray const** prhs)
   ZELClassI* const superclass = lookupClassByName(superclassName, false);
   ZELClassI* const caller = lookupClassByName(executingClassName(), false);
   if (superclass && !caller) {
-    raiseMessageError("VELKOR:class:InvalidBaseClassCall", Message::ERR_ZELO_INVALID_BASE_CLASS_CALL);
+    raiseMessageError("VELKOR:class:InvalidBaseClassCall",
+                      Message::ERR_ZELO_INVALID_BASE_CLASS_CALL);
   }
   if (!superclass || !caller->isSubclass(superclassName)) {
     raiseMessageError("VELKOR:class:InvalidBaseClass", Message::ERR_ZELO_INVALID_BASE_CLASS,
                       superclassName);
   }
-  ZELMethodInfo const* const method = superclass->getProtectedAccessMethods(methodName)->firstInfo();
+  ZELMethodInfo const* const method =
+      superclass->getProtectedAccessMethods(methodName)->firstInfo();
   if (!method) {
     raiseMessageError("VELKOR:class:InvalidBaseClassMethod",
                       Message::ERR_ZELO_INVALID_BASE_CLASS_METHOD, methodName, superclassName);

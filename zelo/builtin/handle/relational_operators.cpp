@@ -1,8 +1,7 @@
-#include <zelo/builtin/handle/relational_operators.hpp>
-
 #include <algorithm>
 #include <functional>
 
+#include <zelo/builtin/handle/relational_operators.hpp>
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/object_array.hpp>
 
@@ -24,7 +23,8 @@ class HandleOpMI final : public NativeMethodInfo {
  public:
   HandleOpMI()
       : NativeMethodInfo({.name = name.text, .isFirstArgDispatch = false},
-                         {.inputs = {{"A", "any"}, {"B", "any"}}, .outputs = {{"TF", "logical"}}}) {}
+                         {.inputs = {{"A", "any"}, {"B", "any"}}, .outputs = {{"TF", "logical"}}}) {
+  }
 
  private:
   void run(MethodCall const& call) override {

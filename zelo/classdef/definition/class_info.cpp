@@ -10,8 +10,11 @@
 
 namespace zelo {
 
-MDefinedClassInfo::MDefinedClassInfo(ZELNameID const& className, bool inClassFolder, char const* path)
-    : ZELGenericClassI(className, initializeMClass), records_(getName()), classFile_(className, path, inClassFolder) {}
+MDefinedClassInfo::MDefinedClassInfo(ZELNameID const& className, bool inClassFolder,
+                                     char const* path)
+    : ZELGenericClassI(className, initializeMClass),
+      records_(getName()),
+      classFile_(className, path, inClassFolder) {}
 
 void MDefinedClassInfo::addSuperclassName(ZELNameID name) {
   if (name == knownName<"handle">()) setHandle(true);
@@ -30,7 +33,8 @@ bool MDefinedClassInfo::isLocked() const {
   return ZELGenericClassI::isLocked() || lockCount_ > 0 || classFile_.isModuleBusy();
 }
 
-void MDefinedClassInfo::initializeMClass(ZELGenericClass* info, ZELClass* cls, ZELClient const* client) {
+void MDefinedClassInfo::initializeMClass(ZELGenericClass* info, ZELClass* cls,
+                                         ZELClient const* client) {
   auto& self = static_cast<MDefinedClassInfo&>(*info);
   // An attribute's value has used the class. Going on would leave it without the rest of its file.
   if (self.beingDefined_) raise(RecursiveDefinitionMsgException(self.getClassName()));
@@ -44,7 +48,8 @@ void MDefinedClassInfo::initializeMClass(ZELGenericClass* info, ZELClass* cls, Z
 MDefinedClassInfo* toMDefinedClassInfo(ZELClass const* cls) {
   ZELClassInfo* const info = cls ? cls->getClassInfo() : nullptr;
   // The class is final, and this is much cheaper than a dynamic_cast.
-  return info && typeid(*info) == typeid(MDefinedClassInfo) ? static_cast<MDefinedClassInfo*>(info) : nullptr;
+  return info && typeid(*info) == typeid(MDefinedClassInfo) ? static_cast<MDefinedClassInfo*>(info)
+                                                            : nullptr;
 }
 
 QvArrayHolder evaluateInClass(MDefinedClassInfo& info, char const* text) {

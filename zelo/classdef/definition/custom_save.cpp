@@ -24,7 +24,8 @@ QvArrayHolder callSaveobj(qvArray const* method, qvArray const* object, ZELClass
       return QvArrayHolder::persistent(output);
     }
   } catch (IUserException const& error) {
-    issueMessageWarning(error.GetID().c_str(), Message::WARN_ZELO_SAVE_ERROR, cls.getName(), error.GetMessageTxt());
+    issueMessageWarning(error.GetID().c_str(), Message::WARN_ZELO_SAVE_ERROR, cls.getName(),
+                        error.GetMessageTxt());
   } catch (std::exception const&) {
     char const* id = nullptr;
     char const* text = nullptr;
@@ -43,14 +44,16 @@ ZELInterfacePtr callLoadobj(qvArray const* method, qvArray const* saved, ZELClas
     if (!output || !omIsZELO(output.get())) throwMustReturnObject(cls.getName().c_str());
     return omGetFirstElementInterface(output.get());
   } catch (IUserException const& error) {
-    issueMessageWarning(error.GetID().c_str(), Message::WARN_ZELO_LOAD_CLASS_ERROR, cls.getName(), error.GetMessageTxt());
+    issueMessageWarning(error.GetID().c_str(), Message::WARN_ZELO_LOAD_CLASS_ERROR, cls.getName(),
+                        error.GetMessageTxt());
     return {};
   }
 }
 
 }  // namespace
 
-bool MDefinedClassInfo::customSave(ZELInterfacePtr const& object, ZELValue& value, ZELDataTypePtr& type) {
+bool MDefinedClassInfo::customSave(ZELInterfacePtr const& object, ZELValue& value,
+                                   ZELDataTypePtr& type) {
   ZELClassI const* const cls = classObjectOf(*object);
   if (!cls) return false;
   QvArrayHolder const array(omCreateZELOScalarFromInterface(object));
@@ -65,15 +68,18 @@ bool MDefinedClassInfo::customSave(ZELInterfacePtr const& object, ZELValue& valu
   return replacesObject;
 }
 
-void MDefinedClassInfo::customLoad(ZELInterfacePtr& object, ZELValue value, ZELDataTypePtr const& type) {
+void MDefinedClassInfo::customLoad(ZELInterfacePtr& object, ZELValue value,
+                                   ZELDataTypePtr const& type) {
   ZELClassI const* const cls = classObjectOf(*object);
   if (!cls) return;
-  QvArrayHolder const method(findMethodByQualifiedName(qualifyName(cls->getName(), "loadobj").c_str()));
+  QvArrayHolder const method(
+      findMethodByQualifiedName(qualifyName(cls->getName(), "loadobj").c_str()));
   ZELTypeConversion const* const conversion = hostConversionOf(type);
   if (!method || !conversion) return;
 
   QvArrayHolder const saved(conversion->convertToExternal(value).as<qvArray*>());
-  if (ZELInterfacePtr loaded = callLoadobj(method.get(), saved.get(), *cls)) object = std::move(loaded);
+  if (ZELInterfacePtr loaded = callLoadobj(method.get(), saved.get(), *cls))
+    object = std::move(loaded);
 }
 
 }  // namespace zelo

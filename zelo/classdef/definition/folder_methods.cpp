@@ -33,7 +33,8 @@ class FunDirCollector final : public ClassDirInspector {
 };
 
 /// The names of `files`, each up to its first dot, that were not taken and now are.
-std::vector<ZELNameID> claimNames(std::vector<std::string> const& files, MethodNames& declaredNames) {
+std::vector<ZELNameID> claimNames(std::vector<std::string> const& files,
+                                  MethodNames& declaredNames) {
   std::vector<ZELNameID> claimed;
   for (std::string const& file : files) {
     ZELNameID name = file.substr(0, file.find('.')).c_str();
@@ -42,13 +43,16 @@ std::vector<ZELNameID> claimNames(std::vector<std::string> const& files, MethodN
   return claimed;
 }
 
-std::unique_ptr<MMethodInfo> makeFolderMethod(MDefinedClassInfo& info, ZELNameID const& name, ZELString functionName) {
+std::unique_ptr<MMethodInfo> makeFolderMethod(MDefinedClassInfo& info, ZELNameID const& name,
+                                              ZELString functionName) {
   MethodSource const source{info, name, std::move(functionName), /*signatureOnly=*/true};
   if (name == knownName<"delete">() && info.isHandle()) {
     // Only a delete method of this very shape is run when an object goes.
-    return std::make_unique<MDestructorMI>(source, makeSignature({.inputs = {{nullptr, info.getClassName()}}}));
+    return std::make_unique<MDestructorMI>(
+        source, makeSignature({.inputs = {{nullptr, info.getClassName()}}}));
   }
-  if (name == info.records().className()) return std::make_unique<MConstructorMI>(source, makeFileSignature());
+  if (name == info.records().className())
+    return std::make_unique<MConstructorMI>(source, makeFileSignature());
   return std::make_unique<MMethodInfo>(source, makeFileSignature());
 }
 
@@ -62,7 +66,8 @@ void collectFolderMethods(MDefinedClassInfo& info, ZELClass& cls, MethodNames& d
     cls.addMethod(makeFolderMethod(info, name, name).release());
   }
   for (ZELNameID const& name : claimNames(listPrivateFunctionFiles(folder), declaredNames)) {
-    auto method = makeFolderMethod(info, name, (std::string(kPrivatePrefix) + name.c_str()).c_str());
+    auto method =
+        makeFolderMethod(info, name, (std::string(kPrivatePrefix) + name.c_str()).c_str());
     method->setMemberAccess(MemberAccess::Private);
     // The dispatcher calls a private file directly, so it must belong to the class from the start.
     method->resolveFunction();

@@ -25,13 +25,15 @@ std::unique_ptr<ZELMethodSignature> signatureOf(MethodRecord const& record) {
   std::unique_ptr<ZELMethodSignature> signature(ZELMethodSignature::createMethodSignature());
   ParameterList const& inputs = record.inputs;
   for (std::size_t i = 0; i < inputs.types.size(); ++i) {
-    inputs.names.empty() ? signature->addInput(inputs.types[i]) : signature->addNamedInput(inputs.types[i], inputs.names[i]);
+    inputs.names.empty() ? signature->addInput(inputs.types[i])
+                         : signature->addNamedInput(inputs.types[i], inputs.names[i]);
   }
   if (endsWith(inputs, knownName<"varargin">())) signature->setVarargin();
 
   ParameterList const& outputs = record.outputs;
   for (std::size_t i = 0; i < outputs.types.size(); ++i) {
-    outputs.names.empty() ? signature->addOutput(outputs.types[i]) : signature->addNamedOutput(outputs.types[i], outputs.names[i]);
+    outputs.names.empty() ? signature->addOutput(outputs.types[i])
+                          : signature->addNamedOutput(outputs.types[i], outputs.names[i]);
   }
   if (endsWith(outputs, knownName<"varargout">())) signature->setVarargout();
   return signature;
@@ -45,13 +47,15 @@ void applyMemberAttributes(RecordList<Record> const& records, ZELIterator const&
 
 class ClassInitializer {
  public:
-  ClassInitializer(MDefinedClassInfo& info, ZELClassI& cls) : info_(info), records_(info.records()), cls_(cls) {}
+  ClassInitializer(MDefinedClassInfo& info, ZELClassI& cls)
+      : info_(info), records_(info.records()), cls_(cls) {}
 
   void run() {
     applyAttributes(records_.classAttributes(), *cls_.metaClassObject());
     addSuperclasses();
     if (!info_.isHandle() && !records_.eventRecords().empty()) {
-      raiseMessageError("VELKOR:class:nonHandleClassWithEvents", Message::ERR_ZELO_NON_HANDLE_CLASS_WITH_EVENTS, cls_.getName());
+      raiseMessageError("VELKOR:class:nonHandleClassWithEvents",
+                        Message::ERR_ZELO_NON_HANDLE_CLASS_WITH_EVENTS, cls_.getName());
     }
     // Members without any data can only be told apart by their identity.
     if (isPureEnumeration()) info_.setHandle(true);
@@ -62,14 +66,17 @@ class ClassInitializer {
   }
 
  private:
-  bool isPureEnumeration() const { return info_.isEnumeration() && records_.superclassNames().empty(); }
+  bool isPureEnumeration() const {
+    return info_.isEnumeration() && records_.superclassNames().empty();
+  }
 
   void addSuperclasses() {
     bool first = true;
     for (ZELNameID const& name : records_.superclassNames()) {
       ZELClass& superclass = addSuperclass(name);
       if (std::exchange(first, false)) info_.setHandle(superclass.isHandle());
-      if (superclass.isHandle() != info_.isHandle()) raise(InconsistentSuperclassHandleMsgException());
+      if (superclass.isHandle() != info_.isHandle())
+        raise(InconsistentSuperclassHandleMsgException());
       inheritConnectivity(superclass.getConnectivity());
     }
   }
@@ -105,33 +112,39 @@ class ClassInitializer {
     }
     applyMemberAttributes(records_.methodRecords(), cls_.getMethods());
 
-    if (info_.getClassFileHandle().inClassFolder()) collectFolderMethods(info_, cls_, declaredNames);
+    if (info_.getClassFileHandle().inClassFolder())
+      collectFolderMethods(info_, cls_, declaredNames);
     if (info_.areClassFunctionsAllowed()) collectClassFunctions(info_, cls_, declaredNames);
   }
 
   std::unique_ptr<MMethodInfo> makeMethod(MethodRecord const& record) const {
     MethodSource const source{info_, record.name, record.functionName, record.signatureOnly};
-    if (record.name == knownName<"delete">() && info_.isHandle() && record.inputs.names.size() == 1 && record.outputs.names.empty()) {
+    if (record.name == knownName<"delete">() && info_.isHandle() &&
+        record.inputs.names.size() == 1 && record.outputs.names.empty()) {
       return std::make_unique<MDestructorMI>(source, signatureOf(record));
     }
-    if (record.name != records_.className()) return std::make_unique<MMethodInfo>(source, signatureOf(record));
+    if (record.name != records_.className())
+      return std::make_unique<MMethodInfo>(source, signatureOf(record));
     if (isPureEnumeration()) return std::make_unique<MPureEnumConstructorMI>(source);
     if (info_.isEnumeration()) return std::make_unique<MEnumConstructorMI>(source);
     return std::make_unique<MConstructorMI>(source, signatureOf(record));
   }
 
   void addEvents() {
-    for (EventRecord const& record : records_.eventRecords()) cls_.addEvent(new MEventInfo(record.name));
+    for (EventRecord const& record : records_.eventRecords())
+      cls_.addEvent(new MEventInfo(record.name));
     applyMemberAttributes(records_.eventRecords(), cls_.getEvents());
   }
 
   void addEnumerations() {
     RecordList<EnumerationRecord> const& members = records_.enumerationRecords();
     if (info_.isEnumeration() && members.empty()) {
-      raiseMessageError("VELKOR:class:noEnum", Message::ERR_ZELO_NO_ENUMERATION_IN_ENUMERABLE, cls_.getName());
+      raiseMessageError("VELKOR:class:noEnum", Message::ERR_ZELO_NO_ENUMERATION_IN_ENUMERABLE,
+                        cls_.getName());
     }
     if (!info_.isEnumeration() && !members.empty()) {
-      raiseMessageError("VELKOR:class:noEnumAttribute", Message::ERR_ZELO_NO_ENUMERATION_ATTRIBUTE, cls_.getName());
+      raiseMessageError("VELKOR:class:noEnumAttribute", Message::ERR_ZELO_NO_ENUMERATION_ATTRIBUTE,
+                        cls_.getName());
     }
     for (EnumerationRecord const& record : members) {
       cls_.addEnumeration(new MEnumInfo(record.name, record.argumentText, info_));
@@ -146,6 +159,8 @@ class ClassInitializer {
 
 }  // namespace
 
-void buildClassFromRecords(MDefinedClassInfo& info, ZELClassI& cls) { ClassInitializer(info, cls).run(); }
+void buildClassFromRecords(MDefinedClassInfo& info, ZELClassI& cls) {
+  ClassInitializer(info, cls).run();
+}
 
 }  // namespace zelo

@@ -9,7 +9,8 @@ ZELNameID typeNameOrAny(char const* typeName) {
   return typeName && *typeName ? ZELNameID(typeName) : knownName<"any">();
 }
 
-ParameterList::ParameterList(int count, char const* const* typeTexts, char const* const* nameTexts) {
+ParameterList::ParameterList(int count, char const* const* typeTexts,
+                             char const* const* nameTexts) {
   for (int i = 0; i < count; ++i) {
     types.push_back(typeNameOrAny(typeTexts ? typeTexts[i] : nullptr));
     if (nameTexts) names.emplace_back(nameTexts[i]);
@@ -37,7 +38,8 @@ void ClassRecords::addEnumerationRecord(ZELNameID const& name, char const* argum
   checkNotClassName(name);
   checkMemberNameFree(name);
   EnumerationRecord record{{name}, arguments};
-  if (!record.argumentText.isEmpty()) record.argumentText = ('{' + std::string(arguments) + '}').c_str();
+  if (!record.argumentText.isEmpty())
+    record.argumentText = ('{' + std::string(arguments) + '}').c_str();
   enumerationRecords_.append(std::move(record));
 }
 
@@ -53,7 +55,8 @@ void ClassRecords::recordSetMethod(ZELNameID const& property, char const* functi
   recordAccessor(record->setMethodName, "set", property, functionName);
 }
 
-void ClassRecords::recordAccessor(ZELString& accessor, char const* kind, ZELNameID const& property, char const* functionName) const {
+void ClassRecords::recordAccessor(ZELString& accessor, char const* kind, ZELNameID const& property,
+                                  char const* functionName) const {
   if (static_cast<char const*>(accessor) != nullptr) {
     raise(DuplicateMethodMsgException(ZELString(kind, property, '.'), className_));
   }

@@ -104,7 +104,9 @@ class ClassRecords {
   PropertyRecord* findPropertyRecord(ZELNameID const& name) { return propertyRecords_.find(name); }
   MethodRecord* findMethodRecord(ZELNameID const& name) { return methodRecords_.find(name); }
   EventRecord* findEventRecord(ZELNameID const& name) { return eventRecords_.find(name); }
-  EnumerationRecord* findEnumerationRecord(ZELNameID const& name) { return enumerationRecords_.find(name); }
+  EnumerationRecord* findEnumerationRecord(ZELNameID const& name) {
+    return enumerationRecords_.find(name);
+  }
 
   AttributeList& classAttributes() { return classAttributes_; }
   std::vector<ZELNameID> const& superclassNames() const { return superclassNames_; }
@@ -116,7 +118,8 @@ class ClassRecords {
  private:
   void checkNotClassName(ZELNameID const& name) const;
   void checkMemberNameFree(ZELNameID const& name);
-  void recordAccessor(ZELString& accessor, char const* kind, ZELNameID const& property, char const* functionName) const;
+  void recordAccessor(ZELString& accessor, char const* kind, ZELNameID const& property,
+                      char const* functionName) const;
 
   ZELNameID className_;
   std::vector<ZELNameID> superclassNames_;

@@ -16,7 +16,8 @@ namespace {
 /// Class folders are known by their names when they leave the path; other folders need a record.
 bool needsFolderRecord(tolDir folder) {
   tolDirType const type = tolGetDirType(folder);
-  return type == tolDIR_PACKAGE || (type != tolDIR_NONE && tolGetDirType(tolGetParentDir(folder)) == tolDIR_NONE);
+  return type == tolDIR_PACKAGE ||
+         (type != tolDIR_NONE && tolGetDirType(tolGetParentDir(folder)) == tolDIR_NONE);
 }
 
 Mfh_VELKOR_fn* functionKnownTo(Mfh_VELKOR_fn& file, char const* name) {
@@ -52,7 +53,8 @@ void MClassFileHandle::recordLoadedFile() {
   } else {
     tolGetTimeStampFromDir(file->get_dir(), file->get_filename(), timeStamp_.get());
   }
-  if (needsFolderRecord(file->get_dir())) getSystemContext().recordClassInFolder(file->get_hdir(), className_);
+  if (needsFolderRecord(file->get_dir()))
+    getSystemContext().recordClassInFolder(file->get_hdir(), className_);
 }
 
 void MClassFileHandle::findClassFile() {
@@ -139,9 +141,11 @@ ClassFileState MClassFileHandle::checkClassFile() {
 bool MClassFileHandle::isEdited() const {
   Mlm_file const* const file = module_->as_file();
   if (!file) return false;
-  if (file->get_state() == Mlm_LOADED) return tolIsFileTimeStampDifferent(timeStamp_.get(), file->get_timestamp());
+  if (file->get_state() == Mlm_LOADED)
+    return tolIsFileTimeStampDifferent(timeStamp_.get(), file->get_timestamp());
   // The stamp stays that of the text that the class was built from, however often it is compared.
-  return tolHasFileChanged(file->get_dir(), file->get_filename(), timeStamp_.get(), /*update=*/false);
+  return tolHasFileChanged(file->get_dir(), file->get_filename(), timeStamp_.get(),
+                           /*update=*/false);
 }
 
 bool MClassFileHandle::hasClassFileInFolder(tolDir folder) const {
@@ -149,7 +153,8 @@ bool MClassFileHandle::hasClassFileInFolder(tolDir folder) const {
 }
 
 tolDir MClassFileHandle::moduleFolder() const {
-  return Mdispatcher::pDMain->get_pathctx()->get_toldir_from_fullpath(module_ ? module_->get_hdir() : nullptr);
+  return Mdispatcher::pDMain->get_pathctx()->get_toldir_from_fullpath(module_ ? module_->get_hdir()
+                                                                              : nullptr);
 }
 
 }  // namespace zelo

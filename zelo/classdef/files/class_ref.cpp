@@ -46,7 +46,8 @@ class MClassRef {
         return issueMessageWarning(kID, Message::WARN_ZELO_CANNOT_UPDATE_CLASS_MISSING, name_);
       case ClassFileState::Replaced: {
         MClassFileHandle const& file = info_->getClassFileHandle();
-        return issueMessageWarning(kID, Message::WARN_ZELO_CANNOT_UPDATE_CLASS_NEW, name_, file.currentDirectory(), file.originalDirectory());
+        return issueMessageWarning(kID, Message::WARN_ZELO_CANNOT_UPDATE_CLASS_NEW, name_,
+                                   file.currentDirectory(), file.originalDirectory());
       }
       case ClassFileState::Unchanged:
         return;
@@ -110,6 +111,8 @@ bool clearClassIfChanged(ZELNameID const& className) {
 
 RefreshedClass refreshClass(ZELNameID const& className) { return MClassRef(className).refresh(); }
 
-void warnIfClassCannotBeUpdated(ZELNameID const& className) { MClassRef(className).warnCannotUpdate(); }
+void warnIfClassCannotBeUpdated(ZELNameID const& className) {
+  MClassRef(className).warnCannotUpdate();
+}
 
 }  // namespace zelo

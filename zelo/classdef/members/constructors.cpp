@@ -45,20 +45,25 @@ void requireMembers(ZELClassI& cls, qvArray const* values) {
 
 }  // namespace
 
-void MConstructorMI::invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs, qvArray const** prhs) {
+void MConstructorMI::invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs,
+                            qvArray const** prhs) {
   QvArrayHolder const preset = takePresetOutput(nlhs, plhs);
   MMethodInfo::invoke(caller, nlhs, plhs, nrhs, prhs);
   if (!plhs[0]) plhs[0] = copyConstructionResult();
 }
 
 void MConstructorMI::setAbstract(bool /*abstract*/) {
-  raiseMessageError("VELKOR:class:abstractConstructor", Message::ERR_ZELO_ABSTRACT_CONSTRUCTOR, scopeName());
+  raiseMessageError("VELKOR:class:abstractConstructor", Message::ERR_ZELO_ABSTRACT_CONSTRUCTOR,
+                    scopeName());
 }
 
 MEnumConstructorMI::MEnumConstructorMI(MethodSource const& source)
-    : MMethodInfo(source, makeSignature({.inputs = {{"varargin", knownName<"any">()}}, .outputs = {{"e", source.classInfo.getClassName()}}, .varargin = true})) {}
+    : MMethodInfo(source, makeSignature({.inputs = {{"varargin", knownName<"any">()}},
+                                         .outputs = {{"e", source.classInfo.getClassName()}},
+                                         .varargin = true})) {}
 
-void MEnumConstructorMI::invoke(ZELClient const* /*caller*/, int* nlhs, qvArray** plhs, int nrhs, qvArray const** prhs) {
+void MEnumConstructorMI::invoke(ZELClient const* /*caller*/, int* nlhs, qvArray** plhs, int nrhs,
+                                qvArray const** prhs) {
   QvArrayHolder const preset = takePresetOutput(nlhs, plhs);
   ZELClassI& cls = *classInfo().getClass();
   fillCurrentFrame();
@@ -74,7 +79,8 @@ MPureEnumConstructorMI::MPureEnumConstructorMI(MethodSource const& source)
   setMemberAccess(MemberAccess::Private);
 }
 
-void MPureEnumConstructorMI::invoke(ZELClient const* /*caller*/, int* nlhs, qvArray** plhs, int /*nrhs*/, qvArray const** /*prhs*/) {
+void MPureEnumConstructorMI::invoke(ZELClient const* /*caller*/, int* nlhs, qvArray** plhs,
+                                    int /*nrhs*/, qvArray const** /*prhs*/) {
   QvArrayHolder const preset = takePresetOutput(nlhs, plhs);
   fillCurrentFrame();
   plhs[0] = copyConstructionResult();

@@ -13,7 +13,8 @@ class MConstructorMI final : public MMethodInfo {
  public:
   using MMethodInfo::MMethodInfo;
 
-  void invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs, qvArray const** prhs) override;
+  void invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs,
+              qvArray const** prhs) override;
   bool isStatic() const override { return false; }
   /// Raises VELKOR:class:abstractConstructor, whatever the value.
   void setAbstract(bool abstract) override;
@@ -25,7 +26,8 @@ class MEnumConstructorMI final : public MMethodInfo {
   explicit MEnumConstructorMI(MethodSource const& source);
 
   /// Raises VELKOR:class:InvalidEnum unless each element of the result equals a member.
-  void invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs, qvArray const** prhs) override;
+  void invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs,
+              qvArray const** prhs) override;
 };
 
 /// That of an enumeration without superclasses. It is private, and only makes an object.
@@ -33,7 +35,8 @@ class MPureEnumConstructorMI final : public MMethodInfo {
  public:
   explicit MPureEnumConstructorMI(MethodSource const& source);
 
-  void invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs, qvArray const** prhs) override;
+  void invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs,
+              qvArray const** prhs) override;
 };
 
 }  // namespace zelo

@@ -11,7 +11,8 @@
 
 namespace zelo {
 
-void MDestructorMI::invoke(ZELClient const* caller, int* nlhs, qvArray** /*plhs*/, int nrhs, qvArray const** prhs) {
+void MDestructorMI::invoke(ZELClient const* caller, int* nlhs, qvArray** /*plhs*/, int nrhs,
+                           qvArray const** prhs) {
   MClassLock const lock(classInfo());
   qvArray const* const objects = nrhs > 0 ? prhs[0] : nullptr;
   for (std::size_t i = 0; i < objectElements(objects).size(); ++i) {

@@ -16,7 +16,8 @@ class MDestructorMI final : public MMethodInfo {
 
   /// A user error of the body becomes the warning VELKOR:class:DestructorError, and any other
   /// exception is dropped.
-  void invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs, qvArray const** prhs) override;
+  void invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs,
+              qvArray const** prhs) override;
 
   /// These raise, whatever the value.
   void setStatic(bool isStatic) override;

@@ -37,7 +37,8 @@ bool isScalarMember(qvArray const* member) {
 
   qvArray const* const extents = qvMustBe(size.get(), kQvDouble);
   double const* const first = qvGetData<double>(extents);
-  return std::accumulate(first, first + qvGetNumberOfElements(extents), 1.0, std::multiplies()) == 1.0;
+  return std::accumulate(first, first + qvGetNumberOfElements(extents), 1.0, std::multiplies()) ==
+         1.0;
 }
 
 }  // namespace
@@ -54,7 +55,8 @@ void MEnumInfo::computeValue() {
 
   QvArrayHolder const member = construct(evaluateInClass(classInfo_, argumentText_).get());
   if (!isScalarMember(member.get())) {
-    raiseMessageError("VELKOR:class:EnumMustBeScalar", Message::ERR_ZELO_ENUM_MUST_BE_SCALAR, classInfo_.getClassName(), getName());
+    raiseMessageError("VELKOR:class:EnumMustBeScalar", Message::ERR_ZELO_ENUM_MUST_BE_SCALAR,
+                      classInfo_.getClassName(), getName());
   }
   setValue(member.get());
   valueComputed_ = true;
@@ -64,10 +66,13 @@ QvArrayHolder MEnumInfo::construct(qvArray const* argumentValue) const {
   QvContextGuard const temporaries;
   std::vector<qvArray const*> inputs = unpackArguments(argumentValue);
   try {
-    return QvArrayHolder::persistent(omConstructObjectWithClient(classInfo_.getClassName(), static_cast<int>(inputs.size()), inputs.data(), classInfo_.getClient()));
+    return QvArrayHolder::persistent(
+        omConstructObjectWithClient(classInfo_.getClassName(), static_cast<int>(inputs.size()),
+                                    inputs.data(), classInfo_.getClient()));
   } catch (Quorvane::System::IUserException const& error) {
     if (error.GetID() == "VELKOR:minrhs") {
-      raiseMessageError("VELKOR:class:EnumValueMissing", Message::ERR_ZELO_ENUM_VALUE_MISSING, classInfo_.getClassName(), getName());
+      raiseMessageError("VELKOR:class:EnumValueMissing", Message::ERR_ZELO_ENUM_VALUE_MISSING,
+                        classInfo_.getClassName(), getName());
     }
     qvErrMsgIdAndTxt(error.GetID().c_str(), "%s", error.GetMessageTxt().c_str());
   }

@@ -11,7 +11,9 @@ class MDefinedClassInfo;
 class MEnumInfo final : public ZELGenericEnumI {
  public:
   MEnumInfo(ZELString name, ZELString argumentText, MDefinedClassInfo& classInfo)
-      : ZELGenericEnumI(std::move(name)), argumentText_(std::move(argumentText)), classInfo_(classInfo) {}
+      : ZELGenericEnumI(std::move(name)),
+        argumentText_(std::move(argumentText)),
+        classInfo_(classInfo) {}
 
   /// Constructs the value on first use, and again after a failure. Raises
   /// VELKOR:class:EnumValueMissing, EnumMustBeScalar, RecursiveDefinition and the user's errors.

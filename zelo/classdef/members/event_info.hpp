@@ -8,7 +8,8 @@ namespace zelo {
 /// An event that a class file declares.
 class MEventInfo final : public ZELGenericEventI {
  public:
-  explicit MEventInfo(ZELString name) : ZELGenericEventI(std::move(name), getDefaultEventDataClassName()) {}
+  explicit MEventInfo(ZELString name)
+      : ZELGenericEventI(std::move(name), getDefaultEventDataClassName()) {}
 };
 
 }  // namespace zelo

@@ -9,7 +9,9 @@ Mfh_VELKOR_fn* MExtendedCPPMethodInfo::findFunction() {
   return MClassLookupEnv::getClassFunction(getName(), scopeName().c_str());
 }
 
-std::unique_ptr<ZELMethodInfo> makeExtendedCPPMethodInfo(ZELClassI& cls, ZELNameID const& name, MemberAccess access, bool hidden, bool isStatic) {
+std::unique_ptr<ZELMethodInfo> makeExtendedCPPMethodInfo(ZELClassI& cls, ZELNameID const& name,
+                                                         MemberAccess access, bool hidden,
+                                                         bool isStatic) {
   auto method = std::make_unique<MExtendedCPPMethodInfo>(name, cls.getName());
   method->setVisible(!hidden);
   method->setStatic(isStatic);
@@ -21,7 +23,8 @@ Mfh_VELKOR_fn* MFunctionInfo::findFunction() {
   return MClassLookupEnv::getClassFunction(getName(), scopeName().c_str());
 }
 
-MPackageFunctionInfo::MPackageFunctionInfo(ZELString name, MPackageInfo& packageInfo, PackageFunction const& found)
+MPackageFunctionInfo::MPackageFunctionInfo(ZELString name, MPackageInfo& packageInfo,
+                                           PackageFunction const& found)
     : MScopedMethodInfo(std::move(name), packageInfo.getPackageName(), makeFileSignature()),
       packageInfo_(packageInfo),
       folder_(found.folder) {

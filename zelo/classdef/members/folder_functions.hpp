@@ -24,7 +24,8 @@ class MExtendedCPPMethodInfo final : public MScopedMethodInfo {
 class MFunctionInfo final : public MScopedMethodInfo {
  public:
   MFunctionInfo(ZELNameID const& name, MClassFileHandle const& classFile)
-      : MScopedMethodInfo(name, classFile.className(), makeFileSignature()), classFile_(classFile) {}
+      : MScopedMethodInfo(name, classFile.className(), makeFileSignature()),
+        classFile_(classFile) {}
 
  private:
   Mfh_VELKOR_fn* findFunction() override;

@@ -12,10 +12,14 @@ namespace zelo {
 
 std::unique_ptr<ZELMethodSignature> makeFileSignature() {
   ZELNameID const& any = knownName<"any">();
-  return makeSignature({.inputs = {{nullptr, any}}, .outputs = {{nullptr, any}}, .varargin = true, .varargout = true});
+  return makeSignature({.inputs = {{nullptr, any}},
+                        .outputs = {{nullptr, any}},
+                        .varargin = true,
+                        .varargout = true});
 }
 
-void MScopedMethodInfo::invoke(ZELClient const* /*caller*/, int* nlhs, qvArray** plhs, int nrhs, qvArray const** prhs) {
+void MScopedMethodInfo::invoke(ZELClient const* /*caller*/, int* nlhs, qvArray** plhs, int nrhs,
+                               qvArray const** prhs) {
   Mfh_VELKOR_fn* const function = resolveFunction();
   if (!function) raise(MethodUndefinedException(getName(), scopeName_));
 
@@ -32,7 +36,8 @@ void MScopedMethodInfo::invoke(ZELClient const* /*caller*/, int* nlhs, qvArray**
 }
 
 Mfh_VELKOR_fn* MScopedMethodInfo::resolveFunction() {
-  if (!function_ || pathGeneration_ != currentPathGeneration() || changeCountSeen_ != changeCount()) {
+  if (!function_ || pathGeneration_ != currentPathGeneration() ||
+      changeCountSeen_ != changeCount()) {
     setFunction(Mdispatcher::pDMain ? findFunction() : nullptr);
   }
   return function_;
@@ -61,7 +66,8 @@ void MScopedMethodInfo::releaseFunctionHandle() const noexcept {
   if (!objectSystem) return;
   try {
     ZELString const name(scopeName_, getName(), '.');
-    if (int const funcidx = Mdispatcher::pDMain->get_sfuncname_to_funcidx(name)) objectSystem->forgetStaticFunction(funcidx);
+    if (int const funcidx = Mdispatcher::pDMain->get_sfuncname_to_funcidx(name))
+      objectSystem->forgetStaticFunction(funcidx);
   } catch (std::exception const&) {
     // The handle stays, and finds out that it is stale when it is next called.
   }
@@ -79,7 +85,8 @@ MMethodInfo::~MMethodInfo() {
 
 void MMethodInfo::setAbstract(bool abstract) {
   if (abstract && !signatureOnly_) {
-    raiseMessageError("VELKOR:class:abstractWithBody", Message::ERR_ZELO_ABSTRACT_WITH_BODY, scopeName(), getName());
+    raiseMessageError("VELKOR:class:abstractWithBody", Message::ERR_ZELO_ABSTRACT_WITH_BODY,
+                      scopeName(), getName());
   }
   ZELGenericMethodI::setAbstract(abstract);
 }
@@ -92,8 +99,12 @@ Mfh_VELKOR_fn* MMethodInfo::findFunction() {
   return function;
 }
 
-std::uint64_t MMethodInfo::changeCount() const { return classInfo_.getClassFileHandle().resetCount(); }
+std::uint64_t MMethodInfo::changeCount() const {
+  return classInfo_.getClassFileHandle().resetCount();
+}
 
-Mfh_VELKOR_fn* MMethodInfo::declaringFunction() { return classInfo_.getClassFileHandle().refresh(); }
+Mfh_VELKOR_fn* MMethodInfo::declaringFunction() {
+  return classInfo_.getClassFileHandle().refresh();
+}
 
 }  // namespace zelo

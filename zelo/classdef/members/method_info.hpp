@@ -23,7 +23,8 @@ std::unique_ptr<ZELMethodSignature> makeFileSignature();
 class MScopedMethodInfo : public ZELGenericMethodI, private Mlm_LoadModuleClient<Mlm_VELKOR_fn> {
  public:
   /// Raises VELKOR:class:undefinedMethod if the function is not found. Tests no access.
-  void invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs, qvArray const** prhs) override;
+  void invoke(ZELClient const* caller, int* nlhs, qvArray** plhs, int nrhs,
+              qvArray const** prhs) override;
   bool isLocked() const override { return false; }
   bool doesMethodOverrideAllSignatures() const override { return true; }
 
@@ -35,8 +36,10 @@ class MScopedMethodInfo : public ZELGenericMethodI, private Mlm_LoadModuleClient
 
  protected:
   /// `scopeName` is the class or the package that the method belongs to.
-  MScopedMethodInfo(ZELString name, ZELNameID scopeName, std::unique_ptr<ZELMethodSignature> signature)
-      : ZELGenericMethodI(std::move(name), std::move(signature)), scopeName_(std::move(scopeName)) {}
+  MScopedMethodInfo(ZELString name, ZELNameID scopeName,
+                    std::unique_ptr<ZELMethodSignature> signature)
+      : ZELGenericMethodI(std::move(name), std::move(signature)),
+        scopeName_(std::move(scopeName)) {}
 
   ZELNameID const& scopeName() const { return scopeName_; }
 

@@ -25,7 +25,8 @@ void MPropInfo::setAbstract(bool abstract) {
     ZELNameID const& className = classInfo_.getClassName();
     if (hasGetMethodName()) raise(GetFunctionAbstractPropMsgException(getName(), className));
     if (hasSetMethodName()) raise(SetFunctionAbstractPropMsgException(getName(), className));
-    if (!defaultExpression_.isEmpty()) raise(InitialValueAbstractPropMsgException(getName(), className));
+    if (!defaultExpression_.isEmpty())
+      raise(InitialValueAbstractPropMsgException(getName(), className));
   }
   ZELGenericPropI::setAbstract(abstract);
 }
@@ -89,7 +90,8 @@ void MPropInfo::computeDefault() {
     // Asked for anew: the expression may have caused the type's class to be read again.
     ZELDataTypePtr const type = getDataType();
     ZELTypeConversion const& conversion = conversionFor(type);
-    withValidValue(result.get(), *type, conversion, [this](ZELValue value) { setFactoryDefault(value); });
+    withValidValue(result.get(), *type, conversion,
+                   [this](ZELValue value) { setFactoryDefault(value); });
   }
   defaultComputed_ = true;
 }
@@ -122,7 +124,8 @@ ZELValue MPropInfo::getValue(ZELInterface* object) {
 
   ZELNameID const& className = classInfo_.getClassName();
   if (isRunning(heldGetMethod())) raise(DependentGetAccessMsgException(className, getName()));
-  raiseMessageError("VELKOR:class:noGetMethod", Message::ERR_ZELO_DEPENDENT_NO_GET_METHOD, className, getName());
+  raiseMessageError("VELKOR:class:noGetMethod", Message::ERR_ZELO_DEPENDENT_NO_GET_METHOD,
+                    className, getName());
 }
 
 void MPropInfo::setValue(ZELInterface* object, ZELValue value) {
@@ -132,7 +135,8 @@ void MPropInfo::setValue(ZELInterface* object, ZELValue value) {
 
   ZELNameID const& className = classInfo_.getClassName();
   if (isRunning(heldSetMethod())) raise(DependentSetAccessMsgException(className, getName()));
-  raiseMessageError("VELKOR:class:noSetMethod", Message::ERR_ZELO_DEPENDENT_NO_SET_METHOD, className, getName());
+  raiseMessageError("VELKOR:class:noSetMethod", Message::ERR_ZELO_DEPENDENT_NO_SET_METHOD,
+                    className, getName());
 }
 
 void MPropInfo::releaseValue(ZELInterface* /*object*/, ZELValue value) {
@@ -146,10 +150,12 @@ ZELTypeConversion const& MPropInfo::conversionFor(ZELDataTypePtr const& type) co
 }
 
 /// Passes the object, unless the property is static, and then `value`, unless that is null.
-QvArrayHolder MPropInfo::callAccessor(qvArray* accessor, int nlhs, ZELInterface* object, qvArray const* value) {
+QvArrayHolder MPropInfo::callAccessor(qvArray* accessor, int nlhs, ZELInterface* object,
+                                      qvArray const* value) {
   // A change of the path during the call makes the handles anew.
   QvArrayHolder const handle(qvAddReference(accessor));
-  QvArrayHolder const self = QvArrayHolder::persistent(isStatic() ? nullptr : omCreateZELOScalarFromInterface(object));
+  QvArrayHolder const self =
+      QvArrayHolder::persistent(isStatic() ? nullptr : omCreateZELOScalarFromInterface(object));
   qvArray const* inputs[2] = {};
   int nrhs = 0;
   if (self) inputs[nrhs++] = self.get();
@@ -173,7 +179,8 @@ ZELValue MPropInfo::callGetMethod(ZELInterface* object) {
 void MPropInfo::callSetMethod(ZELInterfacePtr const& object, ZELValue value) {
   MClassLock const lock(classInfo_);
   ZELDataTypePtr const type = getDataType();
-  QvArrayHolder input = QvArrayHolder::persistent(conversionFor(type).convertToExternal(value).as<qvArray*>());
+  QvArrayHolder input =
+      QvArrayHolder::persistent(conversionFor(type).convertToExternal(value).as<qvArray*>());
   if (!input) input = QvArrayHolder::persistent(qvCreateDoubleMatrix_730(0, 0));
 
   if (QvArrayHolder const result = callAccessor(heldSetMethod(), 0, object, input.get())) {
@@ -189,7 +196,8 @@ void MPropInfo::adoptResult(ZELInterface* object, qvArray const* result) const {
   ZELInterface* const returned = omGetFirstElementInterface(result);
   if (!cls || returned == object) return;
   if (!returned || returned->getClass() != cls) {
-    raise(SetFunctionReturnWrongClassMsgException(getName(), qvGetClassName(result), cls->getName()));
+    raise(
+        SetFunctionReturnWrongClassMsgException(getName(), qvGetClassName(result), cls->getName()));
   }
   asObject(object)->copyFrom(returned);
 }

@@ -50,7 +50,8 @@ class MPropInfo final : public ZELGenericPropI {
   /// Whether getValue gives a stored host array, and nobody is to be told of it.
   bool canGetDirectly() {
     ensureSetUp();
-    return isTypeAny() && !isDependent() && !hasGetMethod() && !ZELGenericPropI::isListenerGetAllowed();
+    return isTypeAny() && !isDependent() && !hasGetMethod() &&
+           !ZELGenericPropI::isListenerGetAllowed();
   }
 
   /// See MPropInfo_Compute_Closure; returns the class file's function.
@@ -62,14 +63,16 @@ class MPropInfo final : public ZELGenericPropI {
   static bool isRunning(qvArray const* accessor);
 
   void ensureSetUp() {
-    if (!setUpDone_ || pathGeneration_ != currentPathGeneration()) [[unlikely]] setUp();
+    if (!setUpDone_ || pathGeneration_ != currentPathGeneration()) [[unlikely]]
+      setUp();
   }
   void setUp();
   void resolveAccessorMethods();
   void computeDefault();
 
   ZELTypeConversion const& conversionFor(ZELDataTypePtr const& type) const;
-  QvArrayHolder callAccessor(qvArray* accessor, int nlhs, ZELInterface* object, qvArray const* value);
+  QvArrayHolder callAccessor(qvArray* accessor, int nlhs, ZELInterface* object,
+                             qvArray const* value);
   ZELValue callGetMethod(ZELInterface* object);
   void callSetMethod(ZELInterfacePtr const& object, ZELValue value);
   void adoptResult(ZELInterface* object, qvArray const* result) const;

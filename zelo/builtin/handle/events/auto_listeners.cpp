@@ -1,11 +1,10 @@
-#include <zelo/builtin/handle/events/auto_listeners.hpp>
-
 #include <algorithm>
 #include <bit>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include <zelo/builtin/handle/events/auto_listeners.hpp>
 #include <zelo/classes/generic/generic_prop.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/object_array.hpp>

@@ -1,6 +1,6 @@
-#include <zelo/builtin/handle/events/event_package.hpp>
-
 #include <utility>
+
+#include <zelo/builtin/handle/events/event_package.hpp>
 
 namespace zelo {
 namespace {

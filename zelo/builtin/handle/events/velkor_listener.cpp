@@ -1,6 +1,5 @@
-#include <zelo/builtin/handle/events/velkor_listener.hpp>
-
 #include <zelo/bridge/calls/language_call.hpp>
+#include <zelo/builtin/handle/events/velkor_listener.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/core/scope.hpp>
 

@@ -1,6 +1,6 @@
-#include <zelo/builtin/handle/findobj/expression.hpp>
-
 #include <utility>
+
+#include <zelo/builtin/handle/findobj/expression.hpp>
 
 namespace zelo {
 

@@ -4,7 +4,8 @@
 //
 // A query can be as long as its user likes, so no chain of operators may cost stack. Chains lean to
 // the right, and an operator never has to look at its right operand's answer but to pass it on or
-// negate it. So the right spine of a tree is evaluated, and deleted, in a loop; only groups recurse.
+// negate it. So the right spine of a tree is evaluated, and deleted, in a loop; only groups
+// recurse.
 
 #include <memory>
 

@@ -1,10 +1,9 @@
-#include <zelo/builtin/handle/heterogeneous/concatenation.hpp>
-
 #include <algorithm>
 #include <vector>
 
 #include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/builtin/handle/heterogeneous/common_superclass.hpp>
+#include <zelo/builtin/handle/heterogeneous/concatenation.hpp>
 #include <zelo/dispatch/dominant_class.hpp>
 
 namespace zelo {

@@ -1,8 +1,7 @@
-#include <zelo/builtin/handle/property_pairs/prop_value_pair.hpp>
-
 #include <utility>
 
 #include <zelo/builtin/handle/property_pairs/partial_names.hpp>
+#include <zelo/builtin/handle/property_pairs/prop_value_pair.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/errors.hpp>
 #include <zelo/objects/property_access.hpp>

@@ -1,4 +1,5 @@
-// TreeTraversable, TreeNode and ProtectedTreeNode, which exist while the feature "TreeConnect" is on.
+// TreeTraversable, TreeNode and ProtectedTreeNode, which exist while the feature "TreeConnect" is
+// on.
 
 #include <zelo/bridge/upcalls.hpp>
 #include <zelo/builtin/handle/trees/tree_methods.hpp>
@@ -66,8 +67,7 @@ void defineMissingClasses() {
 }
 
 void switchOn() {
-  if (classExists(kTreeTraversable) || classExists(kTreeNode) ||
-      classExists(kProtectedTreeNode)) {
+  if (classExists(kTreeTraversable) || classExists(kTreeNode) || classExists(kProtectedTreeNode)) {
     return issueMessageWarning("VELKOR:class:CannotRegisterTreeClasses",
                                Message::WARN_ZELO_CANNOT_REGISTER_TREE_CLASSES);
   }

@@ -1,9 +1,8 @@
-#include <zelo/builtin/handle/trees/tree_links.hpp>
-
 #include <span>
 
 #include <zelo/builtin/handle/arguments.hpp>
 #include <zelo/builtin/handle/heterogeneous/common_superclass.hpp>
+#include <zelo/builtin/handle/trees/tree_links.hpp>
 
 namespace zelo {
 namespace {

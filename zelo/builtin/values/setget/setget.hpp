@@ -36,7 +36,8 @@ struct SetMI final : SetGetBaseMI {
   void run(MethodCall const& call) override;
 };
 
-/// get(h): a struct of all values. get(h, name), get(h, {names}): a cell with a row for each object.
+/// get(h): a struct of all values. get(h, name), get(h, {names}): a cell with a row for each
+/// object.
 struct GetMI final : SetGetBaseMI {
   GetMI() : SetGetBaseMI("get") {}
   void run(MethodCall const& call) override;

@@ -7,9 +7,8 @@
 namespace zelo {
 namespace {
 
-using InvalidFunctionHandleMsgException =
-    CatalogError<"VELKOR:class:inputNotValidFunctionHandle",
-                 Message::ERR_ZELO_INVALID_FUNCTION_HANDLE>;
+using InvalidFunctionHandleMsgException = CatalogError<"VELKOR:class:inputNotValidFunctionHandle",
+                                                       Message::ERR_ZELO_INVALID_FUNCTION_HANDLE>;
 using WrongFunctionHandleInvocationFormatMsgException =
     CatalogError<"VELKOR:class:wrongFunctionHandleInvokeFormat",
                  Message::ERR_ZELO_WRONG_FUNCTION_HANDLE_INVOCATION_FORMAT>;

@@ -16,7 +16,8 @@ qvArray const* omGetUnderlyingArray(qvArray const* array) {
   auto const& hierarchy = cls->ancestry().hierarchy();
   for (auto ancestor = hierarchy.rbegin(); ancestor != hierarchy.rend(); ++ancestor) {
     auto const* const valueClass = BuiltinValueClassInfo::of(ancestor->cls);
-    if (qvArray const* const data = valueClass ? valueClass->findData(object) : nullptr) return data;
+    if (qvArray const* const data = valueClass ? valueClass->findData(object) : nullptr)
+      return data;
   }
   return array;
 }

@@ -54,8 +54,8 @@ class DataPropInfo final : public ZELPropCPPT<DataArray, qvArray*>, public Invis
 
  private:
   static constexpr std::uint32_t kFlags = kInitAllowed | kDefaultAllowed | kResetAllowed |
-                                          kCopyAllowed | kListenerGetAllowed |
-                                          kListenerSetAllowed | kInspectAllowed;
+                                          kCopyAllowed | kListenerGetAllowed | kListenerSetAllowed |
+                                          kInspectAllowed;
 };
 
 /// Methods of one kind.
@@ -69,9 +69,9 @@ ZELMethodInfo* create(BuiltinValueClassInfo const& valueClass, char const* name)
   return new Kind(valueClass, name);
 }
 
-constexpr char const* kConversions[] = {
-    "cell",    "char",   "double", "int16",  "int32",  "int64", "int8",
-    "logical", "single", "uint16", "uint32", "uint64", "uint8", "function_handle"};
+constexpr char const* kConversions[] = {"cell",   "char",   "double",  "int16",          "int32",
+                                        "int64",  "int8",   "logical", "single",         "uint16",
+                                        "uint32", "uint64", "uint8",   "function_handle"};
 constexpr char const* kFunctionHandle[] = {"function_handle"};
 constexpr char const* kSubsasgn[] = {"subsasgn"};
 constexpr char const* kSubsref[] = {"subsref"};
@@ -88,12 +88,9 @@ constexpr char const* kPlainFunctions[] = {
 // clang-format on
 
 constexpr MethodGroup kNumericMethods[] = {
-    {create<CtorMethodInfo>, kConversions},
-    {create<SubsasgnMethodInfo>, kSubsasgn},
-    {create<SubsrefMethodInfo>, kSubsref},
-    {create<CatMethodInfo>, kConcatenations},
-    {create<SubsindexMethodInfo>, kSubsindex},
-    {create<TransformMethodInfo>, kTransforms},
+    {create<CtorMethodInfo>, kConversions},       {create<SubsasgnMethodInfo>, kSubsasgn},
+    {create<SubsrefMethodInfo>, kSubsref},        {create<CatMethodInfo>, kConcatenations},
+    {create<SubsindexMethodInfo>, kSubsindex},    {create<TransformMethodInfo>, kTransforms},
     {create<BuiltinMethodInfo>, kPlainFunctions},
 };
 
