@@ -188,6 +188,8 @@ TEST_F(MetaClass, ItsMembersGoWithItAndOnlyWithIt) {
   for (Value const& each : members) {
     EXPECT_THAT([&] { each.get("Name"); }, Raises("VELKOR:class:InvalidHandle"));
   }
+  // The default is the class's, which is gone.
+  EXPECT_THAT([&] { members[0].get("DefaultValue"); }, Raises("VELKOR:class:InvalidHandle"));
 }
 
 TEST_F(MetaProperty, ShowsTheAttributesThatItsClassFileSet) {
