@@ -318,7 +318,8 @@ TEST_F(Events, EventDataThatIsConstructedTwiceLeaksNoRecord) {
 }
 
 TEST_F(Events, EventDataThatWasNeverSentReadsAsEmpty) {
-  for (char const* className : {"event.EventData", "event.PropertyEvent", "event.ParentEvent"}) {
+  for (char const* className : {"event.EventData", "event.PropertyEvent", "event.ParentEvent",
+                                "event.ChildEvent", "event.ClassInstanceEvent"}) {
     Value const data = make(className);
     EXPECT_EQ(data.get("EventName").text(), "") << className;
     EXPECT_EQ(data.get("Source").className(), "handle") << className;
@@ -326,6 +327,9 @@ TEST_F(Events, EventDataThatWasNeverSentReadsAsEmpty) {
   }
   EXPECT_TRUE(make("event.PropertyEvent").get("AffectedObject").isEmpty());
   EXPECT_TRUE(make("event.ParentEvent").get("OldParent").isEmpty());
+  EXPECT_TRUE(make("event.ParentEvent").get("NewParent").isEmpty());
+  EXPECT_TRUE(make("event.ChildEvent").get("Child").isEmpty());
+  EXPECT_TRUE(make("event.ClassInstanceEvent").get("Instance").isEmpty());
 }
 
 TEST_F(Events, AClassEventCarriesTheInstance) {

@@ -131,7 +131,9 @@ TEST_F(Trees, FindobjWalksGenerationByGeneration) {
   host.call("addChildren", r, row(a, twig("b")));
   host.call("addChildren", a, twig("c"));
 
-  EXPECT_THAT(host.value("findobj", r).size(), ElementsAre(4, 1));
+  Value const everything = host.value("findobj", r);
+  EXPECT_THAT(everything.size(), ElementsAre(4, 1));
+  EXPECT_EQ(namesOf(everything), "rabc");
   EXPECT_EQ(namesOf(host.value("findobj", row(r, a))), "rabcac");
   EXPECT_EQ(namesOf(host.value("findobj", r, "-not", "Name", "a")), "rbc");
   for (auto const& [depth, found] : std::vector<std::pair<double, char const*>>{
