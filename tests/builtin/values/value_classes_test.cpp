@@ -10,6 +10,7 @@
 #include <zelo/bridge/object_functions.hpp>
 #include <zelo/core/class.hpp>
 #include <zelo/core/object_array.hpp>
+#include <zelo/host/drosk.hpp>
 
 namespace zelo {
 namespace {
@@ -259,10 +260,16 @@ TEST_F(ValueClasses, AFunctionHandleObjectCallsItsHandle) {
   EXPECT_THAT([&] { construct(5); }, Raises("VELKOR:class:inputNotValidFunctionHandle"));
 }
 
-TEST(TimingCommands, AreRegistered) {
-  standin::Host host;
-  EXPECT_NO_THROW(standin::runCommand("TimeInfoClear"));
-  EXPECT_NO_THROW(standin::runCommand("TimeInfoDisplay"));
+TEST_F(ValueClasses, TheTimingCommandsPrintAndClearTheStatistics) {
+  Mdispatcher::dro_counter.setActive(true);
+  host.value("horzcat", meters({1}), 2);
+  Mdispatcher::dro_counter.setActive(false);
+  host.takeOutput();
+  standin::runCommand("TimeInfoDisplay");
+  EXPECT_THAT(host.takeOutput(), testing::StartsWith("bin "));
+  standin::runCommand("TimeInfoClear");
+  standin::runCommand("TimeInfoDisplay");
+  EXPECT_EQ(host.takeOutput(), "No timing information.\n");
 }
 
 }  // namespace
