@@ -215,7 +215,11 @@ TEST_F(Members, TheColonOperatorIsTheClassesColonMethod) {
   host.writeClass("Plain", "class Plain");
   host.writeClass("Color", "class Color [Enumeration]\nenum Red");
   host.bind("Range.colon", [](Value, Value last) { return last; });
-  EXPECT_EQ(host.value("_colonobj", host.value("Range"), 4).scalar(), 4);
+  Value const range = host.value("Range");
+  EXPECT_EQ(host.value("_colonobj", range, 4).scalar(), 4);
+  // The object keeps its class, but the modules of the class's methods go.
+  host.clearClasses();
+  EXPECT_EQ(host.value("_colonobj", range, 5).scalar(), 5);
   EXPECT_THAT([&] { host.value("_colonobj", host.value("Plain"), 4); },
               Raises("VELKOR:UndefinedFunction"));
   EXPECT_THAT([&] { host.value("_colonobj", host.evaluate("Color.Red"), 4); },
