@@ -216,6 +216,18 @@ TEST_F(Display, FormsOfEnumerations) {
   });
 }
 
+TEST_F(Display, CharOfAnEnumerationNamesTheMemberOrTheSizeAndTheClass) {
+  EXPECT_EQ(host.value("char", host.evaluate("Tone.Green")).text(), "Green");
+  EXPECT_EQ(host.value("char", tones({1, 3})).text(), "1x3 Tone");
+
+  std::vector<double> size(600, 1);
+  size[1] = 3;
+  size.back() = 2;
+  std::string sized = "1x3";
+  for (std::size_t i = 2; i + 1 < size.size(); ++i) sized += "x1";
+  EXPECT_EQ(host.value("char", tones(size)).text(), sized + "x2 Tone");
+}
+
 TEST_F(Display, EnumerationsWrapToTheConsole) {
   Value const three = tones({1, 3});
   auto const atWidth = [&](int width, Value const& objects) {
