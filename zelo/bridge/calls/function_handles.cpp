@@ -104,7 +104,7 @@ qvArray* createLocalFunctionHandle(ZELNameID const& className, char const* funct
   return createHandle(std::make_unique<ZELOLocalFH>(className, functionName));
 }
 
-bool isExecutingFunction(qvArray const* handle) {
+bool isExecutingFunction(qvArray const* handle, int nrhs, qvArray const* const* prhs) {
   Mdispatcher const* const dispatcher = Mdispatcher::pDMain;
   if (!dispatcher || !dispatcher->get_frame()) return false;
   Mfh_VELKOR_fn const* running = dispatcher->get_frame()->function;
@@ -117,8 +117,9 @@ bool isExecutingFunction(qvArray const* handle) {
   if (qvGetFunctionHandleInvoker(handle) == invokePayload) {
     return toPayload(qvGetFunctionHandlePayload(handle))->getFunction() == running;
   }
-  Mfh_VELKOR_fn const* const target =
-      droIsVELKORFunctionHandle(handle) ? droGetVELKORFunctionFromHandle(handle) : nullptr;
+  Mfh_VELKOR_fn const* const target = droIsVELKORFunctionHandle(handle)
+                                          ? droGetVELKORFunctionFromHandle(handle, nrhs, prhs)
+                                          : nullptr;
   if (!target || target == running) return target != nullptr;
   // A handle to a method leads to the dispatcher's passage, one frame above the method's body.
   return isOfOpaqueModule(*target) && running->is_recorded() && !isOfOpaqueModule(*running) &&
