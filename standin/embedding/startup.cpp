@@ -85,13 +85,17 @@ Mdispatcher& start() {
   setFunctionHandleCodec(namedHandleCodec());
   addPlainBuiltins(dispatcher);
   attachObjectSystem(dispatcher);
-  zelo::zeloSetVfileReadFcn(readFileInto);
-  zelo::zeloSetIsClassFcn(isClassText);
+  installClassFileHooks();
   zelo::zeloSetExprToArrayFcn(evaluate);
   return dispatcher;
 }
 
 }  // namespace
+
+void installClassFileHooks() {
+  zelo::zeloSetVfileReadFcn(readFileInto);
+  zelo::zeloSetIsClassFcn(isClassText);
+}
 
 Mdispatcher& startedDispatcher() {
   static Mdispatcher& dispatcher = start();

@@ -13,4 +13,8 @@ Mdispatcher& startedDispatcher();
 /// The host whose observers are told of loads and evaluations, or null.
 Host*& currentHost();
 
+/// Gives zelo the host's own ways to read a file and to tell a class file, as it had them from the
+/// start. For code that has swapped them for a while.
+void installClassFileHooks();
+
 }  // namespace standin

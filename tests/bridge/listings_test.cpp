@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <fstream>
 
+#include <standin/embedding/startup.hpp>
 #include <tests/bridge/fixture.hpp>
+#include <zelo/bridge/hooks.hpp>
 #include <zelo/core/access_points.hpp>
+#include <zelo/core/scope.hpp>
 
 namespace zelo::test {
 namespace {
@@ -152,6 +155,26 @@ TEST_F(ClassFiles, AClassExistsWithoutBeingLoadedButNotWhileItIs) {
   Value const none = host.value("_metaclassFromName", "CfNowhere");
   EXPECT_EQ(none.className(), "meta.class");
   EXPECT_TRUE(none.isEmpty());
+}
+
+TEST_F(ClassFiles, OnlyTheHostsHooksTellAClassFileAndAFailingOneTellsNone) {
+  host.writeClass("CfHooked", "class CfHooked");
+  ScopeExit const reinstall([] { standin::installClassFileHooks(); });
+  auto const existsWith = [&](VfileReadFcn read) {
+    zeloSetVfileReadFcn(read);
+    host.rehash();
+    return table().classExists("CfHooked");
+  };
+  EXPECT_FALSE(existsWith(nullptr));
+  // What it has read by then is freed all the same.
+  EXPECT_FALSE(
+      existsWith([](varnMemoryContext* memory, unsigned char** text, std::size_t*, char const*) {
+        *text = static_cast<unsigned char*>(varn_mem_calloc(memory, 64, 1));
+        standin::raiseError("test:unreadable", "No.");
+      }));
+  standin::installClassFileHooks();
+  host.rehash();
+  EXPECT_TRUE(table().classExists("CfHooked"));
 }
 
 TEST_F(ClassFiles, APathImpliesAClass) {
