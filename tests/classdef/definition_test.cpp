@@ -20,6 +20,7 @@ namespace {
 
 using standin::Host;
 using standin::Value;
+using standin::Values;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -56,12 +57,17 @@ TEST_F(Definition, AFileIsLoadedOnceAndItsDefaultEvaluatedOnceInItsContext) {
   host.onEvaluate = nullptr;
 }
 
+// A fault of the file itself leaves no class behind. Those that only running members can find are
+// met by `use`, and leave the class as it was defined.
 TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
   struct Case {
     char const* text;
     char const* id;
     char const* message;
+    void (*use)(Host&) = nullptr;
   };
+  auto const getP = [](Host& host) { host.call("K").get("P"); };
+  auto const setP = [](Host& host) { host.call("K").set("P", 1); };
   Case const cases[] = {
       {"class K\n property K", "VELKOR:class:memberHasClassName", "(K)"},
       {"class K < handle\n event K", "VELKOR:class:memberHasClassName", "(K)"},
@@ -120,6 +126,20 @@ TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
       // The subclass would finalise K before the rest of its file has been read.
       {"class K [InferiorClasses={?SubOfK}]\n property P", "VELKOR:class:RecursiveDefinition",
        "'K'"},
+      {"class K < handle\n property P [Dependent]\n method v = get.P(obj)",
+       "VELKOR:class:DependentGet", "the get method for Dependent property 'P' attempts", getP},
+      {"class K < handle\n property P [Dependent]\n method set.P(obj, v)",
+       "VELKOR:class:DependentSet", "the set method for Dependent property 'P' attempts", setP},
+      {"class K\n property P\n method set.P(obj, v)", "VELKOR:class:SetFunctionReturn",
+       "The set function for property 'P' must return an instance of class 'K'.", setP},
+      {"class K\n property P\n method obj = set.P(obj, v)", "VELKOR:class:SetFunctionReturn",
+       "the class of the output object is 'double'; the class of the input object is 'K'.", setP},
+      {"class K\n method obj = K(varargin)", "VELKOR:class:mustReturnObject",
+       "When constructing an instance of class 'K', the constructor must preserve the class",
+       [](Host& host) { host.call("K", 1); }},
+      {"class K\n declare m(obj)", "VELKOR:class:undefinedMethod",
+       "Method 'm' is not defined for class 'K' or is removed from VELKOR's search path.",
+       [](Host& host) { host.call("m", host.call("K")); }},
   };
   NativeClass twig("Twig");
   twig.info().setConnectivity(ZELConnectivity::Tree);
@@ -129,10 +149,27 @@ TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
   host.writeClass("SubOfK", "class SubOfK < K");
   host.writeClass("Sized", "class Sized\n method obj = Sized(size)");
   host.bind("Sized.Sized", [](Value&, Value) {});
+  // The bodies of the members that the cases with a use run.
+  host.bind("K.get.P", [](Value obj) { return obj.get("P"); });
+  host.bind("K.set.P", [](Value& obj, Value v) {
+    if (obj.isa("handle")) {
+      obj.set("P", v);
+    } else {
+      obj = v;
+    }
+  });
+  host.bind("K.K", [](Value& obj, Values inputs) {
+    if (!inputs.empty()) obj = inputs.front();
+  });
 
   for (Case const& c : cases) {
     SCOPED_TRACE(c.text);
     host.writeClass("K", c.text);
+    if (c.use) {
+      EXPECT_THAT([&] { c.use(host); }, Raises(c.id, HasSubstr(c.message)));
+      EXPECT_EQ(Value::adopt(zeloVAPI_GetMetaObjectFromString("K")).className(), "meta.class");
+      continue;
+    }
     EXPECT_THAT([&] { host.call("K"); }, Raises(c.id, HasSubstr(c.message)));
     EXPECT_THAT([] { zeloVAPI_GetMetaObjectFromString("K"); },
                 Raises("VELKOR:class:NoMetaData", "No meta-class available for class 'K'."));

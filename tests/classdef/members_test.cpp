@@ -62,12 +62,17 @@ TEST_F(Properties, ADependentPropertyStoresNothing) {
     class C < handle
     property A [Dependent]
     property B [Dependent]
+    property R
     method value = get.B(obj)
     method set.B(obj, value)
+    method set.R(obj, value)
   )");
   host.bind("C.get.B", [](Value obj) { return obj.get("B"); });
   host.bind("C.set.B", [](Value obj, Value value) { obj.set("B", value); });
+  host.bind("C.set.R", [](Value obj, Value value) { obj.set("R", 2 * value.scalar()); });
   Value c = host.call("C");
+  c.set("R", 2);
+  EXPECT_EQ(c.get("R").scalar(), 4);
 
   EXPECT_THAT([&] { c.get("A"); },
               Raises("VELKOR:class:noGetMethod",
