@@ -121,6 +121,8 @@ TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
       {"class K [Enumeration] < Sized\n enum Big", "VELKOR:class:EnumValueMissing", "named Big."},
       {"class K [Enumeration] < double\n enum Pair([1 2])", "VELKOR:class:EnumMustBeScalar",
        "'Pair'"},
+      {"class K [Enumeration]\n enum Wide\n method s = size(obj)", "VELKOR:class:EnumMustBeScalar",
+       "In class 'K', enumerated value named 'Wide' must be a scalar value."},
       {"class K [Enumeration] < double\n enum Echo(K.Echo)", "VELKOR:class:RecursiveDefinition",
        "'K'"},
       // The subclass would finalise K before the rest of its file has been read.
@@ -150,6 +152,7 @@ TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
   host.writeClass("Sized", "class Sized\n method obj = Sized(size)");
   host.bind("Sized.Sized", [](Value&, Value) {});
   // The bodies of the members that the cases with a use run.
+  host.bind("K.size", [] { return Value::row({1, 2}); });
   host.bind("K.get.P", [](Value obj) { return obj.get("P"); });
   host.bind("K.set.P", [](Value& obj, Value v) {
     if (obj.isa("handle")) {
