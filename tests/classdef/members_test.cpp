@@ -85,6 +85,21 @@ TEST_F(Properties, ADependentPropertyStoresNothing) {
   EXPECT_THAT([&] { c.set("B", 1); }, Raises("VELKOR:class:DependentSet"));
 }
 
+TEST_F(Properties, AccessorsMayGiveNothingAndAbstractFalseAllowsThem) {
+  host.writeClass("Quiet", R"(
+    class Quiet < handle
+    property P [Abstract=false] = 1
+    method v = get.P(obj)
+    method set.P(obj, v)
+  )");
+  host.bind("Quiet.get.P", [] {});
+  host.bind("Quiet.set.P", [&] { log.push_back("set"); });
+  Value q = host.call("Quiet");
+  q.set("P", 5);
+  EXPECT_THAT(log, ElementsAre("set"));
+  EXPECT_EQ(q.get("P"), Value::empty());
+}
+
 TEST_F(Properties, TheSetMethodOfAValueClassMustReturnTheObject) {
   host.writeClass("V", R"(
     class V
