@@ -1,5 +1,6 @@
 // The class of an array, and the registered opaque types.
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <list>
@@ -154,3 +155,12 @@ std::string qvGetMethodFullPath(qvArray const* method) {
   qvGetCallbacks(method).getMethodPath(method, path);
   return path;
 }
+
+namespace standin {
+
+std::size_t opaqueTypeCount(char const* name) noexcept {
+  return std::ranges::count_if(
+      opaqueTypes(), [&](qvOpaqueType const& type) { return std::strcmp(type.name, name) == 0; });
+}
+
+}  // namespace standin

@@ -20,6 +20,8 @@ std::size_t liveArrayCount() noexcept;
 std::size_t openContextCount() noexcept;
 std::uint32_t errorMode() noexcept;
 bool isTemporary(qvArray const* array) noexcept;
+/// How often an opaque type of that name was registered.
+std::size_t opaqueTypeCount(char const* name) noexcept;
 
 struct Warning {
   std::string id;

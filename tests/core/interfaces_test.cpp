@@ -18,6 +18,8 @@ TEST(StartUp, TheFirstNameBringsTheBuiltInClassesAndTypes) {
 
   standin::ArrayPtr const array(omCreateZELOOpaqueMatrix(0, 0));
   EXPECT_STREQ(qvGetSubclass(array.get()), "ZELO");
+  ZELNameID const second("y");
+  EXPECT_EQ(standin::opaqueTypeCount("ZELO"), 1);
   for (char const* name :
        {"meta.class", "handle", "dynamicprops", "JavaVisible", "event.EventData", "FileWrapper__",
         "double", "function_handle", "gxsetget", "HeterogeneousHandle", "PartialPropNameFilter"}) {

@@ -44,6 +44,13 @@ TEST(Messages, AnArgumentIsNeverReadAsAFormat) {
   EXPECT_EQ(error.GetID(), "VELKOR:class:InvalidProperty");
   EXPECT_STREQ(error.getMessage(),
                "The name 'a%sb' is not an accessible property for an instance of class 'C'.");
+
+  auto const japanese = inJapanese();
+  ZELMsgException const translated("VELKOR:class:InvalidProperty", 0x330002, "a%sb", "C");
+  std::string const text = translated.getMessage();
+  EXPECT_LT(text.find("'a%sb'"), text.find("'C'"));
+  EXPECT_NE(text.find("'C'"), std::string::npos);
+  EXPECT_THAT(text, Not(HasSubstr("accessible")));
 }
 
 TEST(Messages, KeysHaveTheNumbersThatTheHostKnows) {

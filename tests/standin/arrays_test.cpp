@@ -252,6 +252,42 @@ TEST_F(Arrays, NestingNeedsNoStack) {
   EXPECT_EQ(token.references, 2);
 }
 
+TEST_F(Arrays, NumericCreationMakesEveryPlainClassWithZeroedElements) {
+  for (qvClassID const classID : {kQvCell, kQvStruct, kQvLogical, kQvChar, kQvFunctionHandle}) {
+    qvArray const* const array = qvCreateNumericMatrix_730(1, 1, classID);
+    EXPECT_EQ(array->get_class_id(), classID);
+    EXPECT_EQ(qvGetNumberOfElements(array), 1) << classID;
+  }
+  EXPECT_EQ(qvGetCell_730(qvCreateNumericMatrix_730(1, 1, kQvCell), 0), nullptr);
+  EXPECT_EQ(*qvGetData<qvChar>(qvCreateNumericMatrix_730(1, 1, kQvChar)), 0);
+  std::array<std::size_t, 3> const size{2, 3, 4};
+  EXPECT_EQ(qvGetN(qvCreateNumericArray_730(3, size.data(), kQvDouble)), 12);
+}
+
+TEST_F(Arrays, ACopyStartsWithItsOriginalsLabelsAndThenKeepsItsOwn) {
+  qvArray* const original = qvCreateDoubleScalar(1);
+  qvArray* const relabelled = qvCreateSharedDataCopy(original);
+  qvSetArrayType(relabelled, 100);
+  qvSetHeterogeneous(relabelled, true);
+  qvArray* const copy = qvCreateSharedDataCopy(relabelled);
+
+  EXPECT_NE(original->dispatcher_id, 100);
+  EXPECT_FALSE(qvIsHeterogeneousArray(original));
+  EXPECT_EQ(copy->dispatcher_id, 100);
+  EXPECT_TRUE(qvIsHeterogeneousArray(copy));
+}
+
+TEST_F(Arrays, StandardErrorsCanBeToldApart) {
+  std::pair<qvStandardError, char const*> const cases[] = {
+      {kQvTooManyInputs, "VELKOR:maxrhs"},          {kQvTooFewInputs, "VELKOR:minrhs"},
+      {kQvTooManyOutputs, "VELKOR:maxlhs"},         {kQvSizeMismatch, "VELKOR:sizeMismatch"},
+      {kQvOutOfMemory, "VELKOR:class:OutOfMemory"},
+  };
+  for (auto const& [error, id] : cases) {
+    EXPECT_THAT([error] { qvErrMsg(error); }, Raises(id));
+  }
+}
+
 TEST_F(Arrays, WhatAFunctionThrowsBecomesTheLastError) {
   EXPECT_THROW(qvInvokeFunctionHandle(handleOver(token), 0, nullptr, 0, nullptr),
                std::runtime_error);

@@ -61,7 +61,7 @@ TEST(ClassTypes, ComeAndGoWithTheirClassWhateverItsNamesLength) {
 }
 
 TEST(ClassTypes, AClassNamedLikeABuiltInTypeDoesNotTakeItAlong) {
-  for (char const* name : {"string", "any", "MemberAccess"}) {
+  for (char const* name : {"string", "any", "connectivity", "MemberAccess"}) {
     { NativeClass const namesake(name); }
     EXPECT_FALSE(ZELDataTypePtr(name).isNULL()) << name;
   }

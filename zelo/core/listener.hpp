@@ -44,4 +44,16 @@ struct DestroyListener {
 /// Owns what ZELListener::createListener returns.
 using ZELListenerPtr = std::unique_ptr<ZELListener, DestroyListener>;
 
+/// Exported for the host's sake; nothing in the system makes or reads one.
+class ZELO_API ZELTransaction {
+ public:
+  ZELTransaction& operator=(ZELTransaction const&) = default;
+};
+
+/// Exported for the host's sake; nothing in the system makes or reads one.
+class ZELO_API ZELEventLog {
+ public:
+  ZELEventLog& operator=(ZELEventLog const&) = default;
+};
+
 }  // namespace zelo
