@@ -182,6 +182,39 @@ TEST_F(Blob, IsWrittenBackWithItsDataBlocksInItsOwnOrder) {
   EXPECT_EQ(written.cells()[0], column(bytes));
 }
 
+TEST_F(Blob, AnOlderVersionIsWrittenAgainAsTheCurrentOneOrAsItWas) {
+  for (std::uint8_t const minor : {0, 1, 2}) {
+    HandMade set;
+    set.major = 1;
+    set.minor = minor;
+    SavedValues saved = set.saved();
+    Value const wrapper = Value::adopt(omGetZELOFileWrapper(saved.savedSet.array()));
+    qvArray* state = nullptr;
+    Value const written =
+        Value::adopt(qvGetCallbacks(wrapper.array()).save(wrapper.array(), &state));
+    if (minor != 1) {
+      // Its cell carries its one value, and is kept as it was.
+      EXPECT_EQ(written, saved.savedSet);
+      continue;
+    }
+    std::vector<double> const bytes = written.cells()[0].numbers();
+    EXPECT_THAT(std::span(bytes).first(2), ElementsAre(2, 0));
+    EXPECT_EQ(written.count(), 4);
+    saved.savedSet = written;
+    EXPECT_EQ(decode(saved)[0].get("Y"), 4);
+  }
+}
+
+TEST_F(Blob, AnArrayWithoutASetLoadsAsNothing) {
+  auto const& callbacks = qvGetCallbacks(host.call("Pt").array());
+  Value const encoded = objectNumbered(1);
+  for (Value state : {Value(), Value(5), host.call("Pt")}) {
+    qvArray* slot = state.release();
+    EXPECT_EQ(callbacks.load(nullptr, encoded.array(), &slot), nullptr);
+    Value::adopt(slot);
+  }
+}
+
 TEST_F(Blob, AMalformedCellIsRefusedWhole) {
   Values const sound = HandMade().saved().savedSet.cells();
   auto const with = [&](std::size_t slot, Value const& value) {

@@ -51,6 +51,14 @@ class Persistence : public testing::Test {
     return head;
   }
 
+  /// The blob of a saved set as 32-bit words, in this machine's order.
+  static std::vector<std::uint32_t> blobWords(SavedValues const& set) {
+    Value const blob = set.savedSet.cells()[0];
+    std::vector<std::uint32_t> words(blob.count() / 4);
+    std::memcpy(words.data(), qvGetData(blob.array()), blob.count());
+    return words;
+  }
+
   static int lengthOf(Value link) {
     int length = 0;
     for (; !link.isEmpty(); link = link.get("Next")) ++length;
@@ -205,9 +213,7 @@ TEST_F(CustomPersistence, LoadobjGetsWhatSaveobjGaveOnce) {
   SavedValues const set = saved({box, box});
 
   // Names "any" and "Box"; two classes; then the custom values, and the objects.
-  Value const blob = set.savedSet.cells()[0];
-  std::vector<std::uint32_t> words(blob.count() / 4);
-  std::memcpy(words.data(), qvGetData(blob.array()), blob.count());
+  std::vector<std::uint32_t> const words = blobWords(set);
   EXPECT_THAT(std::span(words).subspan(words[3] / 4 + 2, 4), ElementsAre(1, 1, 1, 0));
   EXPECT_THAT(std::span(words).subspan(words[4] / 4 + 6, 6), ElementsAre(1, 0, 0, 1, 0, 1));
 
@@ -215,6 +221,22 @@ TEST_F(CustomPersistence, LoadobjGetsWhatSaveobjGaveOnce) {
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(loaded[0], loaded[1]);
   EXPECT_EQ(loaded[0].get("Next"), 3);
+}
+
+TEST_F(CustomPersistence, AnObjectThatLoadobjDeletesLoadsAsNone) {
+  host.bind("Box.loadobj", [this](Value s) {
+    Value made = node(s.get("in"), "Box");
+    host.call("delete", made);
+    return made;
+  });
+  EXPECT_EQ(omGetArrayElement(roundTrip(node(3, "Box")).array(), 0), nullptr);
+
+  // Also when the object was saved by its properties, whose dynamic ones then stay away.
+  host.writeClass("Bag", "class Bag < dynamicprops\nmethod o = loadobj(s) [Static]");
+  host.bind("Bag.loadobj", [this](Value s) { return host.call("delete", s), s; });
+  Value const bag = host.call("Bag");
+  host.value("addprop", bag, "Extra");
+  EXPECT_EQ(omGetArrayElement(roundTrip(bag).array(), 0), nullptr);
 }
 
 TEST_F(CustomPersistence, AnObjectThatSaveobjReturnsIsSavedInstead) {
@@ -231,6 +253,24 @@ TEST_F(CustomPersistence, FiveHundredMayNestAndNoMore) {
   host.bind("Box.saveobj", [this] { return Value::cell({Value::cell({node(host.call("Box"))})}); });
   encode({host.call("Box")});
   EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:customSaveRecursionLimit"));
+}
+
+TEST_F(Persistence, ACustomSaveThatFailsLeavesAnObjectWithNeitherValueNorProperties) {
+  host.writeClass("Lone", "class Lone < handle\nproperty Tag = 0\nmethod s = saveobj(obj)");
+  host.bind("Lone.saveobj", [] {
+    Value deep = 1;
+    for (int i = 0; i < 4200; ++i) deep = Value::cell({deep});
+    return deep;
+  });
+  Value lone = host.call("Lone");
+  lone.set("Tag", 5);
+  SavedValues const set = saved({lone});
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:nestingLimit"));
+
+  // Object 1: class 1, no custom value, the blank set 0.
+  std::vector<std::uint32_t> const words = blobWords(set);
+  EXPECT_THAT(std::span(words).subspan(words[4] / 4 + 6, 6), ElementsAre(1, 0, 0, 0, 0, 1));
+  EXPECT_EQ(decode(set)[0].get("Tag"), 0);
 }
 
 TEST_F(Persistence, AChainOfAnyLengthMakesTheRoundTrip) {
@@ -287,6 +327,10 @@ TEST_F(Persistence, AClassThatIsGoneOrBrokenIsReportedOnce) {
     ASSERT_EQ(warnings.size(), 1) << id;
     EXPECT_EQ(warnings[0].id, id);
     EXPECT_THAT(warnings[0].text, testing::StartsWith("Error loading an object of class 'Pt':\n"));
+    if (!text) {
+      EXPECT_EQ(warnings[0].text,
+                "Error loading an object of class 'Pt':\nIts class cannot be found.");
+    }
   }
 }
 
@@ -440,6 +484,12 @@ TEST_F(MixedPersistence, EachElementKeepsItsClassOrIsReplaced) {
   host.bind("Root.getDefaultObject", [] { return 5; });
   EXPECT_EQ(classes(), "Root:");
   EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:InvalidDefaultObject"));
+
+  // The inherited getDefaultObject is abstract, and gives nothing.
+  host.writeClass("Root", "class Root < HeterogeneousHandle");
+  host.clearClasses();
+  EXPECT_EQ(classes(), "Root:");
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:InvalidDefaultObject"));
 }
 
 TEST_F(MixedPersistence, ElementsThatNoLongerBelongTogetherAreReported) {
@@ -469,6 +519,24 @@ TEST_F(Persistence, TheHostsHookReplacesWhatIsStored) {
       [](qvArray* value) { return qvIsChar(value) ? qvCreateString("replaced") : value; });
   ScopeExit const uninstall([] { zeloSetPostLoadObjectFcn(nullptr); });
   EXPECT_EQ(roundTrip(node("original")).get("Next"), "replaced");
+}
+
+TEST_F(Persistence, AValueThatCannotBeStoredLeavesNoEntry) {
+  zeloSetPostLoadObjectFcn([](qvArray* value) {
+    if (qvIsChar(value)) raiseError("test:no", "No.");
+    return value;
+  });
+  ScopeExit const uninstall([] { zeloSetPostLoadObjectFcn(nullptr); });
+  Value object = node("unstorable");
+  object.set("Tag", 5);
+  SavedValues const set = saved({object});
+
+  // Set 0 is blank; set 1 has one entry, Tag (name 2) in stored array 0.
+  std::vector<std::uint32_t> const words = blobWords(set);
+  EXPECT_THAT(std::span(words).subspan(words[5] / 4 + 2, 4), ElementsAre(1, 2, 1, 0));
+  Value const loaded = decode(set)[0];
+  EXPECT_EQ(loaded.get("Tag"), 5);
+  EXPECT_TRUE(loaded.get("Next").isEmpty());
 }
 
 TEST_F(Persistence, NativeCodeReachesIntoASetAndMayAddToIt) {
