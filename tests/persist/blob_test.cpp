@@ -215,6 +215,18 @@ TEST_F(Blob, AnArrayWithoutASetLoadsAsNothing) {
   }
 }
 
+// Our own load entry would take the array for a saved set, and answer nothing without a word.
+TEST_F(Blob, AnArrayIsNeverHandedBackToThisObjectSystem) {
+  HandMade set;
+  set.names = {"meta", "package"};
+  set.classes = {{1, 2, 0, 0}};
+  set.objects = {{1, 0, 0, 0, 0, 0}};
+  set.sets = {};
+  set.value = column(Words{kMark, 2, 1, 1, 1});
+  EXPECT_EQ(load(set), Value::empty());
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:load:classErrorNoCtor"));
+}
+
 TEST_F(Blob, AMalformedCellIsRefusedWhole) {
   Values const sound = HandMade().saved().savedSet.cells();
   auto const with = [&](std::size_t slot, Value const& value) {

@@ -539,6 +539,42 @@ TEST_F(Persistence, AValueThatCannotBeStoredLeavesNoEntry) {
   EXPECT_TRUE(loaded.get("Next").isEmpty());
 }
 
+/// Another object system, which has taken over the class "Gone".
+struct ForeignObjects {
+  static inline qvOpaqueType const* type = nullptr;
+  static inline std::vector<double> given;
+  static inline bool hadState = false;
+
+  static void install() {
+    static qvOpaqueCallbacks callbacks = [] {
+      qvOpaqueCallbacks table{};
+      table.createClassArray = [](char const* name) {
+        return std::strcmp(name, "Gone") == 0 ? qvCreateOpaqueMatrix(0, 0, type) : nullptr;
+      };
+      table.searchClassArray = [](char const*) -> qvArray* { return nullptr; };
+      table.classExists = [](char const*) { return false; };
+      table.findStaticMethod = [](char const*) -> qvArray* { return nullptr; };
+      table.destroyData = [](qvArray*) {};
+      table.load = [](qvArray const*, qvArray const* saved, qvArray** state) {
+        given = Value::share(saved).numbers();
+        hadState = state != nullptr;
+        return qvCreateDoubleScalar(7);
+      };
+      return table;
+    }();
+    if (!type) type = qvSubclassOpaqueArray("Foreign", &callbacks);
+  }
+};
+
+TEST_F(Persistence, AClassThatAnotherObjectSystemHasNowIsLoadedByIt) {
+  host.writeClass("Gone", "class Gone < handle");
+  SavedValues const set = savedBeforeChanging("Gone()", "Gone");
+  ForeignObjects::install();
+  EXPECT_EQ(decode(set)[0], 7);
+  EXPECT_THAT(ForeignObjects::given, ElementsAre(0xDD000000, 2, 1, 1, 1, 1));
+  EXPECT_TRUE(ForeignObjects::hadState);
+}
+
 TEST_F(Persistence, NativeCodeReachesIntoASetAndMayAddToIt) {
   SavedValues set = saved({node(1)});
   Value const wrapper = Value::adopt(omGetZELOFileWrapper(set.savedSet.array()));
