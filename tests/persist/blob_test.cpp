@@ -302,6 +302,21 @@ TEST_F(Blob, AnEntryThatMakesNoSenseIsAMiss) {
   }
 }
 
+// Only an encoded array that has all its words, or a marked struct, stands for something.
+TEST_F(Blob, AStoredValueThatOnlyLooksSavedStaysAsItIs) {
+  Value const emptyForm = Value::adopt(qvCreateStructMatrix_730(0, 0, 0, nullptr));
+  qvAddField(emptyForm.array(), "InterfaceHackTag");
+  for (Value const& stored : {column(Words{kMark}), column(Words{kMark, 9, 1}),
+                              column(Words{kMark, 2, 1, 2, 1}), column(Words{}), emptyForm}) {
+    HandMade set;
+    set.stored = {stored};
+    EXPECT_EQ(load(set).get("X"), stored);
+  }
+  HandMade set;
+  set.stored = {Value()};
+  EXPECT_EQ(load(set).get("X"), 0);
+}
+
 TEST_F(Blob, NumbersBeyondTheirTablesLeadNowhere) {
   HandMade set;
   set.objects = {{1, 9, 9, 9, 9, 9}, {9, 0, 0, 0, 0, 0}};

@@ -322,6 +322,9 @@ TEST_F(Persistence, AClassThatIsGoneOrBrokenIsReportedOnce) {
   for (auto const& [text, id] : cases) {
     host.writeClass("pkg.Pt", "class Pt");
     SavedValues const set = savedBeforeChanging("pkg.Pt()", "pkg.Pt", text);
+    // A class that failed is not taken as sound by the next load.
+    EXPECT_EQ(decode(set)[0], Value::empty());
+    EXPECT_THAT(host.takeWarningIds(), ElementsAre(id));
     EXPECT_EQ(decode(set)[0], Value::empty());
     std::vector<Warning> const warnings = host.takeWarnings();
     ASSERT_EQ(warnings.size(), 1) << id;
@@ -415,6 +418,27 @@ TEST_F(EnumerationPersistence, MembersAreSavedByName) {
   EXPECT_EQ(loaded.className(), "Level");
   EXPECT_THAT(host.value("int32", loaded).numbers(), ElementsAre(2, 1, 2));
   EXPECT_EQ(roundTrip(host.value("Level.empty")).className(), "Level");
+}
+
+// A member's saved value that does not load, or is no member, counts as a changed value.
+TEST_F(EnumerationPersistence, AMemberThatDoesNotLoadTakesItsCurrentValue) {
+  SavedValues set = saved({bab("Level")});
+  Value const form = encodedObjects(set.values[0]);
+  Value nothing = Value::adopt(qvCreateNumericMatrix_730(5, 1, kQvUint32));
+  std::uint32_t const words[] = {0xDD000000, 2, 1, 1, 0};
+  std::memcpy(qvGetData(nothing.array()), words, sizeof words);
+  Values members = form.get("Values").cells();
+  members[0] = nothing;
+
+  std::vector<std::pair<std::string, Value>> fields;
+  for (char const* name : {"InterfaceHackTag", "ClassName", "ValueNames", "Values", "ValueIndices",
+                           "BuiltinClassName"}) {
+    fields.emplace_back(name,
+                        std::string(name) == "Values" ? Value::cell(members) : form.get(name));
+  }
+  set.values[0] = markAsObjects(Value::structure(fields));
+  EXPECT_THAT(host.value("int32", decode(set)[0]).numbers(), ElementsAre(2, 1, 2));
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:EnumerationValueChanged"));
 }
 
 TEST_F(EnumerationPersistence, HandleMembersComeBackAsThemselves) {
