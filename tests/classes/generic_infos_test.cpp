@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <standin/embedding/host.hpp>
+#include <standin/qv/control.hpp>
 #include <tests/support/native_class.hpp>
 #include <tests/support/native_package.hpp>
 #include <tests/support/raises.hpp>
@@ -67,6 +69,22 @@ TEST(GenericClass, LeavesPropertiesOfOtherKindsAlone) {
   EXPECT_EQ(getProperty(object, "Answer").as<double>(), 42.0);
   EXPECT_STREQ(getProperty(object, "Before").as<char const*>(), "one");
   EXPECT_STREQ(getProperty(object, "After").as<char const*>(), "two");
+}
+
+TEST(GenericProperty, LetsGoOfEveryDefaultThatItWasGiven) {
+  auto const holdArrays = [] {
+    NativeClass held("HeldArrays");
+    held.property("Default", "any", [](ZELGenericProp& property) {
+      property.setFactoryDefault(Value(1).array());
+      property.setFactoryDefault(Value(2).array());
+    });
+    held.make();
+    return standin::liveArrayCount();
+  };
+  holdArrays();  // The first class starts the system, which keeps arrays of its own.
+  std::size_t const before = standin::liveArrayCount();
+  EXPECT_GT(holdArrays(), before);
+  EXPECT_EQ(standin::liveArrayCount(), before);
 }
 
 TEST(GenericProperty, StoresEachKindOfValueInItsOwnWidth) {
