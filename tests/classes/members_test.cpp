@@ -232,6 +232,7 @@ TEST_F(Members, EnumerationMembersAreFoundByValue) {
                   "class Level [Enumeration] < int8\nenum Low(-1)\nenum Lowest(-1)\n"
                   "enum High(1)");
   host.writeClass("Real", "class Real [Enumeration] < double\nenum Zero(0)\nenum Unknown(NaN)");
+  host.writeClass("Switch", "class Switch [Enumeration] < handle\nenum On\nenum Off");
   auto const nameOf = [](char const* className, Value const& value, std::size_t index = 0) {
     return std::string(get(className).getEnumerationNameString(value.array(), index));
   };
@@ -246,6 +247,11 @@ TEST_F(Members, EnumerationMembersAreFoundByValue) {
   EXPECT_EQ(nameOf("Real", 0.0), "Zero");
   EXPECT_EQ(nameOf("Real", -0.0), "[]");
   EXPECT_EQ(nameOf("Real", host.evaluate("Real.Unknown")), "[]");
+
+  Value const switches =
+      host.value("horzcat", host.evaluate("Switch.On"), host.evaluate("Switch.Off"));
+  EXPECT_EQ(nameOf("Switch", switches, 0), "On");
+  EXPECT_EQ(nameOf("Switch", switches, 1), "Off");
 }
 
 TEST_F(Members, CharDescribesAnEnumerationArrayHoweverLongItsClassName) {
