@@ -245,6 +245,30 @@ class ConnectedClass final : public BareClassInfo, ZELCustomConnector {
   std::map<ZELInterface*, std::vector<ZELInterface*>> children_;
 };
 
+TEST(Trees, TheLinksOfAnObjectFollowItsClass) {
+  // A leaf has no child links of its own, but with more than one word of data it gets a tree's.
+  NativeClass base("LayoutBase"), leaf("LayoutLeaf"), wideLeaf("LayoutWideLeaf"),
+      tree("LayoutTree");
+  NativeClass unknown("LayoutUnknown"), value("LayoutValue");
+  leaf.info().setConnectivity(ZELConnectivity::Leaf);
+  wideLeaf.info().setConnectivity(ZELConnectivity::Leaf);
+  wideLeaf.superclass("LayoutBase");
+  tree.info().setConnectivity(ZELConnectivity::Tree);
+  unknown.info().setConnectivity(ZELConnectivity{5});
+  value.info().setHandle(false);
+
+  ZELInterfacePtr const child = tree.make();
+  EXPECT_THROW(leaf.make()->addChild(anybody(), child), EConnectionRefusedByParent);
+  ZELInterfacePtr const parent = wideLeaf.make();
+  parent->addChild(anybody(), child);
+  EXPECT_EQ(child->getParent(), parent);
+
+  EXPECT_TRUE(unknown.cls().createInstance().isNULL());
+
+  EXPECT_FALSE(value.make()->isHandle());
+  EXPECT_TRUE(tree.make()->isHandle());
+}
+
 TEST(Trees, ACustomConnectorKeepsTheLinksOfItsClass) {
   ZELClass::addGlobalClass(new ConnectedClass);
   ZELClass* const cls = ZELClass::getClass("TreeConnected");
