@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <standin/embedding/host.hpp>
 #include <tests/support/native_class.hpp>
 #include <tests/support/raises.hpp>
+#include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/meta_casts.hpp>
 #include <zelo/core/object_array.hpp>
 
@@ -190,6 +192,33 @@ TEST_F(MetaClass, ItsMembersGoWithItAndOnlyWithIt) {
   }
   // The default is the class's, which is gone.
   EXPECT_THAT([&] { members[0].get("DefaultValue"); }, Raises("VELKOR:class:InvalidHandle"));
+}
+
+TEST_F(MetaMember, AnUnlockedMethodStaysWhileACallCanReachIt) {
+  struct Unlocked final : NativeMethodInfo {
+    explicit Unlocked(int& calls)
+        : NativeMethodInfo(
+              {.name = "tick", .isStatic = true},
+              std::unique_ptr<ZELMethodSignature>(ZELMethodSignature::createMethodSignature())),
+          calls(calls) {}
+    bool isLocked() const override { return false; }
+    void run(MethodCall const&) override { ++calls; }
+    int& calls;
+  };
+  int calls = 0;
+  NativeClass clock("UnlockedClock");
+  clock.populate([&](ZELClass& cls) { cls.addMethod(new Unlocked(calls)); });
+
+  NativeClass later("UnlockedLater");
+  later.superclass("UnlockedClock");
+  metaClass("UnlockedLater");
+  Value const handle = host.handleTo("UnlockedClock.tick");
+
+  // While a class lists it, a call can still reach it.
+  EXPECT_TRUE(survivesDeletion(member("UnlockedClock", "Methods", "tick")));
+  handle.invoke({});
+  host.call("UnlockedLater.tick");
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(MetaProperty, ShowsTheAttributesThatItsClassFileSet) {
