@@ -202,6 +202,10 @@ TEST_F(OldStyle, TheSuperiorClassGetsTheCall) {
       Raises("VELKOR:dispatcher:unknownClass", "Unknown class 'nowhere' listed in 'INFERIORTO'."));
   EXPECT_THAT([&] { host_.call("superiorto", "oldhigh"); },
               Raises("VELKOR:dispatcher:inferiortoSuperiortoContext"));
+  // The context is checked before any input, even one that names no class.
+  EXPECT_THAT([&] { host_.call("superiorto", "nowhere"); },
+              Raises("VELKOR:dispatcher:inferiortoSuperiortoContext",
+                     "Function 'SUPERIORTO' can only be called from within a method."));
   EXPECT_THAT(host_.takeWarningIds(), IsEmpty());
   callFrom("oldmeek", "inferiorto", {"oldmeek"});
   EXPECT_THAT(host_.takeWarningIds(), ElementsAre("VELKOR:dispatcher:inferiortoSuperiortoSelf"));

@@ -207,6 +207,24 @@ TEST_F(OpaqueClasses, MethodsAreListed) {
   EXPECT_THAT(host_.values(2, "methods", "DispList")[1].size(), ElementsAre(4, 6));
 }
 
+TEST_F(OpaqueClasses, AHeterogeneousArrayListsOnlyItsSealedMethods) {
+  host_.writeClass("DispMix",
+                   "class DispMix < HeterogeneousHandle\nmethod obj = getDefaultObject() [Static]\n"
+                   "method kept(obj) [Sealed]\nmethod open(obj)");
+  host_.writeClass("DispMixA", "class DispMixA < DispMix");
+  host_.writeClass("DispMixB", "class DispMixB < DispMix");
+  Value const mixed = host_.value("horzcat", host_.value("DispMixA"), host_.value("DispMixB"));
+
+  host_.call("methods", mixed);
+  std::string const listing = host_.takeOutput();
+  EXPECT_THAT(listing,
+              testing::StartsWith("\nSealed methods for heterogeneous array of class DispMix:\n"));
+  EXPECT_THAT(listing, HasSubstr("kept"));
+  EXPECT_THAT(listing, Not(HasSubstr("open")));
+  host_.call("methods", host_.value("DispMixA"));
+  EXPECT_THAT(host_.takeOutput(), HasSubstr("open"));
+}
+
 TEST_F(OpaqueClasses, TheMethodsListingChecksItsArguments) {
   EXPECT_EQ(host_.value("methods", "DispAbsent"), Value::empty());
   host_.call("methods", "DispAbsent");
