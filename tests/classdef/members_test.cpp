@@ -125,6 +125,23 @@ TEST_F(Properties, TheSetMethodOfAValueClassMustReturnTheObject) {
   EXPECT_EQ(v.get("X").scalar(), 5);
 }
 
+TEST_F(Properties, TheSetMethodOfAHandleClassMayReturnItsObjectOrAnother) {
+  host.writeClass("H", "class H < handle\n property X = 0\n method obj = set.X(obj, value)");
+  host.bind("H.set.X", [](Value obj, Value value) {
+    obj.set("X", value.scalar() + 1);
+    return obj;
+  });
+  Value h = host.call("H");
+  h.set("X", 4);
+  EXPECT_EQ(h.get("X").scalar(), 5);
+
+  // Another object of the class hands its state over; the object stays the same handle.
+  Value const alias = h;
+  host.bind("H.set.X", [&] { return host.call("H"); });
+  h.set("X", 4);
+  EXPECT_EQ(alias.get("X").scalar(), 0);
+}
+
 TEST_F(Properties, AnAccessorMayChangeThePathWhileItRuns) {
   host.writeClass("Roaming", "class Roaming < handle\n property P = 7\n method v = get.P(obj)");
   host.bind("Roaming.get.P", [&](Value obj) {
