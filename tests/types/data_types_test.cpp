@@ -147,6 +147,52 @@ TEST(ArrayTypes, CheckShapeAndClass) {
   }
 }
 
+TEST(ArrayTypes, MakeTheirDefaultOnceAndOnlyForAFixedShape) {
+  struct {
+    char const* type;
+    char const* className;
+    std::vector<std::size_t> size;
+  } const cases[] = {
+      {"double vector", "double", {0, 1}},   {"double matrix", "double", {0, 0}},
+      {"cell scalar", "cell", {1, 1}},       {"struct scalar", "struct", {1, 1}},
+      {"struct vector", "struct", {0, 1}},   {"function_handle", "function_handle", {1, 1}},
+      {"logical matrix", "logical", {0, 0}},
+  };
+  for (auto const& [name, className, size] : cases) {
+    ZELDataTypePtr const type(name);
+    auto* const first = type->getDefaultValue().as<qvArray*>();
+    ASSERT_NE(first, nullptr) << name;
+    EXPECT_EQ(type->getDefaultValue().as<qvArray*>(), first) << name;
+    Value const value = Value::share(first);
+    EXPECT_EQ(value.className(), className) << name;
+    EXPECT_EQ(value.size(), size) << name;
+  }
+  EXPECT_TRUE(Value::share(ZELDataTypePtr("struct vector")->getDefaultValue().as<qvArray*>())
+                  .fieldNames()
+                  .empty());
+  for (char const* name : {"double", "cell", "any"}) {
+    EXPECT_EQ(ZELDataTypePtr(name)->getDefaultValue().as<qvArray*>(), nullptr) << name;
+  }
+}
+
+TEST(ArrayTypes, CountDimensionsOtherThanOneAndHaveNoOrder) {
+  ZELDataTypePtr const any("any");
+  ArrayType const* const shape = ArrayType::get(any);
+  EXPECT_EQ(shape->getNumberOfNonSingletonDimensions(nullptr), 2);
+  EXPECT_EQ(shape->getNumberOfNonSingletonDimensions(zeros({1, 1}).array()), 0);
+  EXPECT_EQ(shape->getNumberOfNonSingletonDimensions(zeros({1, 5}).array()), 1);
+  EXPECT_EQ(shape->getNumberOfNonSingletonDimensions(zeros({0, 0}).array()), 2);
+  EXPECT_EQ(shape->getNumberOfNonSingletonDimensions(zeros({2, 1, 3}).array()), 2);
+
+  EXPECT_EQ(any->compare(Value::row({1, 2}).array(), Value::row({1, 2}).array()), 0);
+  EXPECT_EQ(any->compare(Value::row({1, 2}).array(), Value::row({2, 1}).array()),
+            ZELDataType::kUnordered);
+  EXPECT_TRUE(any->canContainInterfaces());
+  EXPECT_FALSE(ZELDataTypePtr("uint64 vector")->canContainInterfaces());
+  EXPECT_TRUE(ZELDataTypePtr("cell vector")->canContainInterfaces());
+  EXPECT_TRUE(ZELDataTypePtr("function_handle")->canContainInterfaces());
+}
+
 TEST(ArrayTypes, NansAreEqualOnlyOnRequestWithOrWithoutADispatcher) {
   standin::Host host;
   ZELDataTypePtr const any("any");
