@@ -99,6 +99,9 @@ TEST(Messages, EveryJapaneseTextShowsTheArgumentsOfItsEnglishTextInOrder) {
 TEST(Exceptions, TheBaseCarriesNothingAndAnEmptyMessageIsNotNull) {
   EXPECT_EQ(ZELException().getID(), nullptr);
   EXPECT_EQ(ZELException().GetMessageTxt(), "");
+  ZELException const base;
+  EXPECT_EQ(&base.GetID(), &ZELException().GetID());
+  EXPECT_NE(&base.GetID(), &base.GetMessageTxt());
   EXPECT_STREQ(ZELMsgException().getID(), "");
 }
 

@@ -7,15 +7,17 @@
 namespace zelo {
 namespace {
 
-std::string const& noText() {
+/// The empty identifier and text of the base: two objects, each the same on every call.
+template <int which>
+std::string const& emptyText() {
   static std::string const empty;
   return empty;
 }
 
 }  // namespace
 
-std::string const& ZELException::GetID() const { return noText(); }
-std::string const& ZELException::GetMessageTxt() const { return noText(); }
+std::string const& ZELException::GetID() const { return emptyText<0>(); }
+std::string const& ZELException::GetMessageTxt() const { return emptyText<1>(); }
 char const* ZELException::getID() const { return nullptr; }
 char const* ZELException::getMessage() const { return nullptr; }
 
