@@ -96,6 +96,10 @@ TEST_F(Compiler, ReachesAPropertyWhereItIsStored) {
   EXPECT_TRUE(number.directGet && !number.directSet);
   EXPECT_EQ(JIT::getPropertyInfo("JitStore", "list").hostClass, kQvCell);
   EXPECT_TRUE(JIT::getPropertyInfo("meta.class", "Name").definingClass.isNULL());
+  EXPECT_EQ(JIT::getPropertyID("JitStore", "number"), ZELNameID("number"));
+  EXPECT_TRUE(JIT::getPropertyID("JitStore", "jitNeverNamedAnywhere").isNULL());
+  EXPECT_TRUE(ZELDictionary::queryNameID("jitNeverNamedAnywhere").isNULL());
+  EXPECT_EQ(JIT::copyArrayForPropertyValue(nullptr), nullptr);
 
   bool directGet = true;
   bool directSet = false;
@@ -236,11 +240,15 @@ TEST_F(Java, AListenerOutlivesItsObjectsWithoutKeepingThem) {
   EXPECT_EQ(peer.events, 1);
 
   omEnableJavaListener(listener, false);
+  omEnableJavaListener(listener, false);
   EXPECT_FALSE(omIsEnabledJavaListener(listener));
   fire(first);
   first.release();
   EXPECT_EQ(deleted, 1);
+  // Asked twice, it registers once.
   omEnableJavaListener(listener, true);
+  omEnableJavaListener(listener, true);
+  EXPECT_TRUE(omIsEnabledJavaListener(listener));
   fire(second);
   EXPECT_EQ(peer.events, 2);
 

@@ -4,6 +4,7 @@
 #include <zelo/bridge/hooks.hpp>
 #include <zelo/core/event_data.hpp>
 #include <zelo/core/scope.hpp>
+#include <zelo/dispatch/object_system.hpp>
 #include <zelo/types/reference_kinds.hpp>
 
 namespace zelo::test {
@@ -348,6 +349,8 @@ TEST_F(Conversion, AStructShowsAllThatCanBeRead) {
   host.takeWarnings();
 
   host.setFeature("ObjectToStructConversion", 0);
+  // Another object system registers the switches again, and that leaves them as the user set them.
+  droFreeDefaultObjectSystem(droMakeDefaultObjectSystem());
   EXPECT_EQ(table().convert(host.value("CvOpen").array(), kQvStruct), nullptr);
   EXPECT_THAT(host.takeWarningIds(), IsEmpty());
 }
