@@ -85,14 +85,21 @@ TEST_F(Properties, APushedClientCountsOnlyAtItsOwnDepth) {
     class PaDepth < handle
     property p [GetAccess=private] = 1
     method value = asPublic(obj)
+    method value = asNobody(obj)
   )");
   host.bind("PaDepth.asPublic", [](Value object) {
     ZELPublicContext const outsider;
     return object.get("p");
   });
+  // A pushed entry without a client leaves the answer to the running method's class.
+  host.bind("PaDepth.asNobody", [](Value object) {
+    ZELClientContext const nobody(nullptr, 0);
+    return object.get("p");
+  });
   host.writeFunction("paPeek", [](Value object) { return object.get("p"); });
   Value const object = host.value("PaDepth");
   EXPECT_THAT([&] { host.value("asPublic", object); }, Raises("VELKOR:class:GetProhibited"));
+  EXPECT_EQ(host.value("asNobody", object).scalar(), 1);
 
   ZELClient const insider("PaDepth");
   ZELClientContext const context(&insider, 0);
