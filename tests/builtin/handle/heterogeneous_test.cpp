@@ -60,6 +60,14 @@ TEST_F(Heterogeneous, ConcatenationGivesTheMostSpecificCommonSuperclass) {
   EXPECT_THAT(host.value("cat", 3, a, b).size(), ElementsAre(1, 1, 2));
 }
 
+TEST_F(Heterogeneous, TheNearestCommonSuperclassCountsTheFarthestPathToIt) {
+  // A is one step from Both but two from Twig, so A1, one step from each, is the nearer.
+  derive("Both", "A & A1");
+  derive("Twig", "A1");
+  EXPECT_EQ(kindOf(row(make("Both"), make("Twig"))), "[A1]");
+  EXPECT_EQ(kindOf(row(make("Twig"), make("Both"))), "[A1]");
+}
+
 TEST_F(Heterogeneous, HierarchiesWithoutOneAnswerAreRefused) {
   deriveAmbiguousPair();
   host.writeClass("TwoRoots",
