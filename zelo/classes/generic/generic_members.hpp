@@ -78,8 +78,9 @@ class ZELGenericMethodI : public Described<ZELGenericMethod> {
   void setAbstract(bool abstract) override { abstract_ = abstract; }
   void setSealed(bool sealed) override { sealed_ = sealed; }
   void setVisible(bool visible) override { visible_ = visible; }
-  void setMethodSignature(std::unique_ptr<ZELMethodSignature> signature) {
-    signature_ = std::move(signature);
+  /// Takes `signature` over. Handing back the one already held changes nothing.
+  virtual void setMethodSignature(ZELMethodSignature* signature) {
+    if (signature != signature_.get()) signature_.reset(signature);
   }
 
  private:
