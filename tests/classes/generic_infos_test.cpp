@@ -12,6 +12,7 @@
 #include <tests/support/native_class.hpp>
 #include <tests/support/native_package.hpp>
 #include <tests/support/raises.hpp>
+#include <zelo/core/generic.hpp>
 #include <zelo/core/meta_casts.hpp>
 #include <zelo/core/object_array.hpp>
 
@@ -217,6 +218,38 @@ TEST(GenericEnum, KeepsACopyOfItsValue) {
   EXPECT_EQ(qvGetScalar(member->getValue()), 2);
   member->setValue(nullptr);
   EXPECT_EQ(member->getValue(), nullptr);
+}
+
+TEST(GenericMembers, StartVisibleAndPublicAndAMethodOwnsItsParts) {
+  std::unique_ptr<ZELGenericEvent> const event(
+      ZELGenericEvent::createNewGenericEvent("Moved", "event.EventData"));
+  EXPECT_TRUE(event->isVisible());
+  EXPECT_EQ(event->getNotifyAccess(), MemberAccess::Public);
+  EXPECT_EQ(event->getListenAccess(), MemberAccess::Public);
+  EXPECT_EQ(event->getEventDataClassID(), ZELNameID("event.EventData"));
+  EXPECT_EQ(event->getDescription(), nullptr);
+
+  struct Body : ZELMethodImpl {
+    explicit Body(int& destroyed) : destroyed(destroyed) {}
+    ~Body() override { ++destroyed; }
+    void invoke(ZELClient const*, int* nlhs, qvArray**, int nrhs, qvArray const**) override {
+      *nlhs = nrhs + 1;
+    }
+    int& destroyed;
+  };
+  int destroyed = 0;
+  std::unique_ptr<ZELGenericMethod> method(ZELGenericMethod::createNewGenericMethod(
+      "move", ZELMethodSignature::createMethodSignature(), new Body(destroyed)));
+  EXPECT_TRUE(method->isVisible());
+  EXPECT_EQ(method->getMemberAccess(), MemberAccess::Public);
+  EXPECT_FALSE(method->isStatic() || method->isAbstract() || method->isSealed() ||
+               method->isFirstArgDispatch() || method->doesMethodOverrideAllSignatures());
+  EXPECT_TRUE(method->isLocked());
+  int nlhs = 0;
+  method->invoke(nullptr, &nlhs, nullptr, 2, nullptr);
+  EXPECT_EQ(nlhs, 3);
+  method.reset();
+  EXPECT_EQ(destroyed, 1);
 }
 
 using Signature = std::unique_ptr<ZELMethodSignature>;
