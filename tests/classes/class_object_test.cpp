@@ -160,6 +160,14 @@ TEST_F(ClassObject, EventsAndDeleteMethodsGoFromTheClassUpwards) {
   ZELListenerPtr const listener(ZELListener::createListener(new Callback([&](ZELEventData& data) {
     ZELInterfacePtr const instance = dynamic_cast<ZELClassInstanceEventData&>(data).getInstance();
     EXPECT_EQ(instance->getClass(), &get("Leaf"));
+    // A copy that a listener keeps stands on its own.
+    ZELEventData* const first = data.clone();
+    ZELEventData* const copy = first->clone();
+    first->destroy();
+    EXPECT_EQ(dynamic_cast<ZELClassInstanceEventData&>(*copy).getInstance(), instance);
+    EXPECT_EQ(copy->getEventName(), data.getEventName());
+    EXPECT_EQ(copy->getSource(), data.getSource());
+    copy->destroy();
     log.push_back(std::string(data.getEventName().c_str()) + " " +
                   zeliToClass(data.getSource())->getName().c_str());
   })));
