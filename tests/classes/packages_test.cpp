@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,6 +80,20 @@ TEST(Package, ANativeModuleIsAskedForAMissingOne) {
   std::optional<NativePackage> loaded;
   standin::registerNativeModule("fromModule", [&] { loaded.emplace("fromModule"); });
   EXPECT_NE(ZELPackage::getPackage("fromModule"), nullptr);
+}
+
+TEST(Package, AsksTheModulesFirstForAPackageAndLastForAClass) {
+  standin::Host host;
+  NativePackage order("askOrder");
+  std::vector<std::string>& requests = order.source().requests;
+  for (char const* const name : {"askOrder.Sub", "askOrder.C"}) {
+    standin::registerNativeModule(
+        name, [&requests, name] { requests.push_back(std::string("module ") + name); });
+  }
+  EXPECT_FALSE(order->getSubPackage("Sub"));
+  EXPECT_FALSE(order->getClass("C"));
+  EXPECT_THAT(requests,
+              ElementsAre("module askOrder.Sub", "package Sub", "class C", "module askOrder.C"));
 }
 
 TEST(Package, KeepsFunctionsApartByName) {
