@@ -112,6 +112,13 @@ TEST_F(Members, ThatAreAddedLateTakeEffectWithARebuild) {
   cls.rebuildMemberTables();
   EXPECT_FALSE(cls.isAbstract());
   EXPECT_THAT(namesIn(cls.getPropertyNamesWithPrefix("p")), ElementsAre("p", "pq"));
+
+  // The members that were there already are not taken for second ones.
+  host.writeClass("Phase", "class Phase [Enumeration]\nenum Solid\nenum Liquid");
+  get("Phase").rebuildMemberTables();
+  get("Phase").rebuildMemberTables();
+  EXPECT_EQ(host.value("char", host.evaluate("Phase.Liquid")).text(), "Liquid");
+  EXPECT_FALSE(get("Phase").getEnumeration("Solid").isNULL());
 }
 
 TEST_F(Members, AMethodThatCanBeCalledCannotBeDeleted) {
