@@ -124,9 +124,12 @@ void MethodEntry::enterByAccess(MethodMember const& method, bool definedHere) {
 }
 
 void MethodEntry::noteDefinition(MethodMember const& method, bool definedHere) {
-  allFromDefinitionFiles_ =
-      allFromDefinitionFiles_ &&
-      (method.definingClass ? isMMethodInfo(method.info) : isMPackageFunctionInfo(method.info));
+  if (allFromDefinitionFiles_ || !anyFromDefinitionFiles_) {
+    bool const fromFile =
+        method.definingClass ? isMMethodInfo(method.info) : isMPackageFunctionInfo(method.info);
+    allFromDefinitionFiles_ = allFromDefinitionFiles_ && fromFile;
+    anyFromDefinitionFiles_ = anyFromDefinitionFiles_ || fromFile;
+  }
   MemberAccess const access = method.info->getMemberAccess();
   if (access == MemberAccess::Protected) hasProtected_ = true;
   if (access == MemberAccess::Private) (definedHere ? hasOwnPrivate_ : hasInheritedPrivate_) = true;

@@ -54,10 +54,12 @@ class MethodEntry {
   /// The public method that took effect last, or null.
   MethodMember const* publicMethod() const { return publicMethod_.info ? &publicMethod_ : nullptr; }
 
-  // These five speak of every definition that was met, also of those that entered no list.
+  // These six speak of every definition that was met, also of those that entered no list.
 
   /// All come from class-definition files or package folders, and so have untyped signatures.
   bool allFromDefinitionFiles() const { return allFromDefinitionFiles_; }
+  /// Some do. Where none does, a caller need not ask each method what it is.
+  bool anyFromDefinitionFiles() const { return anyFromDefinitionFiles_; }
   bool allPublic() const { return !hasOwnPrivate_ && !hasInheritedPrivate_ && !hasProtected_; }
   bool hasOwnPrivate() const { return hasOwnPrivate_; }
   bool hasInheritedPrivate() const { return hasInheritedPrivate_; }
@@ -90,6 +92,7 @@ class MethodEntry {
   std::vector<MethodMember> conflictingMethods_;
   MethodMember publicMethod_;
   bool allFromDefinitionFiles_ = true;
+  bool anyFromDefinitionFiles_ = false;
   bool hasOwnPrivate_ = false;
   bool hasInheritedPrivate_ = false;
   bool hasProtected_ = false;

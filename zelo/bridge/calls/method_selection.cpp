@@ -89,7 +89,9 @@ bool MethodCallRecord::selectAccessibleMethod() {
       if (isSoleCandidate()) raise(MethodAccessMsgException(methods_.getMemberName(), owner));
       continue;
     }
-    if (checkStaticMethod(*candidate.info, isSoleCandidate()) && take(candidate)) return true;
+    if (checkStaticMethod(*candidate.info, isSoleCandidate()) && take(candidate, entry_)) {
+      return true;
+    }
   }
   return false;
 }
@@ -105,7 +107,7 @@ bool MethodCallRecord::selectOwnPrivateMethod(bool& declaresProtected) {
     if (!candidate.isAlive()) continue;
     MemberAccess const access = candidate.info->getMemberAccess();
     declaresProtected |= access == MemberAccess::Protected;
-    if (access == MemberAccess::Private && take(candidate) &&
+    if (access == MemberAccess::Private && take(candidate, *own) &&
         checkStaticMethod(*candidate.info, own->privateAccessCount() == 1)) {
       return true;
     }
@@ -116,7 +118,7 @@ bool MethodCallRecord::selectOwnPrivateMethod(bool& declaresProtected) {
 bool MethodCallRecord::selectFromMethodList() {
   ZELMethodListI const& functions = entry_.privateAccessMethods();
   return std::any_of(functions.begin(), functions.end(), [&](MethodMember const& function) {
-    return function.isAlive() && take(function);
+    return function.isAlive() && take(function, entry_);
   });
 }
 
@@ -126,15 +128,15 @@ bool MethodCallRecord::selectWith(ZELMethodSelector const& selector) {
   ZELMethodInfo const* const choice = selector.selectMethod(
       candidates.getMethods(), request_.nlhs, nargin(), inputs_.data(), methods_.isStatic());
   return std::any_of(candidates.begin(), candidates.end(), [&](MethodMember const& candidate) {
-    return candidate.info == choice && take(candidate);
+    return candidate.info == choice && take(candidate, entry_);
   });
 }
 
-bool MethodCallRecord::take(MethodMember const& candidate) {
+bool MethodCallRecord::take(MethodMember const& candidate, MethodEntry const& entry) {
   method_ = candidate.info;
   definingClass_ = candidate.definingClass;
   converted_.clear();
-  return fitsArguments(*method_);
+  return fitsArguments(*method_, entry.anyFromDefinitionFiles());
 }
 
 bool MethodCallRecord::checkStaticMethod(ZELMethodInfo const& candidate, bool isSole) const {
@@ -151,10 +153,12 @@ bool MethodCallRecord::fitsCounts(ZELMethodSignature const& signature, bool isSo
   return false;
 }
 
-bool MethodCallRecord::fitsArguments(ZELMethodInfo const& candidate) {
+bool MethodCallRecord::fitsArguments(ZELMethodInfo const& candidate, bool mayBeUntyped) {
   ZELMethodSignature const& signature = *candidate.getMethodSignature();
   bool const isFunction = methods_.isPackageFunction();
-  untyped_ = isFunction ? isMPackageFunctionInfo(&candidate) : isMMethodInfo(&candidate);
+  // Asking the method what it is takes longer than many a native method runs.
+  untyped_ =
+      mayBeUntyped && (isFunction ? isMPackageFunctionInfo(&candidate) : isMMethodInfo(&candidate));
   if (untyped_) return isFunction || fitsCounts(signature, isSoleCandidate());
 
   if (!fitsCounts(signature, false)) return false;

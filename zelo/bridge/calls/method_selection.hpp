@@ -53,11 +53,13 @@ class MethodCallRecord : boost::noncopyable {
   bool selectFromMethodList();
   bool selectWith(ZELMethodSelector const& selector);
 
-  bool take(MethodMember const& candidate);
+  /// `entry` is the one that lists `candidate`.
+  bool take(MethodMember const& candidate, MethodEntry const& entry);
   /// These two answer whether the candidate passes, or raise the reason why a sole one does not.
   bool checkStaticMethod(ZELMethodInfo const& candidate, bool isSole) const;
   bool fitsCounts(ZELMethodSignature const& signature, bool isSole) const;
-  bool fitsArguments(ZELMethodInfo const& candidate);
+  /// `mayBeUntyped` is false where the candidate's entry met no definition from a file.
+  bool fitsArguments(ZELMethodInfo const& candidate, bool mayBeUntyped);
   bool convertArgument(std::size_t index, ZELNameID const& typeName);
   void checkSealedMethod() const;
 
