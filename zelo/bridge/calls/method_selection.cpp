@@ -175,18 +175,20 @@ bool MethodCallRecord::fitsArguments(ZELMethodInfo const& candidate, bool mayBeU
 bool MethodCallRecord::convertArgument(std::size_t index, ZELNameID const& typeName) {
   if (typeName == knownName<"any">()) return true;
   ZELDataTypePtr const type(typeName);
+  // Each use of `type` would find the type from its meta-object again.
+  ZELDataType const* const resolved = type.get();
   ZELTypeConversion const* const conversion = hostConversionOf(typeName);
-  if (type.isNULL() || !conversion) return false;
+  if (!resolved || !conversion) return false;
 
   std::optional<ZELValue> const value = isSoleCandidate()
                                             ? conversion->convertToInternal(inputs_[index])
-                                            : tryConversion(*conversion, *type, inputs_[index]);
+                                            : tryConversion(*conversion, *resolved, inputs_[index]);
   if (!value) return false;
   converted_.emplace_back(*value, type);
   arguments_[index] = value->as<qvArray const*>();
 
   ZELMsgException refusal;
-  if (type->isValueValid(*value, refusal)) return true;
+  if (resolved->isValueValid(*value, refusal)) return true;
   if (isSoleCandidate()) raise(refusal);
   return false;
 }
