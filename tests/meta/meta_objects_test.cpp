@@ -350,6 +350,10 @@ TEST_F(MetaDynamicProperty, ABlankOneCanBeFilledInOrDropped) {
   ZELInterfacePtr const blank = cls.createDefaultInstance();
   EXPECT_THAT([&] { getProperty(blank, "DynamicType_", &insider); },
               Raises("VELKOR:class:MissingType"));
+  // Without a type it has no value to give or take, even with no access method to call.
+  ZELPropInfo* const info = zeliToProp(blank);
+  EXPECT_THAT([&] { info->getValue(nullptr); }, Raises("VELKOR:class:MissingType"));
+  EXPECT_THAT([&] { info->setValue(nullptr, 0); }, Raises("VELKOR:class:MissingType"));
 
   ZELInterfacePtr const filled = cls.createDefaultInstance();
   setProperty(filled, "DynamicName_", "y", &insider);

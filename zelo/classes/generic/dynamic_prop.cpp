@@ -66,8 +66,11 @@ ZELGenericDynamicPropI::~ZELGenericDynamicPropI() {
   releaseAllValues();
 }
 
+// Both accessors need the type whether or not a method is called: a property whose type cannot
+// be found reports that, rather than passing for one without a value.
 ZELValue ZELGenericDynamicPropI::getValue(ZELInterface* object) {
   qvArray const* const getMethod = getGetMethod();
+  resolvedType();
   if (!isCallable(getMethod)) return getStoredValue(object);
 
   std::weak_ptr const stillThere = propertyType();
@@ -92,6 +95,7 @@ void ZELGenericDynamicPropI::releaseValue(ZELInterface*, ZELValue value) {
 
 void ZELGenericDynamicPropI::setValue(ZELInterface* object, ZELValue value) {
   qvArray const* const setMethod = getSetMethod();
+  resolvedType();
   if (!isCallable(setMethod)) return setStoredValue(object, value);
 
   auto const array = QvArrayHolder::persistent(
