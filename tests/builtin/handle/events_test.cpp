@@ -124,8 +124,11 @@ TEST_F(Events, APropertyListenerHearsOfThePropertyAndItsObject) {
     EXPECT_THAT([&] { data.set("AffectedObject", h); }, Raises("VELKOR:class:SetProhibited"));
     log += data.className();
   }));
+  // A property that is not observable may be listened to, but is never heard of.
+  host.call("addlistener", h, "Name", "PostSet", logging("!"));
   h.set("P", 1);
   h.set("Q", 1);
+  h.set("Name", "n");
   bell().set("P", 1);
   EXPECT_EQ(log, "event.PropertyEvent");
 }

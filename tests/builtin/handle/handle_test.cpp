@@ -36,6 +36,13 @@ TEST_F(Handle, ComparesSizesEvenWithOperandsThatAreNoObjects) {
   EXPECT_THAT([&] { compare("eq", h, host.value("vertcat", a, a)); },
               Raises("VELKOR:sizeMismatch"));
   EXPECT_THAT([&] { compare("lt", h, Value::row({1, 2, 3})); }, Raises("VELKOR:sizeMismatch"));
+
+  // Only the rows and the columns that follow them are compared, so the dimensions may differ.
+  Value const deep = host.value("cat", 3, h, h);
+  Value const flat = row(a, make("Thing"), a, a);
+  EXPECT_THAT(host.value("eq", deep, flat).size(), ElementsAre(1, 2, 2));
+  EXPECT_THAT(compare("eq", deep, flat), ElementsAre(1, 0, 1, 1));
+  EXPECT_THAT(host.value("ne", flat, deep).size(), ElementsAre(1, 4));
 }
 
 TEST_F(Handle, DeleteEndsEachObjectOnceAndLeavesItComparable) {
@@ -77,6 +84,11 @@ TEST_F(Handle, AddpropAddsToOneObjectAndFindpropFindsIt) {
   Value const none = host.value("findprop", b, "x");
   EXPECT_EQ(none.className(), "meta.property");
   EXPECT_THAT(none.size(), ElementsAre(0, 0));
+
+  // Any text is taken as it stands.
+  host.call("addprop", b, "not a name!");
+  EXPECT_EQ(host.value("findprop", b, "not a name!").get("Name").text(), "not a name!");
+  EXPECT_THAT(host.value("findprop", a, "not a name!").size(), ElementsAre(0, 0));
 }
 
 TEST_F(Handle, AddpropRefusesTakenAndEmptyNamesAndDeletedObjects) {

@@ -165,6 +165,19 @@ TEST_F(Trees, OnlyItsOwnCodeRestructuresAProtectedTree) {
   EXPECT_EQ(childrenOf(p), "c");
 }
 
+TEST_F(Trees, TheClassesAreHiddenAbstractHandleClasses) {
+  for (char const* name : {"TreeTraversable", "TreeNode", "ProtectedTreeNode"}) {
+    ZELClass* const cls = ZELClass::getClass(name);
+    ASSERT_NE(cls, nullptr) << name;
+    EXPECT_TRUE(cls->isHidden() && cls->isAbstract()) << name;
+    EXPECT_TRUE(cls->isSubclass("handle")) << name;
+  }
+  EXPECT_TRUE(ZELClass::getClass("TreeNode")->isSubclass("TreeTraversable"));
+  EXPECT_TRUE(ZELClass::getClass("ProtectedTreeNode")->isSubclass("TreeTraversable"));
+  host.setFeature("TreeConnect", 1);
+  EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+}
+
 TEST_F(Trees, TheClassesGoWithTheFeatureUnlessTheyAreInUse) {
   Value node = twig("n");
   host.setFeature("TreeConnect", 1);
