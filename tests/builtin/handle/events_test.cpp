@@ -307,6 +307,13 @@ TEST_F(Events, AListenerMayDeleteTheEventDataThatIsBeingSent) {
   host.call("addlistener", h, "E", host.function([&] { host.call("delete", data); }));
   host.call("notify", h, "E", data);
   EXPECT_EQ(log, "a");
+
+  // The other event-data classes are sealed.
+  host.writeClass("Knell", "class Knell < event.PropertyEvent");
+  EXPECT_THAT(
+      [&] { make("Knell"); },
+      Raises("VELKOR:class:sealed",
+             "Class 'event.PropertyEvent' is Sealed and may not be used as a super-class."));
 }
 
 TEST_F(Events, EventDataThatIsConstructedTwiceLeaksNoRecord) {
