@@ -75,6 +75,14 @@ TEST_F(Heterogeneous, HierarchiesWithoutOneAnswerAreRefused) {
   EXPECT_EQ(kindOf(row(make("Both1"), make("A"))), "[A]");
   EXPECT_THAT([&] { row(make("Both1"), make("Both2")); },
               Raises("VELKOR:class:AmbiguousSuperclass"));
+  // A root must define the default object before it can be made.
+  host.writeClass("Bare", "class Bare < HeterogeneousHandle");
+  EXPECT_THAT([&] { make("Bare"); }, Raises("VELKOR:class:abstract"));
+  // A tie is a tie, even though A1 derives from A.
+  derive("Over1", "A & A1");
+  derive("Over2", "A & A1");
+  EXPECT_THAT([&] { row(make("Over1"), make("Over2")); },
+              Raises("VELKOR:class:AmbiguousSuperclass"));
   EXPECT_THAT([&] { row(make("TwoRoots"), make("A")); },
               Raises("VELKOR:class:MultipleInheritanceFromHeterogeneousHandle",
                      testing::HasSubstr("Class TwoRoots")));
