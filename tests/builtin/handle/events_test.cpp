@@ -121,7 +121,14 @@ TEST_F(Events, APropertyListenerHearsOfThePropertyAndItsObject) {
     EXPECT_EQ(source, property);
     EXPECT_EQ(data.get("Source"), property);
     EXPECT_EQ(data.get("AffectedObject"), h);
-    EXPECT_THAT([&] { data.set("AffectedObject", h); }, Raises("VELKOR:class:SetProhibited"));
+    EXPECT_THAT([&] { data.set("AffectedObject", h); },
+                Raises("VELKOR:class:SetProhibited",
+                       "Setting the 'AffectedObject' property of the 'event.PropertyEvent' class "
+                       "is not allowed."));
+    EXPECT_THAT([&] { data.set("Source", h); },
+                Raises("VELKOR:class:SetProhibited",
+                       "Setting the 'Source' property of the 'event.EventData' class is not "
+                       "allowed."));
     log += data.className();
   }));
   // A property that is not observable may be listened to, but is never heard of.
