@@ -93,6 +93,15 @@ TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
       {"class K\n property P [Access='friends']", "VELKOR:class:BadAttributeValue", "'Access'"},
       {"class K [Name='X']", "VELKOR:class:BadAttributeValue",
        "\nSetting the 'Name' property of the 'meta.class' class"},
+      {"class K\n property P [Name='Q']", "VELKOR:class:BadAttributeValue",
+       "\nSetting the 'Name' property of the 'meta.property' class is not allowed."},
+      {"class K [Methods={}]", "VELKOR:class:BadAttributeValue",
+       "\nSetting the 'Methods' property of the 'meta.class' class is not allowed."},
+      {"class K [InferiorClasses=1]", "VELKOR:class:BadAttributeValue",
+       "Illegal value for attribute 'InferiorClasses'.\nParameter must be 'cell'."},
+      {"class K < handle\n event E [Visible=false]", "VELKOR:class:UnrecognizedAttribute",
+       "'Visible'"},
+      {"class K [Enumeration]\n enum R [Hidden]", "VELKOR:class:UnrecognizedAttribute", "'Hidden'"},
       {"class K\n method m(obj) [Abstract]", "VELKOR:class:BadAttributeValue",
        "both the Abstract attribute and a function body"},
       {"class K\n method obj = K() [Abstract=false]", "VELKOR:class:BadAttributeValue",
@@ -253,6 +262,76 @@ TEST_F(Definition, AttributesReachTheMemberThatTheyStandWith) {
   ZELMethodSignature const* const signature =
       zeliToMethod(omGetArrayElement(tool.array(), 0))->getMethodSignature();
   EXPECT_TRUE(signature->isVarargin() && signature->isVarargout());
+}
+
+// Each kind takes the attributes of its meta-class; some only warn, some are taken and do nothing.
+TEST_F(Definition, EachKindTakesTheAttributesOfItsMetaClass) {
+  host.writeClass("Tagged", R"(
+    class Tagged [Hidden, ConstructOnLoad, SupportClassFunctions, CaseInsensitiveProperties, TruncatedProperties, DetailedDescription='More', SuperClasses=1] < handle
+    property Both [Access=private, Description='Kept', AbortSet, GetObservable, SetObservable=true] = 1
+    property Lean [Dependent, Hidden, Transient, HasDefault=false, DefaultValue=7, DefiningClass=?handle]
+    property Old [Static, Sealed]
+    property Fixed [Constant] = 2
+    method m(obj) [Hidden, Sealed, Description='Does', InputNames={'z'}, DefiningClass=?handle]
+    method n(obj) [Visible=false, Abstract=false]
+    event E [ListenAccess=protected, Hidden, DetailedDescription='When', DefiningClass=?handle]
+  )");
+  host.writeClass("Hue", "class Hue [Enumerable]\n enum Red [Description='Warm']");
+
+  Value const tagged = host.evaluate("?Tagged");
+  for (char const* flag : {"Hidden", "ConstructOnLoad", "SupportClassFunctions",
+                           "CaseInsensitiveProperties", "TruncatedProperties"}) {
+    EXPECT_TRUE(tagged.get(flag).isTrue()) << flag;
+  }
+  EXPECT_FALSE(tagged.get("Sealed").isTrue());
+  EXPECT_EQ(tagged.get("DetailedDescription").text(), "More");
+  std::string const prefix = "In class 'Tagged', use of the '";
+  EXPECT_THAT(
+      host.takeWarnings(),
+      testing::UnorderedElementsAre(
+          standin::Warning{"VELKOR:class:PropStatic",
+                           prefix + "Static' attribute with properties will not be "
+                                    "supported in a future release. Use 'Constant' instead."},
+          standin::Warning{"VELKOR:class:PropSealed",
+                           prefix + "Sealed' attribute with properties will not be "
+                                    "supported in a future release. This attribute has no "
+                                    "effect on properties."},
+          standin::Warning{"VELKOR:class:MethodVisible",
+                           prefix + "Visible' attribute with methods will not be supported "
+                                    "in a future release. Use 'Hidden' instead."}));
+
+  Value const both = member("Tagged", "Properties", "Both");
+  EXPECT_EQ(both.get("GetAccess").text(), "private");
+  EXPECT_EQ(both.get("SetAccess").text(), "private");
+  EXPECT_EQ(both.get("Description").text(), "Kept");
+  for (char const* flag : {"AbortSet", "GetObservable", "SetObservable", "HasDefault"}) {
+    EXPECT_TRUE(both.get(flag).isTrue()) << flag;
+  }
+  Value const lean = member("Tagged", "Properties", "Lean");
+  for (char const* flag : {"Dependent", "Hidden", "Transient"}) {
+    EXPECT_TRUE(lean.get(flag).isTrue()) << flag;
+  }
+  EXPECT_FALSE(lean.get("HasDefault").isTrue());
+  EXPECT_FALSE(lean.get("Constant").isTrue());
+  EXPECT_FALSE(both.get("Constant").isTrue());
+  EXPECT_TRUE(member("Tagged", "Properties", "Old").get("Constant").isTrue());
+  EXPECT_TRUE(member("Tagged", "Properties", "Fixed").get("Constant").isTrue());
+
+  Value const m = member("Tagged", "Methods", "m");
+  EXPECT_TRUE(m.get("Hidden").isTrue());
+  EXPECT_TRUE(m.get("Sealed").isTrue());
+  EXPECT_EQ(m.get("Description").text(), "Does");
+  EXPECT_THAT(m.get("InputNames").texts(), ElementsAre("obj"));
+  EXPECT_TRUE(member("Tagged", "Methods", "n").get("Hidden").isTrue());
+
+  Value const event = member("Tagged", "Events", "E");
+  EXPECT_EQ(event.get("ListenAccess").text(), "protected");
+  EXPECT_EQ(event.get("NotifyAccess").text(), "public");
+  EXPECT_TRUE(event.get("Hidden").isTrue());
+  EXPECT_EQ(event.get("DetailedDescription").text(), "When");
+
+  EXPECT_TRUE(host.evaluate("?Hue").get("Enumeration").isTrue());
+  EXPECT_EQ(member("Hue", "EnumeratedValues", "Red").get("Description").text(), "Warm");
 }
 
 TEST_F(Definition, TheParserMayAskQuestionsWhileTheClassIsBeingDefined) {

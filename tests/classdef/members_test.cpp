@@ -8,9 +8,11 @@
 
 #include <standin/embedding/host.hpp>
 #include <tests/support/raises.hpp>
+#include <zelo/classes/generic/generic_members.hpp>
 #include <zelo/core/class.hpp>
 #include <zelo/core/class_info.hpp>
 #include <zelo/core/data_type.hpp>
+#include <zelo/core/meta_casts.hpp>
 #include <zelo/core/object_array.hpp>
 
 namespace zelo::test {
@@ -345,6 +347,32 @@ TEST_F(Enumerations, AnUnsetArgumentIsEmpty) {
   host.bind("Noted.Noted", [&](Value&, Value note) { log.push_back(note.className()); });
   host.evaluate("Remark.Blank");
   EXPECT_THAT(log, ElementsAre("double"));
+}
+
+// The arguments are evaluated in the class file, and only a cell array gives the constructor
+// inputs. A value that is reset is made again, also where the constructor checks its result.
+TEST_F(Enumerations, ArgumentsOtherThanACellGiveNoInputsAndAResetValueIsMadeAgain) {
+  host.bindExpression("{plain}", [] { return Value(5); });
+  host.writeClass("Tag", "class Tag < handle\n method obj = Tag(varargin)");
+  host.writeClass("Hue", "class Hue [Enumeration] < Tag\n enum Red(plain)\n enum Blue(2, 3)");
+  host.bind("Tag.Tag",
+            [&](Value&, Values inputs) { log.push_back(std::to_string(inputs.size())); });
+  std::vector<std::string> evaluations;
+  host.onEvaluate = [&](std::string const& text, std::string const& context) {
+    evaluations.push_back(text + " in " + context);
+  };
+
+  Value const red = host.evaluate("Hue.Red");
+  host.evaluate("Hue.Blue");
+  host.onEvaluate = nullptr;
+  EXPECT_THAT(log, ElementsAre("0", "2"));
+  EXPECT_THAT(evaluations, testing::IsSupersetOf({"{plain} in Hue", "{2, 3} in Hue"}));
+
+  // As after an attempt to clear the class that the objects outside kept from succeeding.
+  Value const meta = host.evaluate("?Hue").get("EnumeratedValues").cells().front();
+  dynamic_cast<ZELGenericEnumI&>(*zeliToEnum(omGetArrayElement(meta.array(), 0))).resetValue();
+  EXPECT_NE(host.evaluate("Hue.Red"), red);
+  EXPECT_THAT(log, ElementsAre("0", "2", "0"));
 }
 
 class SaveHooks : public Members {

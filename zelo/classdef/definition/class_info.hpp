@@ -42,6 +42,11 @@ class MDefinedClassInfo final : public ZELGenericClassI {
   /// Also true while code of the class file runs.
   bool isLocked() const override;
 
+  /// Set when an enumeration member is about to be made, until its constructor takes it. What that
+  /// constructor gives is the member by definition, and asking the members which one it is would
+  /// have the member compute itself.
+  bool& makingMember() { return makingMember_; }
+
   /// Call the class's saveobj and loadobj, if it has them. Their errors become warnings.
   bool customSave(ZELInterfacePtr const& object, ZELValue& value, ZELDataTypePtr& type) override;
   void customLoad(ZELInterfacePtr& object, ZELValue value, ZELDataTypePtr const& type) override;
@@ -55,6 +60,7 @@ class MDefinedClassInfo final : public ZELGenericClassI {
   ZELClient const* client_ = nullptr;
   int lockCount_ = 0;
   bool beingDefined_ = true;
+  bool makingMember_ = false;
 };
 
 /// The info of `cls` if that comes from a file; else null, also for null.

@@ -65,12 +65,14 @@ MEnumConstructorMI::MEnumConstructorMI(MethodSource const& source)
 void MEnumConstructorMI::invoke(ZELClient const* /*caller*/, int* nlhs, qvArray** plhs, int nrhs,
                                 qvArray const** prhs) {
   QvArrayHolder const preset = takePresetOutput(nlhs, plhs);
+  // Taken at once, so that the superclasses' code makes its own objects of the class as usual.
+  bool const isMember = std::exchange(classInfo().makingMember(), false);
   ZELClassI& cls = *classInfo().getClass();
   fillCurrentFrame();
   constructSuperclasses(cls, nrhs, prhs);
 
   QvArrayHolder result(copyConstructionResult());
-  if (result) requireMembers(cls, result.get());
+  if (result && !isMember) requireMembers(cls, result.get());
   plhs[0] = result.release();
 }
 

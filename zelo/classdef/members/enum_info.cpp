@@ -65,6 +65,7 @@ void MEnumInfo::computeValue() {
 QvArrayHolder MEnumInfo::construct(qvArray const* argumentValue) const {
   QvContextGuard const temporaries;
   std::vector<qvArray const*> inputs = unpackArguments(argumentValue);
+  ScopedValue const making(classInfo_.makingMember(), true);
   try {
     return QvArrayHolder::persistent(
         omConstructObjectWithClient(classInfo_.getClassName(), static_cast<int>(inputs.size()),
