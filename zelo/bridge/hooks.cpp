@@ -2,6 +2,7 @@
 
 #include <zelo/bridge/hooks.hpp>
 #include <zelo/bridge/host_hooks.hpp>
+#include <zelo/bridge/user_errors.hpp>
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/host_guards.hpp>
 #include <zelo/core/scope.hpp>
@@ -82,11 +83,8 @@ bool isClassDefinitionFile(char const* path) {
   if (!hooks.read || !hooks.isClass || ioGetFileStatus(path, &status) != 0 || status.size == 0) {
     return false;
   }
-  try {
-    return readAndAskHost(path);
-  } catch (std::exception const&) {
-    return false;
-  }
+  // A file that cannot be read or judged is no class file, but lack of memory is no answer.
+  return unlessError<std::exception>(false, [&] { return readAndAskHost(path); });
 }
 
 }  // namespace zelo

@@ -1,6 +1,7 @@
 #include <zelo/bridge/arrays/metadata.hpp>
 #include <zelo/bridge/class_files/class_files.hpp>
 #include <zelo/core/context_guard.hpp>
+#include <zelo/core/errors.hpp>
 #include <zelo/core/object_array.hpp>
 
 namespace zelo {
@@ -37,6 +38,8 @@ qvArray* createClassMetaDataArray(char const* className) {
     if (!classOrClassFileExists(className, false)) return nullptr;
     return guard.keep(createMetaDataArray(std::make_unique<OpaqueClassMetaData>(className)));
   } catch (Quorvane::System::IUserException const& error) {
+    // Without memory the class would seem not to exist.
+    if (isOutOfMemory(error)) throw;
     qvWarningMsgIdAndTxt(error.GetID().c_str(), "%s", error.GetMessageTxt().c_str());
     return nullptr;
   }

@@ -25,11 +25,11 @@ void VelkorMultiListener::setCallback(qvArray const* callback) {
 }
 
 void VelkorMultiListener::notify(ZELEventData* data) {
-  // A copy, because the callback may replace itself while it runs.
-  QvArrayHolder const callback = callback_;
-  if (!callback) return;
-
+  if (!callback_) return;
+  // Lack of memory on the way is reported too; the event must not go by unheard.
   try {
+    // A copy, because the callback may replace itself while it runs.
+    QvArrayHolder const callback = callback_;
     QvArrayHolder const source = sourceArgument(*data);
     QvArrayHolder const eventData = eventDataArgument(*data);
     qvArray const* inputs[] = {source.get(), eventData.get()};
