@@ -1,0 +1,185 @@
+// Runs a series of operations on live objects: construct, set, listen, notify, add properties,
+// link trees, concatenate, delete, edit and clear classes, save and load. The callbacks of the
+// listeners and the delete method of the class Live run further operations of the same series,
+// on the object that called them among others, so that each operation also meets objects that
+// are half made, half destroyed or of a class that has just changed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <fuzz/support/attempt.hpp>
+#include <fuzz/support/samples.hpp>
+#include <fuzz/support/trace.hpp>
+#include <standin/embedding/saving.hpp>
+#include <zelo/core/scope.hpp>
+
+namespace zelo::fuzz {
+namespace {
+
+using standin::Value;
+using standin::Values;
+
+// The versions of the class that the series edits. The first is the one that a series starts
+// and ends with.
+constexpr char const* kLiveTexts[] = {
+    R"(class Live < dynamicprops
+      property Next [SetObservable, GetObservable]
+      property Tag = 0
+      event Poked
+      method delete(obj))",
+    R"(class Live < dynamicprops
+      property Next [SetObservable, AbortSet]
+      property Extra = 'extra'
+      event Poked
+      event Other
+      method delete(obj))",
+    R"(class Live < TreeNode & gxsetget
+      property Next
+      event Poked
+      method delete(obj))",
+    "class Live\nproperty Next\nproperty Tag = 1",
+};
+
+constexpr char const* kEvents[] = {
+    "Poked", "Other", "ObjectBeingDestroyed", "PropertyAdded", "Changed", "ChildAdded", "Next"};
+constexpr char const* kPropertyEvents[] = {"PreSet", "PostSet", "PreGet", "PostGet"};
+constexpr char const* kJoins[] = {"horzcat", "vertcat", "cat"};
+
+constexpr int kMaxDepth = 3;
+constexpr std::size_t kMaxObjects = 24;
+
+class Series {
+ public:
+  Series(Choices& choices, Samples& samples)
+      : choices_(choices), samples_(samples), host_(sampleHost()) {}
+
+  void run() {
+    while (!choices_.exhausted() && steps_ < 64) step();
+  }
+
+  /// What a callback or a delete method does: a step or two, with `source` among the objects.
+  void reenter(Value const& source) {
+    if (depth_ >= kMaxDepth) return;
+    ScopedValue const deeper(depth_, depth_ + 1);
+    keep(source);
+    for (std::size_t left = 1 + choices_.below(2); left > 0; --left) step();
+  }
+
+ private:
+  /// A copy, since a callback may add to the objects while this is in use.
+  Value some() {
+    if (objects_.empty()) objects_.push_back(samples_.objects());
+    return choices_.among(objects_);
+  }
+
+  void keep(Value const& value) {
+    if (objects_.size() < kMaxObjects) objects_.push_back(value);
+  }
+
+  Value callback() {
+    return host_.function([](Value source) {
+      if (current) current->reenter(source);
+    });
+  }
+
+  void step() {
+    ++steps_;
+    std::size_t const way = choices_.below(16);
+    trace(std::string(2 * depth_, ' '), "step", way);
+    attempt([&] { act(way); });
+  }
+
+  void act(std::size_t way) {
+    switch (way) {
+      case 0:
+        return keep(host_.call("Live"));
+      case 1:
+        return keep(samples_.objects());
+      case 2:
+        return some().set(samples_.name(), samples_.any());
+      case 3:
+        return keep(host_.value("addlistener", some(), choices_.among(kEvents), callback()));
+      case 4:
+        return keep(host_.value("addlistener", some(), samples_.name(),
+                                choices_.among(kPropertyEvents), callback()));
+      case 5:
+        return void(host_.call("notify", some(), choices_.among(kEvents)));
+      case 6:
+        return keep(host_.value("addprop", some(), samples_.name()));
+      case 7:
+        return void(host_.call("addChildren", some(), some()));
+      case 8:
+        return keep(host_.value(choices_.among(kJoins), some(), some()));
+      case 9:
+        return void(host_.call("delete", some()));
+      case 10:
+        return host_.writeClass("Live", choices_.among(kLiveTexts));
+      case 11:
+        return host_.clearClasses();
+      case 12:
+        for (Value const& value : standin::decode(standin::encode({some(), some()}))) keep(value);
+        return;
+      case 13:
+        return void(some().get(samples_.name()));
+      case 14:
+        return void(host_.display(some()));
+      default:
+        return drop();
+    }
+  }
+
+  /// Dropping a reference may free a group of objects, whose delete methods add to the objects:
+  /// so the reference goes only once the vector is whole again.
+  void drop() {
+    if (objects_.empty()) return;
+    auto const place =
+        objects_.begin() + static_cast<std::ptrdiff_t>(choices_.below(objects_.size()));
+    Value const dropped = std::move(*place);
+    objects_.erase(place);
+  }
+
+ public:
+  static inline Series* current = nullptr;
+
+ private:
+  Choices& choices_;
+  Samples& samples_;
+  standin::Host& host_;
+  Values objects_;
+  int depth_ = 0;
+  int steps_ = 0;
+};
+
+void bindLive() {
+  standin::Host& host = sampleHost();
+  host.writeClass("Live", kLiveTexts[0]);
+  host.bind("Live.delete", [](Value live) {
+    if (Series::current) Series::current->reenter(live);
+  });
+}
+
+void run(Choices& choices) {
+  Samples samples(choices);
+  {
+    Series series(choices, samples);
+    ScopedValue const running(Series::current, &series);
+    series.run();
+  }
+  // The next run starts from the first version, with nothing left of this one's classes.
+  standin::Host& host = sampleHost();
+  attempt([&] {
+    host.writeClass("Live", kLiveTexts[0]);
+    host.clearClasses();
+  });
+}
+
+}  // namespace
+}  // namespace zelo::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+  static bool const bound = (zelo::fuzz::bindLive(), true);
+  static_cast<void>(bound);
+  zelo::fuzz::runWithoutLeftovers(zelo::fuzz::run, zelo::fuzz::Choices(data, size));
+  return 0;
+}
