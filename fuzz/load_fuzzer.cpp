@@ -32,7 +32,9 @@ void run(Choices& choices) {
 
   // What was loaded must be usable as any other value.
   standin::Host& host = sampleHost();
+  trace("loaded", host.queryFeature("zelocount").scalar(), "objects");
   for (Value const& value : loaded) {
+    trace("display and save", value);
     attempt([&] { host.display(value); });
     attempt([&] { standin::decode(standin::encode({value})); });
   }

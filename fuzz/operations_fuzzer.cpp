@@ -90,29 +90,40 @@ class Series {
     attempt([&] { act(way); });
   }
 
+  // Each choice is made in its own statement, so that an input means the same with any compiler.
   void act(std::size_t way) {
+    bool const isOnAnObject = (way >= 2 && way <= 9) || way == 13 || way == 14;
+    Value const object = isOnAnObject ? some() : Value();
     switch (way) {
       case 0:
         return keep(host_.call("Live"));
       case 1:
         return keep(samples_.objects());
-      case 2:
-        return some().set(samples_.name(), samples_.any());
-      case 3:
-        return keep(host_.value("addlistener", some(), choices_.among(kEvents), callback()));
-      case 4:
-        return keep(host_.value("addlistener", some(), samples_.name(),
-                                choices_.among(kPropertyEvents), callback()));
+      case 2: {
+        std::string const name = samples_.name();
+        return Value(object).set(name, samples_.any());
+      }
+      case 3: {
+        char const* const event = choices_.among(kEvents);
+        return listen(host_.value("addlistener", object, event, callback()));
+      }
+      case 4: {
+        std::string const name = samples_.name();
+        char const* const event = choices_.among(kPropertyEvents);
+        return listen(host_.value("addlistener", object, name, event, callback()));
+      }
       case 5:
-        return void(host_.call("notify", some(), choices_.among(kEvents)));
+        return void(host_.call("notify", object, choices_.among(kEvents)));
       case 6:
-        return keep(host_.value("addprop", some(), samples_.name()));
+        return keep(host_.value("addprop", object, samples_.name()));
       case 7:
-        return void(host_.call("addChildren", some(), some()));
-      case 8:
-        return keep(host_.value(choices_.among(kJoins), some(), some()));
+        return void(host_.call("addChildren", object, some()));
+      case 8: {
+        char const* const join = choices_.among(kJoins);
+        return keep(host_.value(join, object, some()));
+      }
       case 9:
-        return void(host_.call("delete", some()));
+        return void(host_.call("delete", object));
       case 10:
         return host_.writeClass("Live", choices_.among(kLiveTexts));
       case 11:
@@ -121,14 +132,27 @@ class Series {
         for (Value const& value : standin::decode(standin::encode({some(), some()}))) keep(value);
         return;
       case 13:
-        return void(some().get(samples_.name()));
+        return void(object.get(samples_.name()));
       case 14:
-        return void(host_.display(some()));
+        return void(host_.display(object));
       default:
         return drop();
     }
   }
 
+  /// A listener lives as long as its source, which may be shared with later runs, such as a
+  /// class's meta-object: so the run deletes the listeners that it made.
+  void listen(Value const& listener) {
+    listeners_.push_back(listener);
+    keep(listener);
+  }
+
+ public:
+  ~Series() {
+    for (Value const& listener : listeners_) attempt([&] { host_.call("delete", listener); });
+  }
+
+ private:
   /// Dropping a reference may free a group of objects, whose delete methods add to the objects:
   /// so the reference goes only once the vector is whole again.
   void drop() {
@@ -147,6 +171,7 @@ class Series {
   Samples& samples_;
   standin::Host& host_;
   Values objects_;
+  Values listeners_;
   int depth_ = 0;
   int steps_ = 0;
 };

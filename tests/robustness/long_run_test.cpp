@@ -16,6 +16,13 @@ namespace {
 
 using standin::Value;
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizers make each round many times slower.
+constexpr int kRounds = 1'000;
+#else
+constexpr int kRounds = 10'000;
+#endif
+
 TEST(LongRun, RoundsOfDefineUseEditAndClearLeaveNothingBehind) {
   standin::Host host;
   host.writeClass("Base", "class Base < handle\nproperty Name = 'base'\nevent Moved");
@@ -53,7 +60,7 @@ TEST(LongRun, RoundsOfDefineUseEditAndClearLeaveNothingBehind) {
   // The first rounds fill what is kept for the process, such as names and the loaded files.
   for (int number = 0; number < 10; ++number) round(number);
   auto const before = census();
-  for (int number = 10; number < 10'000; ++number) ASSERT_EQ(round(number), 1) << number;
+  for (int number = 10; number < kRounds; ++number) ASSERT_EQ(round(number), 1) << number;
   EXPECT_EQ(census(), before);
 }
 
