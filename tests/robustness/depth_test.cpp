@@ -19,8 +19,8 @@ using standin::Value;
 using standin::Values;
 
 #ifdef __SANITIZE_ADDRESS__
-// The sanitizers make each step several times slower and each frame larger.
-constexpr int kChainLength = 100'000;
+// The sanitizers make each step many times slower and each frame larger.
+constexpr int kChainLength = 20'000;
 #else
 constexpr int kChainLength = 1'000'000;
 #endif
