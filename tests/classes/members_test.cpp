@@ -13,8 +13,11 @@
 #include <tests/support/raises.hpp>
 #include <zelo/bridge/object_functions.hpp>
 #include <zelo/core/client.hpp>
+#include <zelo/core/meta_casts.hpp>
 #include <zelo/core/object_array.hpp>
+#include <zelo/core/scope.hpp>
 #include <zelo/core/visitor.hpp>
+#include <zelo/host/drosk.hpp>
 
 namespace scripted {
 namespace {
@@ -231,6 +234,25 @@ TEST_F(Members, TheColonOperatorIsTheClassesColonMethod) {
               Raises("VELKOR:UndefinedFunction"));
   EXPECT_THAT([&] { host.value("_colonobj", host.evaluate("Color.Red"), 4); },
               Raises("VELKOR:class:ColonOnEnumNotSupported"));
+}
+
+TEST_F(Members, ForwardingDefaultsCallNothingWhileTheHostHasNoDispatcher) {
+  host.writeClass("C", "class C");
+  Value const object = host.value("C");
+  for (char const* const name : {"transpose", "_colonobj"}) {
+    ZELMethodInfo* method = nullptr;
+    for (ZELInterfacePtr const& listed : get("C").getPrivateAccessMethods(name)->getMethods()) {
+      method = zeliToMethod(listed);
+    }
+    ASSERT_NE(method, nullptr) << name;
+    ScopedValue const none(Mdispatcher::pDMain, nullptr);
+    int nlhs = 0;
+    qvArray* output = nullptr;
+    qvArray const* inputs[] = {object.array(), object.array()};
+    method->invoke(nullptr, &nlhs, &output, 2, inputs);
+    EXPECT_EQ(nlhs, 0) << name;
+    EXPECT_EQ(output, nullptr) << name;
+  }
 }
 
 TEST_F(Members, EnumerationMembersAreFoundByValue) {
