@@ -236,20 +236,28 @@ TEST_F(Members, TheColonOperatorIsTheClassesColonMethod) {
               Raises("VELKOR:class:ColonOnEnumNotSupported"));
 }
 
-TEST_F(Members, ForwardingDefaultsCallNothingWhileTheHostHasNoDispatcher) {
+TEST_F(Members, ForwardingDefaultsAnswerUnaskedAndCallNothingWithoutADispatcher) {
   host.writeClass("C", "class C");
-  Value const object = host.value("C");
-  for (char const* const name : {"transpose", "_colonobj"}) {
+  Value const objects = host.value("horzcat", host.value("C"), host.value("C"));
+  auto const methodOfC = [&](char const* name) {
     ZELMethodInfo* method = nullptr;
     for (ZELInterfacePtr const& listed : get("C").getPrivateAccessMethods(name)->getMethods()) {
       method = zeliToMethod(listed);
     }
-    ASSERT_NE(method, nullptr) << name;
-    ScopedValue const none(Mdispatcher::pDMain, nullptr);
-    int nlhs = 0;
-    qvArray* output = nullptr;
-    qvArray const* inputs[] = {object.array(), object.array()};
-    method->invoke(nullptr, &nlhs, &output, 2, inputs);
+    return method;
+  };
+  qvArray const* inputs[] = {objects.array(), objects.array()};
+  int nlhs = 0;
+  qvArray* output = nullptr;
+  methodOfC("transpose")->invoke(nullptr, &nlhs, &output, 1, inputs);
+  ASSERT_EQ(nlhs, 1);
+  EXPECT_THAT(Value::adopt(output).size(), ElementsAre(2, 1));
+
+  ScopedValue const none(Mdispatcher::pDMain, nullptr);
+  for (char const* const name : {"transpose", "_colonobj"}) {
+    nlhs = 0;
+    output = nullptr;
+    methodOfC(name)->invoke(nullptr, &nlhs, &output, 2, inputs);
     EXPECT_EQ(nlhs, 0) << name;
     EXPECT_EQ(output, nullptr) << name;
   }
