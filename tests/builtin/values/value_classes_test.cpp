@@ -90,6 +90,9 @@ TEST_F(ValueClasses, FunctionsSeeTheWrappedArrayAndGivePlainResults) {
   EXPECT_EQ(host.value("plus", 1, m), Value::row({11, 21, 31}));
   EXPECT_EQ(host.value("int8", m), host.value("int8", Value::row({10, 20, 30})));
   EXPECT_EQ(host.value("size", host.value("Meters.empty", 0, 4)), Value::row({0, 4}));
+  Value const none = host.value("double", host.value("Meters.empty", 0, 3));
+  EXPECT_EQ(none.className(), "double");
+  EXPECT_THAT(none.size(), ElementsAre(0, 3));
 
   derive("Count", "int8");
   EXPECT_TRUE(host.value("isequal", m, host.value("Count", m)).isTrue());
