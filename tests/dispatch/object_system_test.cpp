@@ -82,10 +82,11 @@ TEST_F(ObjectSystem, OnlyOldStyleAndComNamesIgnoreCase) {
   int const old = qvGetTypeID(tagged("HookOld").array());
   int const com = opaque("COM.HookThing");
   opaque("HookOpaque");
+  opaque("com.");  // the prefix alone is no name of that system
 
   EXPECT_EQ(hook_.findClassID("hookold"), old);
   EXPECT_EQ(hook_.findClassID("COM.hookthing"), com);
-  for (char const* const name : {"com.HookThing", "hookopaque", "DOUBLE"}) {
+  for (char const* const name : {"com.HookThing", "hookopaque", "DOUBLE", "COM."}) {
     EXPECT_EQ(hook_.findClassID(name), 0) << name;
   }
   dispatcher_.set_exact_names(true);
