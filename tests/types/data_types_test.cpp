@@ -139,6 +139,10 @@ TEST(ArrayTypes, CheckShapeAndClass) {
       {"cell scalar", Value(), "Parameter must be a scalar."},
       {"handle scalar", host.evaluate("?handle"), ""},
       {"meta.method scalar", host.evaluate("?handle"), "Parameter must be 'meta.method scalar'."},
+      // An object type asks our objects directly and anything else through the host, and a host
+      // type asks our objects through the host.
+      {"handle scalar", zeros({1, 1}), "Parameter must be 'handle scalar'."},
+      {"cell scalar", host.evaluate("?handle"), "Parameter must be 'cell scalar'."},
   };
   for (auto const& [type, value, refusal] : cases) {
     ZELMsgException error;

@@ -15,6 +15,9 @@ namespace zelo {
 ZELO_API bool omIsZELO(qvArray const* array);
 /// Whether `array` is not null and stands for a class or a member rather than holding objects.
 bool isOpaqueMetaDataArray(qvArray const* array);
+/// The host's class test for an array of ours, for callers that hold the name interned already:
+/// whether it holds objects of `className` or of a subclass. False for any other array.
+bool omIsA(qvArray const* array, ZELNameID const& className);
 
 /// New object arrays, which the caller owns. Their elements are null; the class is loaded if need
 /// be, and the first form has none.

@@ -127,6 +127,12 @@ char const* TypedAndDimensionedArrayType::elementClassName() const {
   return objectSystem ? objectSystem->getClassName(classID_) : qualifiedName_.c_str();
 }
 
+bool TypedAndDimensionedArrayType::holdsElementClass(qvArray const* array) const {
+  // Our own objects need not go through the host, which would intern the class name again.
+  if (!objectClass_.isNULL() && omIsZELO(array)) return omIsA(array, objectClass_);
+  return qvIsA(array, elementClassName());
+}
+
 bool TypedAndDimensionedArrayType::isValueValid(ZELValue value, ZELMsgException& refusal) const {
   auto const* const array = value.as<qvArray const*>();
   if (isDimensionFixed()) {
@@ -135,7 +141,7 @@ bool TypedAndDimensionedArrayType::isValueValid(ZELValue value, ZELMsgException&
       return false;
     }
   }
-  if (array && !qvIsA(array, elementClassName())) {
+  if (array && !holdsElementClass(array)) {
     refusal = RequireClassMsgException(qualifiedName_);
     return false;
   }

@@ -87,6 +87,7 @@ class TypedAndDimensionedArrayType final : public ZELArrayDataType {
 
  private:
   char const* elementClassName() const;
+  bool holdsElementClass(qvArray const* array) const;
   qvArray* makeDefaultValue() const;
 
   ZELNameID qualifiedName_;

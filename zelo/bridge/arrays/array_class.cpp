@@ -3,9 +3,13 @@
 
 #include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/bridge/arrays/metadata.hpp>
+#include <zelo/bridge/arrays/opaque_type.hpp>
 #include <zelo/bridge/object_functions.hpp>
 #include <zelo/bridge/upcalls.hpp>
+#include <zelo/bridge/user_errors.hpp>
 #include <zelo/classes/class_table.hpp>
+#include <zelo/core/context_guard.hpp>
+#include <zelo/core/text.hpp>
 #include <zelo/host/drosk/object_system.hpp>
 
 namespace zelo {
@@ -54,6 +58,16 @@ ZELClassI* omGetArrayClass(qvArray const* array, bool load) {
     return lookupClassByName(getOpaqueMetaDataClassName(array), load);
   ZELClassI* const cls = lookupClassByID(array->dispatcher_id, load);
   return cls ? cls : commonClassOfElements(array);
+}
+
+bool omIsA(qvArray const* array, ZELNameID const& className) {
+  if (!omIsZELO(array)) return false;
+  if (compareText(className.c_str(), kOpaqueTypeName) == 0) return true;
+  return unlessUserError(false, [&] {
+    LanguageCallGuard const guard;
+    ZELClassI* const cls = omGetArrayClass(array, true);
+    return cls && cls->isSubclass(className);
+  });
 }
 
 char const* omGetArrayClassName(qvArray const* array) {

@@ -86,15 +86,7 @@ bool isExactClass(qvArray const* array, char const* className) {
   });
 }
 
-bool isA(qvArray const* array, char const* className) {
-  if (!omIsZELO(array)) return false;
-  if (compareText(className, kOpaqueTypeName) == 0) return true;
-  return unlessUserError(false, [&] {
-    LanguageCallGuard const guard;
-    ZELClassI* const cls = omGetArrayClass(array, true);
-    return cls && cls->isSubclass(className);
-  });
-}
+bool isA(qvArray const* array, char const* className) { return omIsA(array, ZELNameID(className)); }
 
 qvArray* construct(qvArray const* classArray, int nrhs, qvArray const** prhs) {
   // A copy: the constructor may make the host drop its class array.
