@@ -211,6 +211,30 @@ TEST_F(DynamicProperty, ItsGetMethodMayReplaceItselfOrDeleteTheProperty) {
   EXPECT_TRUE(host.value("findprop", object, "x").isEmpty());
 }
 
+TEST_F(DynamicProperty, ACycleThroughItsValueIsFreedWhateverItsAttributesBecome) {
+  host.writeClass("Echo", "class Echo\nproperty Next");
+  host.value("Echo");
+  auto const liveObjects = [&] { return host.queryFeature("zelocount").scalar(); };
+  for (char const* const attribute : {"Dependent", "Constant"}) {
+    for (bool const throughValueObject : {false, true}) {
+      SCOPED_TRACE(testing::Message() << attribute << (throughValueObject ? " via Echo" : ""));
+      double const before = liveObjects();
+      {
+        Value extensible = host.value("Extensible");
+        Value self = extensible;
+        if (throughValueObject) {
+          self = host.value("Echo");
+          self.set("Next", extensible);
+        }
+        Value attributes = host.value("addprop", extensible, "Self");
+        extensible.set("Self", self);
+        attributes.set(attribute, true);
+      }
+      EXPECT_EQ(liveObjects(), before);
+    }
+  }
+}
+
 TEST(GenericEnum, KeepsACopyOfItsValue) {
   std::unique_ptr<ZELGenericEnum> const member(ZELGenericEnum::createNewGenericEnum("Red"));
   member->setValue(Value(1).array());

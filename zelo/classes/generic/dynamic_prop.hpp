@@ -37,6 +37,9 @@ class ZELGenericDynamicPropI final : public ZELGenericPropI {
   ZELValue peekStoredValue(ZELInterface*) const override {
     return dynamicValue_.value_or(ZELValue());
   }
+  /// The value stays here whatever the attributes become later: Dependent and Constant only
+  /// change the ways to it, and an unseen value would keep a cycle through it alive.
+  bool holdsObjectValue() const override { return true; }
   void releaseAllValues() noexcept;
 
   std::optional<ZELValue> dynamicValue_;

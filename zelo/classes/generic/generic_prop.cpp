@@ -101,7 +101,7 @@ void ZELGenericPropI::setStoredValue(ZELInterface* object, ZELValue value) {
 }
 
 bool ZELGenericPropI::canContainInterfaces() const {
-  if (dependent_ || static_) return false;
+  if (!holdsObjectValue()) return false;
   ZELDataType const* const type = type_->resolvedType(getName());
   return type && type->canContainInterfaces();
 }
@@ -111,13 +111,13 @@ bool ZELGenericPropI::canContainInterfaces() const {
 
 Enumeration<ZELInterface*> ZELGenericPropI::getInterfaces(ZELClient const*, ZELInterface* object) {
   ZELDataType const* const type = type_->heldType();
-  if (dependent_ || !type) return {};
+  if (!holdsObjectValue() || !type) return {};
   return type->getInterfaces(peekStoredValue(object));
 }
 
 Enumeration<qvArray*> ZELGenericPropI::getVKArrays(ZELClient const*, ZELInterface* object) {
   ZELDataType const* const type = type_->heldType();
-  if (dependent_ || !type || !type->isVELKORArrayType()) return {};
+  if (!holdsObjectValue() || !type || !type->isVELKORArrayType()) return {};
   auto* const array = peekStoredValue(object).as<qvArray*>();
   return canHoldArrays(array) ? enumerate(std::vector{array}) : Enumeration<qvArray*>();
 }

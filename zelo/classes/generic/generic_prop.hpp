@@ -121,6 +121,9 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
 
   /// The stored value by the type that is held, without looking for a newer one.
   virtual ZELValue peekStoredValue(ZELInterface* object) const;
+  /// Whether the object's value of this property is kept here, so that the cycle walk must see
+  /// what it holds. A dependent property of a class has no slot, and a static one is the class's.
+  virtual bool holdsObjectValue() const { return !dependent_ && !static_; }
   std::byte* slotIn(ZELInterface* object) const;
 
   // Shared with the class info, since an object that the class itself holds can outlive this.
