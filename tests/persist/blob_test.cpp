@@ -1,6 +1,7 @@
 // The bytes of a saved set: as they are written, as older versions wrote them, and damaged.
 
 #include <algorithm>
+#include <cstring>
 
 #include <gmock/gmock.h>
 
@@ -358,6 +359,24 @@ TEST_F(Blob, ValueObjectsThatDoubleAtEveryLevelDoNotFillTheMemory) {
   }
   EXPECT_EQ(load(set).className(), "Pt");
   EXPECT_THAT(host.takeWarningIds(), testing::Contains(kInconsistent));
+}
+
+// Only a damaged set can say so; each reference to it from inside it loads as no object.
+TEST_F(Blob, AValueObjectCannotHoldItself) {
+  HandMade set;
+  set.stored = {Value::cell({objectNumbered(1), objectNumbered(1)})};
+  set.sets = {{1, /*X*/ 2, 1, 0}};
+  Value const loaded = load(set);
+  EXPECT_THAT(host.takeWarningIds(), testing::Contains(kInconsistent));
+  Values const parts = loaded.get("X").cells();
+  ASSERT_EQ(parts.size(), 2U);
+  for (Value const& part : parts) EXPECT_EQ(omGetArrayElement(part.array(), 0), nullptr);
+
+  // Saved again, it is the one object that it is.
+  Value const blob = encode({loaded}).savedSet.cells()[0];
+  Words words(blob.count() / 4);
+  std::memcpy(words.data(), qvGetData(blob.array()), blob.count());
+  EXPECT_EQ((words[5] - words[4]) / 24, 1U + 1U);
 }
 
 }  // namespace

@@ -100,8 +100,14 @@ ZELInterfacePtr Loader::createInstance(LoadedClass& saved, bool warn) {
 }
 
 // The host writes to an array's value objects in place, so no two arrays may hold the same one.
+// Nor can a value hold itself: only a damaged set refers to a value object from inside it, and one
+// handed out there would be copied path by path, for ever, by whatever copies it.
 ZELInterfacePtr Loader::requestAgain(Progress const& progress) {
-  if (progress.weight == 0) return progress.object;
+  if (progress.weight == 0) {
+    if (!progress.object || progress.object->isHandle()) return progress.object;
+    warnFileInconsistent();
+    return {};
+  }
   if (weight_ + progress.weight > kMaxWeightPerRecord * progress_.size() &&
       !file_.nesting().isOutermost()) {
     warnFileInconsistent();
