@@ -57,6 +57,28 @@ TEST_F(OpaqueClasses, AConstructorAndAMethodAreReachedByName) {
                      "The constructor for class 'DispC' must return only one output value."));
 }
 
+TEST_F(OpaqueClasses, CandidatesAreTheClassMethodAndThoseOfItsDirectSuperclasses) {
+  host_.writeClass("DispBase", "class DispBase\nmethod y = f(obj)");
+  host_.writeClass("DispSub", "class DispSub < DispBase\nmethod y = f(obj)");
+  host_.bind("DispBase.f", [] { return "DispBase.f"; });
+  host_.bind("DispSub.f", [] { return "DispSub.f"; });
+  Value const sub = host_.value("DispSub");
+  int const id = qvGetTypeID(sub.array());
+  std::vector<Mfunction_handle*> methods;
+  auto const candidates = [&](char const* name) {
+    hook_.collectMethodCandidates(indexOf(name), methods, {id, id, 0});
+    std::vector<std::string> bodies;
+    for (Mfunction_handle* const method : methods)
+      bodies.push_back(run(method, {sub.array()}).text());
+    return bodies;
+  };
+  EXPECT_THAT(candidates("f"), ElementsAre("DispSub.f", "DispBase.f"));
+  // A handle already in the list is not added again.
+  EXPECT_THAT(candidates("f"), ElementsAre("DispSub.f", "DispBase.f"));
+  methods.clear();
+  EXPECT_THAT(candidates("absent"), ElementsAre());
+}
+
 TEST_F(OpaqueClasses, AFirstArgumentMethodIsOnlyForItsFirstArgument) {
   host_.writeClass("DispHandle", "class DispHandle < handle");
   Value const object = host_.value("DispHandle");
