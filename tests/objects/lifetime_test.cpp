@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <standin/varn/control.hpp>
 #include <tests/objects/nodes.hpp>
 #include <zelo/objects/cycle_info.hpp>
@@ -167,6 +169,55 @@ TEST(Lifetime, AnObjectLeftHalfDestroyedIsFreedCleanly) {
   object.release();
   EXPECT_THAT(nodes.log, ElementsAre("child"));
   EXPECT_EQ(liveObjects(), before);
+}
+
+/// A class written on the C++ bases whose property holds any array, and so may hold objects.
+struct PeerCI final : BareClassInfo {
+  struct Data {
+    ZELValue peer;
+  };
+  struct PeerPI final : ZELPropT {
+    PeerPI()
+        : ZELPropT("LifePeer", "Peer", ZELDataTypePtr("any"), MemberAccess::Public,
+                   MemberAccess::Public, kUsualFlags, nullptr) {}
+    static Data& data(ZELInterface* object) {
+      return *static_cast<Data*>(object->getInstanceData("LifePeer"));
+    }
+    ZELValue getValue(ZELInterface* object) override { return data(object).peer; }
+    void setValue(ZELInterface* object, ZELValue value) override {
+      ZELValue& peer = data(object).peer;
+      getDataType()->destroyInternal(peer);
+      peer = getDataType()->copyInternal(value);
+    }
+    void releaseValue(ZELInterface*, ZELValue) override {}
+  };
+
+  PeerCI() : BareClassInfo("LifePeer") {}
+  void populateClass(ZELClass* cls, ZELClient const*) override { cls->addProperty(new PeerPI); }
+  void* createInstanceData(ZELInterface*) override {
+    ZELDataTypePtr const any("any");
+    return new Data{any->copyInternal(any->getDefaultValue())};
+  }
+  void destroyInstanceData(ZELInterface*, void* data) override {
+    std::unique_ptr<Data> const owned(static_cast<Data*>(data));
+    ZELDataTypePtr("any")->destroyInternal(owned->peer);
+  }
+};
+
+TEST(Lifetime, ACycleThroughAPropertyOfTheCppBasesIsFreed) {
+  ZELClass::addGlobalClass(new PeerCI);
+  ZELClass* const cls = ZELClass::getClass("LifePeer");
+  cls->createDefaultInstance();
+  int const before = liveObjects();
+  {
+    ZELInterfacePtr const a = cls->createDefaultInstance();
+    ZELInterfacePtr const b = cls->createDefaultInstance();
+    refer(a.get(), "Peer", b.get());
+    refer(b.get(), "Peer", a.get());
+    EXPECT_EQ(referent(a.get(), "Peer"), b);
+  }
+  EXPECT_EQ(liveObjects(), before);
+  ZELClass::removeGlobalClass("LifePeer");
 }
 
 TEST(Lifetime, ACycleTestThatRunsOutOfMemoryLeavesNoTrace) {
