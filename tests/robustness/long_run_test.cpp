@@ -1,4 +1,4 @@
-// A session of many hours defines, uses, edits and clears the same classes again and again. Each
+// A host that runs for hours defines, uses, edits and clears the same classes again and again. Each
 // round must give back what it took.
 
 #include <cstddef>
