@@ -10,6 +10,7 @@
 
 #include <standin/embedding/host.hpp>
 #include <standin/embedding/saving.hpp>
+#include <tests/robustness/sizes.hpp>
 #include <tests/support/raises.hpp>
 
 namespace zelo {
@@ -18,12 +19,7 @@ namespace {
 using standin::Value;
 using standin::Values;
 
-#ifdef __SANITIZE_ADDRESS__
-// The sanitizers make each step many times slower and each frame larger.
-constexpr int kChainLength = 20'000;
-#else
-constexpr int kChainLength = 1'000'000;
-#endif
+constexpr int kChainLength = test::sized(1'000'000, 20'000);
 constexpr int kTreeDepth = 10'000;
 
 /// Runs `action` on a thread of its own with an 8 MiB stack.

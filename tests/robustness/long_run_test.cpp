@@ -10,18 +10,14 @@
 #include <standin/embedding/host.hpp>
 #include <standin/embedding/saving.hpp>
 #include <standin/varn/control.hpp>
+#include <tests/robustness/sizes.hpp>
 
 namespace zelo {
 namespace {
 
 using standin::Value;
 
-#ifdef __SANITIZE_ADDRESS__
-// The sanitizers make each round many times slower.
-constexpr int kRounds = 1'000;
-#else
-constexpr int kRounds = 10'000;
-#endif
+constexpr int kRounds = test::sized(10'000, 1'000);
 
 TEST(LongRun, RoundsOfDefineUseEditAndClearLeaveNothingBehind) {
   standin::Host host;
