@@ -367,14 +367,28 @@ TEST_F(Persistence, DynamicPropertiesComeBackWithTheirAttributes) {
     EXPECT_THAT([&] { return loaded[1].get("Name"); }, Raises("VELKOR:class:InvalidHandle"));
   }
 
-  // One name is the class's own by now, and the constructor makes the other.
+  // One name is the class's own by now, and the constructor makes the other, which then takes the
+  // saved value as from anybody.
   host.writeClass("Bag",
                   "class Bag [ConstructOnLoad] < dynamicprops\nproperty Self\nmethod o = Bag()");
-  host.bind("Bag.Bag",
-            [&](Value obj) { host.value("addprop", obj, "Next").set("SetAccess", "private"); });
-  host.clearClasses();
-  EXPECT_EQ(decode(set)[0].get("Next"), 4);
-  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:load:classError"));
+  struct Case {
+    char const* access;
+    bool takesValue;
+  };
+  for (Case const& c : {Case{"public", true}, Case{"private", false}}) {
+    host.bind("Bag.Bag",
+              [&](Value obj) { host.value("addprop", obj, "Next").set("SetAccess", c.access); });
+    host.clearClasses();
+    Value const next = decode(set)[0].get("Next");
+    EXPECT_EQ(next.isEmpty(), !c.takesValue) << c.access;
+    if (c.takesValue) {
+      EXPECT_EQ(next, 4);
+    }
+    std::size_t const warnings = c.takesValue ? 1 : 2;
+    EXPECT_THAT(host.takeWarningIds(),
+                testing::AllOf(testing::SizeIs(warnings), testing::Each("VELKOR:load:classError")))
+        << c.access;
+  }
 }
 
 TEST_F(Persistence, ATreeKeepsItsOrder) {

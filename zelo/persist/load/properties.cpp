@@ -123,9 +123,14 @@ void Loader::restoreDynamicProperty(ZELInterface& object, RecordNumber metaObjec
   if (!info || *orEmpty(info->getName()) == '\0') return;
   ZELDataTypePtr const type = info->getDataType();
 
-  // The constructor or the load hook may have made the property already.
+  // The constructor or the load hook may have made the property already; it then takes the value
+  // as from anybody, so that an access that its maker chose holds.
   if (ZELInterfacePtr const existing = object.getDynamicProperty(info->getName())) {
-    setFromArray(object, existing, toHostArray(type, info->getStoredValue(nullptr)).get());
+    QvArrayHolder const value = toHostArray(type, info->getStoredValue(nullptr));
+    ZELTypedValue converted;
+    if (fromHostArray(converted, value.get(), zeliToProp(existing)->getDataType())) {
+      object.setPropertyValue(ZELGetPublicClient(), existing, converted);
+    }
   } else {
     object.addDynamicProperty(info);
     loaded->setInstanceData(metaDynamicPropertyClassID(), nullptr);
