@@ -66,6 +66,11 @@ TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
     char const* message;
     void (*use)(Host&) = nullptr;
   };
+  // A second get method names itself by the first 256 characters of its property's name.
+  std::string const longName(300, 'L');
+  std::string const getLong = "\n method v = get." + longName + "(obj)";
+  std::string const twoGetMethods = "class K\n property " + longName + getLong + getLong;
+  std::string const cutGetName = "'get." + longName.substr(0, 256) + "' is already defined";
   auto const getP = [](Host& host) { host.call("K").get("P"); };
   auto const setP = [](Host& host) { host.call("K").set("P", 1); };
   Case const cases[] = {
@@ -82,6 +87,7 @@ TEST_F(Definition, EachFaultHasItsErrorAndLeavesNoClassBehind) {
       {"class K\n method v = get.P(obj)", "VELKOR:class:InvalidPropertyGet", "'P' in class 'K'"},
       {"class K\n property P\n method v = get.P(obj)\n method v = get.P(obj)",
        "VELKOR:class:DuplicateMethod", "'get.P'"},
+      {twoGetMethods.c_str(), "VELKOR:class:DuplicateMethod", cutGetName.c_str()},
       {"class K\n property P\n method v = get.P(obj) [Hidden]", "VELKOR:class:SetGetWithAttributes",
        "'K'"},
       {"class K\n property P [Hidden=noSuchFunction]", "VELKOR:UndefinedFunction",

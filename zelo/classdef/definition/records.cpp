@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <string>
 
 #include <zelo/classdef/definition/records.hpp>
@@ -58,7 +59,10 @@ void ClassRecords::recordSetMethod(ZELNameID const& property, char const* functi
 void ClassRecords::recordAccessor(ZELString& accessor, char const* kind, ZELNameID const& property,
                                   char const* functionName) const {
   if (static_cast<char const*>(accessor) != nullptr) {
-    raise(DuplicateMethodMsgException(ZELString(kind, property, '.'), className_));
+    // The message names the method by at most this much of the property's name.
+    constexpr std::size_t kNameCut = 256;
+    ZELString const shown(property.view().substr(0, kNameCut));
+    raise(DuplicateMethodMsgException(ZELString(kind, shown, '.'), className_));
   }
   accessor = functionName;
 }
