@@ -2,6 +2,7 @@
 #include <string>
 
 #include <zelo/bridge/class_files/class_files.hpp>
+#include <zelo/bridge/host_hooks.hpp>
 #include <zelo/classdef/files/package_info.hpp>
 #include <zelo/classdef/members/folder_functions.hpp>
 #include <zelo/classes/package/package_object.hpp>
@@ -167,7 +168,10 @@ void MPackageInfo::loadFunctionsFromFolders() {
       std::string const name = withoutExtension(file);
       if (name.empty() || package_->getMethodList(name.c_str())->getMethods().hasMoreElements())
         continue;
-      addFunction(name.c_str(), {findFunctionFile(folder, name.c_str()), folder});
+      // Asked of the host's own judge of class files, not of the search path's.
+      PackageFunction const found{findFunctionFile(folder, name.c_str()), folder};
+      if (found.function && !isClassDefinitionFile(found.function->get_module()->get_path()))
+        package_->addFunction(new MPackageFunctionInfo(name.c_str(), *this, found));
     }
   }
 }
