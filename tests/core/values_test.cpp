@@ -1,13 +1,17 @@
+#include <algorithm>
 #include <cmath>
 #include <pthread.h>
 #include <set>
+#include <typeinfo>
 
 #include <gmock/gmock.h>
 
 #include <standin/qv/control.hpp>
 #include <standin/varn/control.hpp>
 #include <zelo/core/data_type.hpp>
+#include <zelo/core/exception.hpp>
 #include <zelo/core/hash_map.hpp>
+#include <zelo/core/iterator.hpp>
 #include <zelo/core/name_id.hpp>
 
 namespace zelo {
@@ -69,6 +73,28 @@ TEST(TypedValue, ReleasesEachValueThroughTheTypeThatHeldIt) {
     value.setValueAndType(qvCreateDoubleScalar(3), any);
   }
   EXPECT_EQ(standin::liveArrayCount(), before);
+}
+
+/// `new T` takes zeroed memory from the host's allocator, which may refuse it.
+template <class T>
+void expectHostAllocated() {
+  SCOPED_TRACE(typeid(T).name());
+  void* const block = T::operator new(sizeof(T));
+  auto const* const bytes = static_cast<unsigned char const*>(block);
+  EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(T), [](unsigned char b) { return b == 0; }));
+  T::operator delete(block);
+
+  standin::failAllocation(1);
+  EXPECT_THROW(delete new T, ZELOutOfMemoryException);
+  standin::failAllocation(0);
+}
+
+TEST(Allocation, TheExportedValueClassesComeFromTheHost) {
+  expectHostAllocated<ZELString>();
+  expectHostAllocated<ZELValue>();
+  expectHostAllocated<ZELInterfacePtr>();
+  expectHostAllocated<ZELIterator>();
+  expectHostAllocated<ZELDataTypePtr>();
 }
 
 TEST(Name, IsInternedOnceAndLivesAsLongAsItsLastHandle) {

@@ -83,6 +83,8 @@ class ZELO_API ZELDataTypePtr
   /// The type's name with its package; the null name for no type.
   ZELNameID getID() const;
 };
+static_assert(sizeof(ZELDataTypePtr) == sizeof(ZELInterfacePtr),
+              "Its allocator base takes no room.");
 
 /// A value together with its type, through which it releases the value.
 ///

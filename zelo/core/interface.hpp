@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <zelo/core/fwd.hpp>
+#include <zelo/core/memory.hpp>
 #include <zelo/core/name_id.hpp>
 #include <zelo/core/value.hpp>
 
@@ -204,7 +205,8 @@ inline void ZELInterfacePtr::setReferenceType(ZELReferenceType type) noexcept {
 /// A pointer to a meta-object that dereferences to what the meta-object stands for, as
 /// `Helper::getObject` finds it. It keeps both alive.
 template <class Target, class Helper>
-class ZELO_API ZELSpecializedInterfacePtr {
+class ZELO_API ZELSpecializedInterfacePtr
+    : public HostAllocatedAs<ZELSpecializedInterfacePtr<Target, Helper>> {
  public:
   ZELSpecializedInterfacePtr() = default;
   ZELSpecializedInterfacePtr(ZELInterfacePtr metaObject) noexcept

@@ -15,8 +15,11 @@ ZELO_API void* allocateZeroed(std::size_t size);
 /// Lets the array library clean up, then raises VELKOR:class:OutOfMemory.
 [[noreturn]] ZELO_API void raiseOutOfMemory();
 
-/// Base of the classes that `new` places in zeroed memory of the host's allocator.
-struct ZELO_API HostAllocated {
+/// Base of the classes that `new` places in zeroed memory of the host's allocator. A class that
+/// holds a member with this base names itself as `Owner`: two empty bases of one type could not
+/// share the member's address, and the class would grow.
+template <class Owner = void>
+struct HostAllocatedAs {
   static void* operator new(std::size_t size) { return allocateZeroed(size); }
   static void* operator new[](std::size_t size) { return allocateZeroed(size); }
   static void operator delete(void* block) noexcept { varnFree(block); }
@@ -27,6 +30,7 @@ struct ZELO_API HostAllocated {
   static void operator delete(void*, void*) noexcept {}
   static void operator delete[](void*, void*) noexcept {}
 };
+using HostAllocated = HostAllocatedAs<>;
 
 struct VarnFree {
   void operator()(void const* block) const noexcept { varnFree(const_cast<void*>(block)); }
