@@ -14,9 +14,10 @@
 
 namespace zelo {
 
-/// A new object of the class, which is loaded if need be; null if no constructor takes these
-/// arguments. A null `client` stands for the calling code.
-/// Raises VELKOR:class:InvalidClass, VELKOR:class:abstract and whatever the constructor does.
+/// A new object of the class, in an array that the caller owns; null if no constructor takes these
+/// arguments. The class is loaded if need be. A null `client` stands for the calling code. Raises
+/// VELKOR:class:InvalidClass, VELKOR:class:abstract, VELKOR:class:RecursiveDefinition while the
+/// class is being defined, what finalising the class finds, and whatever the constructor raises.
 ZELO_API qvArray* omConstructObjectWithClient(ZELNameID const& className, int nrhs,
                                               qvArray const** prhs, ZELClient const* client);
 
@@ -37,12 +38,12 @@ ZELO_API void omResizeZELOArray(qvArray* array, std::size_t dimensionCount,
                                 std::size_t const* dimensions);
 
 /// Gives the first empty element the object of `prototype` or, if that is null, a newly constructed
-/// one, and every other empty element a copy of it.
-/// Raises VELKOR:class:NonscalarConstructorResult.
+/// one, and every other empty element a copy of it. Raises VELKOR:class:NonscalarConstructorResult
+/// if that is not one object, and what omConstructObjectWithClient raises.
 ZELO_API void omPopulateZELOqvArray(qvArray* array, qvArray const* prototype);
 
-/// A new array of the objects that `saved` stands for in the saved set that `wrapper` holds; null
-/// if it holds none.
+/// A new array, which the caller owns, of the objects that `saved` stands for in the saved set that
+/// `wrapper` holds; null if it holds none.
 ZELO_API qvArray* omLoadZELOInterfaceArray(qvArray const* wrapper, qvArray const* saved);
 
 /// Whether `name` is a plain function, rather than a method, in the folder of that class.

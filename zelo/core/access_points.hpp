@@ -82,7 +82,8 @@ class ZELO_API ZELJITInterface {
                                     bool& directGet, bool& directSet);
   /// Where a Constant property keeps its value, as long as its class lasts.
   static qvArray** getStaticPropertyPointer(ZELNameID const& cls, ZELNameID const& property);
-  /// A copy of `value` in the form that a property stores, and the end of such a copy.
+  /// A copy of `value` in the form that a property stores, which the caller owns, and the end of
+  /// such a copy.
   static qvArray* copyArrayForPropertyValue(qvArray* value);
   static void destroyPropertyValueArray(qvArray* value);
 

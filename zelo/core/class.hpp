@@ -31,14 +31,16 @@ class ZELO_API ZELClass : public HostAllocated {
   /// need be, and pass on the errors of that. The four statics are defined in zelo/classes.
   static ZELClass* getClass(ZELNameID const& name);
   static ZELInterfacePtr getClassInterface(ZELNameID const& name);
-  /// Defines a class outside every package, which takes `info` over.
+  /// Defines a class outside every package, which takes `info` over, even when it raises
+  /// VELKOR:dispatcher:InvalidObjtagReuse for a name that is taken.
   static void addGlobalClass(ZELClassInfo* info);
   /// Clears the class, unless it is locked or has instances or subclasses.
   static void removeGlobalClass(ZELNameID const& name);
 
   virtual ~ZELClass() = default;
 
-  /// A bare object, without native data; addInstance gives it that and counts it.
+  /// A bare object, without native data, held for the caller; addInstance gives it that and
+  /// counts it. Null if the class makes no instances.
   virtual ZELInterfacePtr createInstance() = 0;
   virtual ZELCustomConnector* getCustomConnector() const = 0;
   virtual void addInstance(ZELInterfacePtr const& object) = 0;
@@ -54,7 +56,8 @@ class ZELO_API ZELClass : public HostAllocated {
                                           ZELConstructorCall* calls, bool callTheRest) = 0;
   /// From now on the object is valid, and its delete methods will run.
   virtual void markInstanceConstructed(ZELInterfacePtr const& object) = 0;
-  /// A finished object: properties initialised and the default constructor run.
+  /// A finished object, held for the caller: properties initialised and the default constructor
+  /// run. Passes on what finalising the class, the defaults and the constructor raise.
   virtual ZELInterfacePtr createDefaultInstance() = 0;
 
   virtual char const* getUnqualifiedName() const = 0;
@@ -85,6 +88,7 @@ class ZELO_API ZELClass : public HostAllocated {
 
   /// The name with its package. Copy it if it must outlive the class.
   virtual ZELNameID const& getName() const = 0;
+  /// The info that the class took over; it stays the class's.
   virtual ZELClassInfo* getClassInfo() const = 0;
   /// The direct superclasses, in the order of their declaration.
   virtual Enumeration<ZELNameID> getSuperclasses() = 0;
@@ -130,8 +134,9 @@ class ZELO_API ZELClass : public HostAllocated {
   /// These are for ZELClassInfo::populateClass. The class takes each info over.
   ///
   /// With `noOwnData` the superclass gets no instance data of its own, and finds its part at
-  /// `dataOffset` in this class's. Raises if the superclass is missing, sealed, an enumeration, or
-  /// derives from this class.
+  /// `dataOffset` in this class's. Raises VELKOR:class:RecursiveDefinition for the class itself,
+  /// VELKOR:class:InvalidSuperClass for one that is missing, VELKOR:class:RecursiveSuperClass for
+  /// one that derives from this class, VELKOR:class:sealed and VELKOR:class:SubclassOfEnum.
   virtual void addSuperclass(ZELNameID const& name, bool noOwnData = false, int dataOffset = 0,
                              bool inherit = true) = 0;
   /// Adds a member that has its meta-object already.
@@ -150,7 +155,7 @@ class ZELO_API ZELClass : public HostAllocated {
                 char const* detailedDescription);
 
   /// The enumeration member that equals element `index` of `value`; "[]", or the null name, if
-  /// there is none.
+  /// there is none. The text stays good while the class is.
   virtual char const* getEnumerationNameString(qvArray const* value, std::size_t index) = 0;
   virtual ZELNameID getEnumerationName(qvArray const* value, std::size_t index) = 0;
 

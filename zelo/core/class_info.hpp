@@ -56,7 +56,8 @@ class ZELO_API ZELClassInfo : public HostAllocated {
 
   /// Adds the superclasses and members to `cls`. Called once, when the class is first used.
   virtual void populateClass(ZELClass* cls, ZELClient const* client) = 0;
-  /// Make and release what this class keeps in an object of its own or of a subclass.
+  /// Make and release what this class keeps in an object of its own or of a subclass. The object
+  /// holds the data between the two calls.
   virtual void* createInstanceData(ZELInterface* object) = 0;
   virtual void destroyInstanceData(ZELInterface* object, void* data) = 0;
   /// Whether `client` may delete `object`.
@@ -132,7 +133,8 @@ class ZELO_API ZELCustomMetaClass {
 
   virtual ~ZELCustomMetaClass() = default;
 
-  /// The ordinary write and read, with their events but no access test. Defined in zelo/objects.
+  /// The ordinary write and read, with their events but no access test. What the read gives is on
+  /// loan, as from ZELInterface::getPropertyValue. Defined in zelo/objects.
   void setPropertyValue(ZELInterfacePtr& object, ZELInterfacePtr& property, ZELValue value);
   ZELValue getPropertyValue(ZELInterfacePtr& object, ZELInterfacePtr& property);
 };

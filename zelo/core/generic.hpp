@@ -19,7 +19,8 @@ class ZELO_API ZELGenericClass : public ZELClassInfo {
   using PopulateFcn = void (*)(ZELGenericClass* info, ZELClass* cls, ZELClient const* client);
 
   /// Defines the class `name` at once, and returns its info, which the class owns. Raises
-  /// VELKOR:class:NotOnPath if the name has a package that does not exist.
+  /// VELKOR:class:NotOnPath if the name has a package that does not exist, and
+  /// VELKOR:dispatcher:InvalidObjtagReuse if the class exists already.
   static ZELGenericClass* createNewGenericClass(ZELString const& name, PopulateFcn populate);
 
   virtual void setDescription(char const* text) = 0;
@@ -45,7 +46,8 @@ class ZELO_API ZELGenericProp : public ZELPropInfo, public HostAllocated {
   /// looked up when it is first needed, also in `typePackage` if that is given.
   static ZELGenericProp* createNewGenericProp(ZELString const& name, ZELNameID const& type,
                                               ZELNameID const& typePackage = {});
-  /// A property that holds its value itself, for ZELInterface::addDynamicProperty.
+  /// A property that holds its value itself, for ZELInterface::addDynamicProperty. The caller
+  /// owns it until it is added.
   static ZELGenericProp* createNewDynamicProp(ZELString const& name, ZELNameID const& type,
                                               ZELNameID const& typePackage = {});
 

@@ -101,8 +101,9 @@ class ZELO_API ZELInterface {
   virtual void unlock() = 0;
 
   /// Make `child` a child of this object, taking it from its former parent: as the last one, after
-  /// `after` (first, if that is null) or before `before` (last, if that is null).
-  /// Raise EConnectionRefusedByParent.
+  /// `after` (first, if that is null) or before `before` (last, if that is null). Do nothing for a
+  /// client without connect access. Raise EConnectionRefusedByParent where the object can have no
+  /// children, `child` can have no parent, or it is this object or one of its ancestors.
   virtual void addChild(ZELClient const* client, ZELInterfacePtr const& child) = 0;
   virtual void insertChildAfter(ZELClient const* client, ZELInterfacePtr const& child,
                                 ZELInterfacePtr const& after) = 0;
@@ -112,11 +113,13 @@ class ZELO_API ZELInterface {
   virtual void removeChild(ZELClient const* client, ZELInterfacePtr const& child) = 0;
 
   /// The value of `property`, a meta.property, as `client` may see it. It stays the property's
-  /// own: hand it back with releasePropertyValue, which is also when PostGet fires.
-  /// Raises VELKOR:class:GetProhibited.
+  /// own: hand it back with releasePropertyValue, which is also when PostGet fires. Raises
+  /// VELKOR:class:GetProhibited, VELKOR:class:InvalidHandle if the object is being destroyed or
+  /// `property` stands for nothing, and whatever the property's get method raises.
   virtual ZELValue getPropertyValue(ZELClient const* client, ZELInterfacePtr const& property) = 0;
-  /// Stores a copy of `value`, which must be of the property's type and stays the caller's.
-  /// Raises VELKOR:class:SetProhibited.
+  /// Stores a copy of `value`, which must be of the property's type and stays the caller's. Fires
+  /// PreSet and PostSet where the property allows it. Raises VELKOR:class:SetProhibited,
+  /// VELKOR:class:InvalidHandle as getPropertyValue does, and whatever the set method raises.
   virtual void setPropertyValue(ZELClient const* client, ZELInterfacePtr const& property,
                                 ZELValue value) = 0;
   virtual void releasePropertyValue(ZELClient const* client, ZELInterfacePtr const& property,
@@ -131,11 +134,13 @@ class ZELO_API ZELInterface {
   virtual void notifyPreGet(ZELNameID const& property) = 0;
   virtual void notifyPostGet(ZELNameID const& property) = 0;
 
-  /// A new object with the values of the properties that allow copying; null once destroyed.
+  /// A new object, the caller's, with the values of the properties that allow copying; null once
+  /// destroyed.
   virtual ZELInterfacePtr createCopy() = 0;
   /// Gives the properties of a new object their initial values.
   virtual void initProperties() = 0;
-  /// Gives the properties that allow it their factory defaults again.
+  /// Gives the properties that allow it their factory defaults again. Errors of their set methods
+  /// are dropped.
   virtual void reset() = 0;
   /// Deletes the object and its descendants, unless its class refuses. References stay good, but
   /// lead to an object without a class.
@@ -148,9 +153,10 @@ class ZELO_API ZELInterface {
   /// The class's property of that name, else the dynamic one, else null.
   virtual ZELInterfacePtr getProperty(ZELNameID const& name) const = 0;
 
-  /// Null once the object is destroyed.
+  /// Null once the object is destroyed. The class is not the caller's.
   virtual ZELClass* getClass() const = 0;
-  /// The native data that `className`, the object's class or an ancestor, keeps in the object.
+  /// The native data that `className`, the object's class or an ancestor, keeps in the object, or
+  /// null. It is not the caller's.
   virtual void* getInstanceData(ZELNameID const& className) const = 0;
   virtual void setInstanceData(ZELNameID const& className, void* data) = 0;
 
@@ -162,7 +168,8 @@ class ZELO_API ZELInterface {
   virtual void intToExt() noexcept = 0;
   virtual void extToInt() noexcept = 0;
 
-  /// Takes `property` over, unless it raises VELKOR:class:PropertyInUse.
+  /// Takes `property` over, unless it raises VELKOR:class:PropertyInUse for a name that the object
+  /// has already, or VELKOR:class:InvalidHandle once the object is destroyed.
   virtual void addDynamicProperty(ZELPropInfo* property) = 0;
   /// Fires PropertyRemoved, whether or not there was such a property.
   virtual void removeDynamicProperty(ZELNameID const& name) = 0;

@@ -20,7 +20,8 @@ bool isOpaqueMetaDataArray(qvArray const* array);
 bool omIsA(qvArray const* array, ZELNameID const& className);
 
 /// New object arrays, which the caller owns. Their elements are null; the class is loaded if need
-/// be, and the first form has none.
+/// be, and passes on what loading it raises. The first form, and a class that does not exist, give
+/// an array of no class.
 ZELO_API qvArray* omCreateZELOOpaqueMatrix(std::size_t m, std::size_t n);
 ZELO_API qvArray* omCreateZELOMatrix(std::size_t m, std::size_t n, ZELNameID const& className);
 ZELO_API qvArray* omCreateZELOEmpty(ZELNameID const& className);

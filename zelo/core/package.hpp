@@ -66,7 +66,8 @@ class ZELO_API ZELPackage {
   virtual ZELInterfacePtr getClass(ZELNameID const& name) = 0;
   virtual ZELInterfacePtr getType(ZELNameID const& name) = 0;
 
-  /// The package takes over what is added.
+  /// The package takes over what is added, even when addClass raises
+  /// VELKOR:dispatcher:InvalidObjtagReuse for a class that it has already.
   virtual void addSubPackage(ZELPackageInfo* info) = 0;
   virtual void addClass(ZELClassInfo* info) = 0;
   virtual void addType(ZELDataType* type) = 0;

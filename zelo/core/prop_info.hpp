@@ -42,11 +42,12 @@ class ZELO_API ZELPropInfo {
   virtual bool isStatic() const = 0;
   virtual bool isDependent() const = 0;
   virtual bool isGrandfathered() const = 0;
-  /// The property that stands for this one in objects saved by `version`.
+  /// The property that stands for this one in objects saved by `version`: by default this one. It
+  /// is not the caller's.
   virtual ZELPropInfo* getGrandfatheredProp(double version);
 
   /// The value in `object`, on loan until releaseValue. These three test no access and fire no
-  /// event; the operations of ZELInterface do.
+  /// event; the operations of ZELInterface do. They pass on what get and set methods raise.
   virtual ZELValue getValue(ZELInterface* object) = 0;
   /// `value` stays the caller's.
   virtual void setValue(ZELInterface* object, ZELValue value) = 0;

@@ -116,6 +116,7 @@ class ZELO_API JavaTypeConversion : public ZELTypeConversion {
 
   /// The converter registered for the type, or null. It stays its owner's.
   static JavaTypeConversion* getConversion(ZELNameID const& typeName);
+  /// Enters `conversion`, which stays the caller's, in place of any other for the type.
   static void addConversion(ZELNameID const& typeName, JavaTypeConversion* conversion);
 };
 

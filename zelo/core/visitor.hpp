@@ -11,6 +11,7 @@ template <class T>
 class ZELO_API ZELVisitor {
  public:
   virtual ~ZELVisitor() = default;
+  /// `member` stays its class's. The answer is not read: every member is shown.
   virtual bool visit(T member) = 0;
 };
 
