@@ -17,8 +17,11 @@ test: configure
 sanitize:
 	$(MAKE) test PRESET=sanitize
 
-demo: configure
-	cmake --build --preset $(PRESET) --target demo
+# Quiet but for the build and the tour itself.
+demo:
+	@scripts/setup
+	@cmake --preset $(PRESET) --log-level=WARNING $(CMAKE_ARGS) >/dev/null
+	@cmake --build --preset $(PRESET) --target demo
 
 bench: configure
 	cmake --build --preset $(PRESET) --target zelo_bench

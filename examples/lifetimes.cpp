@@ -31,5 +31,6 @@ int main() {
     class Link < handle
     property Weight = 1
   )");
-  std::cout << "the class file is edited\n" << host.display(host.call("Link"), "link");
+  std::cout << "the class file is edited, and a new Link has only a Weight\n"
+            << host.display(host.call("Link"), "link");
 }
