@@ -17,10 +17,11 @@ test: configure
 sanitize:
 	$(MAKE) test PRESET=sanitize
 
-# Quiet but for the build and the tour itself.
+# Quiet but for the build and the tour itself. A build that is configured already needs only ninja,
+# which configures again by itself when a CMakeLists.txt has changed.
 demo:
-	@scripts/setup
-	@cmake --preset $(PRESET) --log-level=WARNING $(CMAKE_ARGS) >/dev/null
+	@if [ -n "$(CMAKE_ARGS)" ] || [ ! -f build/$(PRESET)/build.ninja ]; then \
+	  scripts/setup && cmake --preset $(PRESET) --log-level=WARNING $(CMAKE_ARGS) >/dev/null; fi
 	@cmake --build --preset $(PRESET) --target demo
 
 bench: configure
