@@ -30,7 +30,10 @@ class ZELO_API ZELListener : public HostAllocated {
   virtual void destroy() = 0;
 
   /// Start and stop hearing `event` of `source` as `container` sends it. For an object's own
-  /// events both are the object; for a property's, the source is the meta.property.
+  /// events both are the object; for a property's, the source is the meta.property. addSource
+  /// raises VELKOR:class:InvalidHandle for a null container. removeSource ends the matching
+  /// registration or, if none matches, the oldest one, so that one call for each addSource leaves
+  /// none.
   virtual void addSource(ZELInterfacePtr const& container, ZELInterfacePtr const& source,
                          ZELNameID const& event) = 0;
   virtual void removeSource(ZELInterfacePtr const& container, ZELInterfacePtr const& source,

@@ -21,7 +21,8 @@ struct NameEntry : HostAllocated {
 }  // namespace detail
 
 /// An interned name in one word: two handles are equal exactly when their texts are. A name
-/// stays in the dictionary as long as it has a handle.
+/// stays in the dictionary as long as it has a handle. Entering a new one raises
+/// VELKOR:class:OutOfMemory when memory is exhausted.
 ///
 /// Interning the first name starts the whole system, so a ZELNameID must not be initialised from
 /// text at namespace scope or as a function's static. Use knownName for those.
