@@ -6,7 +6,8 @@
 namespace zelo {
 
 /// Prints an object array on the host's console, as `disp` does for a class that has none of its
-/// own. Get methods and their listeners run. Raises VELKOR:class:InvalidClassInDisplay.
+/// own. Get methods and their listeners run. Raises VELKOR:class:InvalidClassInDisplay for an array
+/// whose class cannot be found.
 ZELO_API void omDisp(qvArray const* objects);
 
 }  // namespace zelo
