@@ -23,7 +23,10 @@ ZELO_API qvArray* omConstructObjectWithClient(ZELNameID const& className, int nr
 
 /// Calls a method, whose object is among the inputs; with `isStatic`, a static method or a function
 /// of the package `className`. False if nothing of that name takes these arguments. The outputs
-/// become the caller's, and a null `client` stands for the calling code.
+/// become the caller's, and a null `client` stands for the calling code. Where a single method is
+/// a candidate, raises why it refuses the call (VELKOR:class:MethodRestricted,
+/// VELKOR:class:InvalidStaticMethod, a conversion error); VELKOR:class:UnsealedMethod for a method
+/// that the elements of a heterogeneous argument may override; and whatever the method raises.
 ZELO_API bool omCallMethod(ZELNameID const& className, ZELNameID const& methodName,
                            ZELClient const* client, int nlhs, qvArray** plhs, int nrhs,
                            qvArray const** prhs, bool isStatic);
