@@ -49,11 +49,15 @@ class ZELO_API ArrayType : public TypeCapability<ArrayType> {
   virtual ZELNameID getElementClassName() const = 0;
 };
 
+/// A type whose values findobj can match against a pattern (its "-regexp"). Without it, findobj
+/// compares for equality and warns VELKOR:findobj:noregexp.
 class ZELO_API RegexpComparison : public TypeCapability<RegexpComparison> {
  public:
   virtual bool regexpMatch(ZELValue value, ZELValue pattern) const = 0;
 };
 
+/// A type whose values findobj can compare ignoring case (its "-nocase"). Without it, findobj
+/// compares exactly.
 class ZELO_API CaseInsensitiveComparison : public TypeCapability<CaseInsensitiveComparison> {
  public:
   virtual bool isEqualIgnoreCase(ZELValue a, ZELValue b) const = 0;
