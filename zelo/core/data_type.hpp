@@ -24,6 +24,8 @@ class ZELO_API ZELDataType : public HostAllocated {
 
   virtual ~ZELDataType() = default;
 
+  /// The C++ type of the word, such as "double" or "qvArray *". These three are for the host: the
+  /// library does not read them.
   virtual char const* getStorageTypeName() const = 0;
   /// The name under which the type is registered, without its package.
   virtual char const* getName() const = 0;
@@ -35,7 +37,9 @@ class ZELO_API ZELDataType : public HostAllocated {
   /// The value of a property that was given none. It stays the type's own.
   virtual ZELValue getDefaultValue() const { return {}; }
   virtual StorageKind getStorageKind() const = 0;
+  /// "Fundamental" for each of the library's own types.
   virtual char const* getCategoryName() const = 0;
+  /// The width of a number; 0 for a pointer.
   virtual int getNumberOfBits() const = 0;
 
   /// Whether `value` is of this type. If not, `refusal` becomes the error for the caller to raise.
