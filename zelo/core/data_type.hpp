@@ -24,8 +24,8 @@ class ZELO_API ZELDataType : public HostAllocated {
 
   virtual ~ZELDataType() = default;
 
-  /// The C++ type of the word, such as "double" or "qvArray *". These three are for the host: the
-  /// library does not read them.
+  /// The C++ type of the word, such as "double" or "qvArray *". Like getCategoryName and
+  /// getNumberOfBits it is for the host: the library does not read it.
   virtual char const* getStorageTypeName() const = 0;
   /// The name under which the type is registered, without its package.
   virtual char const* getName() const = 0;
