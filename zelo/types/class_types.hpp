@@ -7,8 +7,8 @@
 namespace zelo {
 
 /// Adds the types of the class of that full name to its package, or to the global types. Does
-/// nothing if the name is a type already; raises VELKOR:class:TypeRedefined if one of the other
-/// three is.
+/// nothing if the name is a type already. For a class outside every package, raises
+/// VELKOR:class:TypeRedefined if one of the other three is, and keeps those added before it.
 ZELO_API void zeloAddClassType(char const* className);
 
 /// Removes those of the four that stand for the class. It loads nothing.
