@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <standin/qv/array.hpp>
+#include <standin/varn/recycling.hpp>
 
 namespace standin {
 namespace {
@@ -84,7 +85,7 @@ void releaseData(Array& array, Link*& doomed) {
 void deleteHeader(Array& array) {
   if (array.dimensions != array.matrixDimensions) varnFree(array.dimensions);
   array.~Array();
-  varnFree(&array);
+  freeRecycled(&array, sizeof(Array));
   --liveArrays;
 }
 
@@ -97,7 +98,7 @@ void copySlots(qvArray** to, qvArray* const* from, std::size_t count) {
 }  // namespace
 
 ArrayPtr createHeader(qvClassID classID) {
-  void* memory = varnMalloc(sizeof(Array));
+  void* memory = allocateRecycled(sizeof(Array));
   if (!memory) qvErrMsg(kQvOutOfMemory);
   auto* array = new (memory) Array{};
   ++liveArrays;
@@ -181,7 +182,13 @@ void qvDestroyArray(qvArray* array) noexcept {
 qvArray* qvCreateSharedDataCopy(qvArray const* array) {
   if (!array) return nullptr;
   ArrayPtr copy = createHeaderLike(array);
-  qvSetDimensions_730(copy.get(), array->dimensions, array->dimension_count);
+  if (array->dimension_count > 2) {
+    qvSetDimensions_730(copy.get(), array->dimensions, array->dimension_count);
+  } else {
+    // A matrix's size was checked when it was given, and a header holds it.
+    std::copy_n(array->dimensions, 2, copy->dimensions);
+    copy->element_count = array->element_count;
+  }
   copy->data = array->data;
   // Who shares an array's data is no part of its value.
   if (copy->data) joinRing(self(copy.get()), &self(const_cast<qvArray*>(array)));

@@ -1,8 +1,12 @@
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sanitizer/asan_interface.h>
 
 #include <standin/varn/control.hpp>
+#include <standin/varn/recycling.hpp>
 #include <zelo/host/varn.hpp>
 
 namespace {
@@ -16,6 +20,27 @@ std::size_t liveBlocks = 0;
 bool refuses(std::size_t size) {
   bool const chosen = allocationsUntilFailure != 0 && --allocationsUntilFailure == 0;
   return chosen || size > kLargestBlock;
+}
+
+// Sizes are recycled in steps of the grain; each kept list is bounded, so that a burst of arrays
+// does not hold its memory for ever.
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kLargestRecycled = 256;
+constexpr std::size_t kKeptPerSize = 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct FreeList {
+  FreeBlock* first = nullptr;
+  std::size_t count = 0;
+};
+
+std::array<FreeList, kLargestRecycled / kGrain> freeLists;
+
+std::size_t grainsOf(std::size_t size) {
+  return (std::max<std::size_t>(size, 1) + kGrain - 1) / kGrain;
 }
 
 }  // namespace
@@ -52,6 +77,31 @@ void* varn_mem_calloc(varnMemoryContext*, std::size_t count, std::size_t size) n
 void varn_mem_free(varnMemoryContext*, void* block) noexcept { varnFree(block); }
 
 namespace standin {
+
+void* allocateRecycled(std::size_t size) noexcept {
+  if (size > kLargestRecycled) return varnMalloc(size);
+  std::size_t const grains = grainsOf(size);
+  FreeList& list = freeLists[grains - 1];
+  if (!list.first) return varnMalloc(grains * kGrain);
+  if (refuses(size)) return nullptr;
+  FreeBlock* const block = list.first;
+  ASAN_UNPOISON_MEMORY_REGION(block, grains * kGrain);
+  list.first = block->next;
+  --list.count;
+  ++liveBlocks;
+  return block;
+}
+
+void freeRecycled(void* block, std::size_t size) noexcept {
+  std::size_t const grains = grainsOf(size);
+  if (!block || size > kLargestRecycled) return varnFree(block);
+  FreeList& list = freeLists[grains - 1];
+  if (list.count == kKeptPerSize) return varnFree(block);
+  --liveBlocks;
+  list.first = new (block) FreeBlock{list.first};
+  ++list.count;
+  ASAN_POISON_MEMORY_REGION(block, grains * kGrain);
+}
 
 void failAllocation(std::size_t n) noexcept { allocationsUntilFailure = n; }
 

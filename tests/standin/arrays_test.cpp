@@ -329,5 +329,19 @@ TEST_F(Arrays, AFailedAllocationRaisesAndLeaksNothing) {
               Raises("VELKOR:class:OutOfMemory"));
 }
 
+TEST_F(Arrays, AHeaderMadeOfAFreedOneIsStillAnAllocation) {
+  qvArray* const number = qvCreateDoubleScalar(1);
+  qvDestroyArray(qvCreateSharedDataCopy(number));  // Its header is kept for the next.
+  std::size_t const blocks = liveBlockCount();
+  failAllocation(1);
+  EXPECT_THAT([&] { qvCreateSharedDataCopy(number); }, Raises("VELKOR:class:OutOfMemory"));
+  EXPECT_EQ(liveBlockCount(), blocks);
+
+  qvArray* const copy = qvCreateSharedDataCopy(number);
+  EXPECT_EQ(liveBlockCount(), blocks + 1);
+  qvDestroyArray(copy);
+  EXPECT_EQ(liveBlockCount(), blocks);
+}
+
 }  // namespace
 }  // namespace standin
