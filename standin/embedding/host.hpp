@@ -40,10 +40,12 @@
 
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <standin/embedding/body.hpp>
@@ -150,7 +152,7 @@ class Host {
   template <class... Arguments>
   Value callSuper(std::string const& superclass, std::string const& method,
                   Arguments const&... arguments) {
-    return value(kGatewayNames[1], method, superclass).invoke(list(arguments...));
+    return value(kGatewayNames[1], method, superclass).invoke(vectorOf(arguments...));
   }
 
   /// `object = object@superclass(arguments...)`, from the body of a "super manual" constructor.
@@ -204,11 +206,21 @@ class Host {
   }
 
   template <class... Arguments>
-  static Values list(Arguments const&... arguments) {
+  static Values vectorOf(Arguments const&... arguments) {
     Values result;
     result.reserve(sizeof...(arguments));
     (append(result, arguments), ...);
     return result;
+  }
+
+  /// Without a list of Values to splice in, the arguments need no vector of their own.
+  template <class... Arguments>
+  static auto list(Arguments const&... arguments) {
+    if constexpr ((std::is_same_v<Arguments, Values> || ...)) {
+      return vectorOf(arguments...);
+    } else {
+      return std::array<Value, sizeof...(arguments)>{{arguments...}};
+    }
   }
 
   static Value run(std::string const& name, std::span<Value const> arguments, int nargout);

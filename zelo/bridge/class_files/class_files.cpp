@@ -1,5 +1,6 @@
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,11 +60,8 @@ bool hasChanged(ZELNameID const& className) {
   return !cls || reloaded;
 }
 
-}  // namespace
-
-ZELString classNameForFilePath(char const* path, bool* inClassFolder) {
-  if (inClassFolder) *inClassFolder = false;
-  std::string_view const text = orEmpty(path);
+ZELString nameForPath(std::string_view text, bool* inClassFolder) {
+  char const* const path = text.data();
   std::string name;
   for (std::size_t start = 0, end = 0; start < text.size(); start = ++end) {
     while (end < text.size() && !tolIsPathNameSep(path, end)) ++end;
@@ -80,6 +78,27 @@ ZELString classNameForFilePath(char const* path, bool* inClassFolder) {
       appendComponent(name, component.substr(0, dot));
   }
   return ZELString(std::string_view(name));
+}
+
+}  // namespace
+
+ZELString classNameForFilePath(char const* path, bool* inClassFolder) {
+  // Each constructor asks this of the file that runs it, so the last answer is kept.
+  struct Answer {
+    std::string path;
+    ZELString name;
+    bool inClassFolder = false;
+  };
+  static std::optional<Answer> last;
+
+  std::string_view const text = orEmpty(path);
+  if (!last || text != last->path) {
+    bool inFolder = false;
+    ZELString name = nameForPath(text, &inFolder);
+    last = Answer{std::string(text), std::move(name), inFolder};
+  }
+  if (inClassFolder) *inClassFolder = last->inClassFolder;
+  return last->name;
 }
 
 Mfh_VELKOR_fn* findClassFileFunction(char const* className) {
