@@ -67,8 +67,8 @@ struct FunctionHandle {
 
 bool areHandlesEqual(FunctionHandle const& a, FunctionHandle const& b);
 
-/// A temporary 0-by-0 array.
-ArrayPtr createHeader(qvClassID classID);
+/// A 0-by-0 array, temporary unless `scope` is kQvPersistent.
+ArrayPtr createHeader(qvClassID classID, int scope = kQvTemporary);
 /// Gives an array without data that size, and zeroed elements.
 void allocateElements(qvArray* array, Dimensions dimensions);
 /// Swaps all but what belongs to the header's holder: its name, scope and reference count.

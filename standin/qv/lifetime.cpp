@@ -37,9 +37,9 @@ void joinRing(Array& array, Array* member) {
   member->shared_link = &array;
 }
 
-/// A temporary 0-by-0 array that is of the same kind as `model`.
-ArrayPtr createHeaderLike(qvArray const* model) {
-  ArrayPtr array = createHeader(model->class_id);
+/// A 0-by-0 array that is of the same kind as `model`.
+ArrayPtr createHeaderLike(qvArray const* model, int scope = kQvTemporary) {
+  ArrayPtr array = createHeader(model->class_id, scope);
   array->field_count = model->field_count;
   self(array.get()).fieldNames = self(model).fieldNames;
   array->is_complex = model->is_complex;
@@ -97,7 +97,7 @@ void copySlots(qvArray** to, qvArray* const* from, std::size_t count) {
 
 }  // namespace
 
-ArrayPtr createHeader(qvClassID classID) {
+ArrayPtr createHeader(qvClassID classID, int scope) {
   void* memory = allocateRecycled(sizeof(Array));
   if (!memory) qvErrMsg(kQvOutOfMemory);
   auto* array = new (memory) Array{};
@@ -105,7 +105,7 @@ ArrayPtr createHeader(qvClassID classID) {
   array->class_id = classID;
   array->dimension_count = 2;
   array->dimensions = array->matrixDimensions;
-  qvSetArrayScope(array, kQvTemporary);
+  if (scope == kQvTemporary) qvSetArrayScope(array, kQvTemporary);
   return ArrayPtr(array);
 }
 
@@ -179,9 +179,11 @@ void qvDestroyArray(qvArray* array) noexcept {
   }
 }
 
-qvArray* qvCreateSharedDataCopy(qvArray const* array) {
+namespace {
+
+qvArray* createSharedCopy(qvArray const* array, int scope) {
   if (!array) return nullptr;
-  ArrayPtr copy = createHeaderLike(array);
+  ArrayPtr copy = createHeaderLike(array, scope);
   if (array->dimension_count > 2) {
     qvSetDimensions_730(copy.get(), array->dimensions, array->dimension_count);
   } else {
@@ -195,10 +197,14 @@ qvArray* qvCreateSharedDataCopy(qvArray const* array) {
   return copy.release();
 }
 
+}  // namespace
+
+qvArray* qvCreateSharedDataCopy(qvArray const* array) {
+  return createSharedCopy(array, kQvTemporary);
+}
+
 qvArray* qvCreateSharedCopyNotOnArrayList(qvArray const* array) {
-  qvArray* copy = qvCreateSharedDataCopy(array);
-  qvSetArrayScope(copy, kQvPersistent);
-  return copy;
+  return createSharedCopy(array, kQvPersistent);
 }
 
 qvArray* qvCreateDeepCopy(qvArray const* array) {

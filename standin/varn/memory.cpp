@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <sanitizer/asan_interface.h>
 
 #include <standin/varn/control.hpp>
@@ -22,22 +21,19 @@ bool refuses(std::size_t size) {
   return chosen || size > kLargestBlock;
 }
 
-// Sizes are recycled in steps of the grain; each kept list is bounded, so that a burst of arrays
-// does not hold its memory for ever.
+// Sizes are recycled in steps of the grain. The kept blocks are listed outside themselves, so that
+// the leak checker, which reads no poisoned memory, still sees them; and each list is bounded, so
+// that a burst of arrays does not hold its memory for ever.
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargestRecycled = 256;
-constexpr std::size_t kKeptPerSize = 1024;
+constexpr std::size_t kKeptPerSize = 256;
 
-struct FreeBlock {
-  FreeBlock* next;
-};
-
-struct FreeList {
-  FreeBlock* first = nullptr;
+struct Kept {
+  std::array<void*, kKeptPerSize> blocks;
   std::size_t count = 0;
 };
 
-std::array<FreeList, kLargestRecycled / kGrain> freeLists;
+std::array<Kept, kLargestRecycled / kGrain> kept;
 
 std::size_t grainsOf(std::size_t size) {
   return (std::max<std::size_t>(size, 1) + kGrain - 1) / kGrain;
@@ -81,13 +77,11 @@ namespace standin {
 void* allocateRecycled(std::size_t size) noexcept {
   if (size > kLargestRecycled) return varnMalloc(size);
   std::size_t const grains = grainsOf(size);
-  FreeList& list = freeLists[grains - 1];
-  if (!list.first) return varnMalloc(grains * kGrain);
+  Kept& list = kept[grains - 1];
+  if (list.count == 0) return varnMalloc(grains * kGrain);
   if (refuses(size)) return nullptr;
-  FreeBlock* const block = list.first;
+  void* const block = list.blocks[--list.count];
   ASAN_UNPOISON_MEMORY_REGION(block, grains * kGrain);
-  list.first = block->next;
-  --list.count;
   ++liveBlocks;
   return block;
 }
@@ -95,11 +89,10 @@ void* allocateRecycled(std::size_t size) noexcept {
 void freeRecycled(void* block, std::size_t size) noexcept {
   std::size_t const grains = grainsOf(size);
   if (!block || size > kLargestRecycled) return varnFree(block);
-  FreeList& list = freeLists[grains - 1];
+  Kept& list = kept[grains - 1];
   if (list.count == kKeptPerSize) return varnFree(block);
   --liveBlocks;
-  list.first = new (block) FreeBlock{list.first};
-  ++list.count;
+  list.blocks[list.count++] = block;
   ASAN_POISON_MEMORY_REGION(block, grains * kGrain);
 }
 
