@@ -74,8 +74,9 @@ void allocateElements(qvArray* array, Dimensions dimensions);
 /// Swaps all but what belongs to the header's holder: its name, scope and reference count.
 void swapValues(Array& a, Array& b) noexcept;
 
-/// Zeroed storage that is on no allocation list; freed with qvFreeEx. Raises for lack of memory.
-void* allocateData(std::size_t count, std::size_t size);
+/// Storage that is on no allocation list; freed with qvFreeEx. It is zeroed unless the caller
+/// writes every byte at once. Raises for lack of memory.
+void* allocateData(std::size_t count, std::size_t size, bool zeroed = true);
 /// Takes temporary storage off its allocation list.
 void adoptData(void* data) noexcept;
 

@@ -142,8 +142,9 @@ void qvFreeEx(void* block) noexcept {
 
 namespace standin {
 
-void* allocateData(std::size_t count, std::size_t size) {
-  void* memory = varnCalloc(1, sizeWithLink(count, size));
+void* allocateData(std::size_t count, std::size_t size, bool zeroed) {
+  std::size_t const bytes = sizeWithLink(count, size);
+  void* memory = zeroed ? varnCalloc(1, bytes) : varnMalloc(bytes);
   if (!memory) qvErrMsg(kQvOutOfMemory);
   return new (memory) Link + 1;
 }

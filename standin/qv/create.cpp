@@ -19,6 +19,16 @@ char* allocateText(std::size_t length, qvAllocator allocate) {
   return text;
 }
 
+/// A 1-by-1 array, whose one element is written without being zeroed first.
+template <class Element>
+qvArray* createScalar(qvClassID classID, Element value) {
+  ArrayPtr array = createHeader(classID);
+  array->dimensions[0] = array->dimensions[1] = array->element_count = 1;
+  array->data = allocateData(1, sizeof(Element), false);
+  *qvGetData<Element>(array.get()) = value;
+  return array.release();
+}
+
 }  // namespace
 
 qvArray* qvCreateNumericArray_730(std::size_t dimensionCount, std::size_t const* dimensions,
@@ -39,11 +49,7 @@ qvArray* qvCreateDoubleMatrix_730(std::size_t rows, std::size_t columns, qvCompl
   return qvCreateNumericMatrix_730(rows, columns, kQvDouble, complexity);
 }
 
-qvArray* qvCreateDoubleScalar(double value) {
-  qvArray* array = qvCreateDoubleMatrix_730(1, 1);
-  *qvGetData<double>(array) = value;
-  return array;
-}
+qvArray* qvCreateDoubleScalar(double value) { return createScalar(kQvDouble, value); }
 
 qvArray* qvCreateLogicalMatrix_730(std::size_t rows, std::size_t columns) {
   return qvCreateNumericMatrix_730(rows, columns, kQvLogical);
@@ -53,11 +59,7 @@ qvArray* qvCreateLogicalArray_730(std::size_t dimensionCount, std::size_t const*
   return qvCreateNumericArray_730(dimensionCount, dimensions, kQvLogical);
 }
 
-qvArray* qvCreateLogicalScalar(bool value) {
-  qvArray* array = qvCreateLogicalMatrix_730(1, 1);
-  *qvGetData<bool>(array) = value;
-  return array;
-}
+qvArray* qvCreateLogicalScalar(bool value) { return createScalar(kQvLogical, value); }
 
 qvArray* qvCreateCharArray_730(std::size_t dimensionCount, std::size_t const* dimensions) {
   return qvCreateNumericArray_730(dimensionCount, dimensions, kQvChar);
