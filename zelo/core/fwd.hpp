@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include <zelo/core/export.hpp>
 
 namespace zelo {
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <zelo/classes/class_object.hpp>
-#include <zelo/classes/class_table.hpp>
 #include <zelo/classes/meta_objects.hpp>
 #include <zelo/classes/package/package_object.hpp>
 #include <zelo/classes/package/registry.hpp>

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 
-#include <zelo/classdef/files/folders.hpp>
 #include <zelo/classes/generic/generic_members.hpp>
 #include <zelo/host/drosk.hpp>
 

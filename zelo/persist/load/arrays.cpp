@@ -1,7 +1,6 @@
 // From an encoded array to an object array, and what becomes of the elements that do not load: they
 // stay empty, or are replaced by a default object in a heterogeneous array.
 
-#include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/bridge/calls/method_call.hpp>
 #include <zelo/builtin/handle/heterogeneous/heterogeneous_array.hpp>
 #include <zelo/classes/class_table.hpp>

@@ -1,5 +1,6 @@
 #include <zelo/bridge/calls/language_call.hpp>
 #include <zelo/builtin/handle/findobj/conditions.hpp>
+#include <zelo/core/array_holder.hpp>
 #include <zelo/core/host_guards.hpp>
 #include <zelo/core/messages.hpp>
 #include <zelo/core/method_info.hpp>

@@ -7,7 +7,6 @@
 
 #include <zelo/builtin/handle/findobj/expression.hpp>
 #include <zelo/builtin/handle/property_pairs/prop_value_pair.hpp>
-#include <zelo/core/array_holder.hpp>
 #include <zelo/core/class.hpp>
 
 namespace zelo {

@@ -5,7 +5,6 @@
 #include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/builtin/handle/heterogeneous/common_superclass.hpp>
 #include <zelo/builtin/handle/heterogeneous/heterogeneous_array.hpp>
-#include <zelo/classes/class_table.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/errors.hpp>
 
