@@ -19,12 +19,6 @@ class CatalogError : public Base {
       : Base(id.text, formatCatalogMessage(message, args...).c_str()) {}
 };
 
-/// An error that needs no type of its own.
-template <class... Args>
-ZELMsgException makeError(char const* id, Message message, Args const&... args) {
-  return {id, formatCatalogMessage(message, args...).c_str()};
-}
-
 /// Lets the array library clean up, then throws `error`.
 template <class Error>
 [[noreturn]] void raise(Error const& error) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zelo/builtin/handle/events/event_package.hpp>
+#include <zelo/bridge/upcalls.hpp>
 #include <zelo/core/event_info.hpp>
 
 namespace zelo {

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include <zelo/bridge/upcalls.hpp>
 #include <zelo/builtin/handle/events/event_package.hpp>
 
 namespace zelo {

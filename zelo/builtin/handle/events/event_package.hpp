@@ -1,6 +1,5 @@
 #pragma once
 
-#include <zelo/bridge/upcalls.hpp>
 #include <zelo/core/package.hpp>
 
 namespace zelo {
