@@ -97,14 +97,9 @@ class Mlm_VELKOR_fn : public Mlm_UnloadEventNotifier {
     }
   }
 
-  /// Raised while the module is locked in memory.
-  void increment_lock_count() noexcept { ++lockCount_; }
-  void decrement_lock_count() noexcept { --lockCount_; }
-
   Mlm_state get_state() const { return state_; }
   int get_use_count() const { return useCount_; }
-  int get_lock_count() const { return lockCount_; }
-  bool is_in_use() const { return state_ == Mlm_LOADING || useCount_ > 0 || lockCount_ > 0; }
+  bool is_in_use() const { return state_ == Mlm_LOADING || useCount_ > 0; }
 
   Mdispatcher* get_dispatcher() const { return dispatcher_; }
   char const* get_name() const { return name_; }
@@ -136,7 +131,6 @@ class Mlm_VELKOR_fn : public Mlm_UnloadEventNotifier {
   std::vector<Mfh_VELKOR_fn*> handles_;
   Mlm_state state_ = Mlm_UNLOADED;
   int useCount_ = 0;
-  int lockCount_ = 0;
   bool unloadPending_ = false;
   bool deleteWhenUnloaded_ = false;
 };
