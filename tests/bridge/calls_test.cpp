@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <standin/qv/control.hpp>
 #include <tests/bridge/fixture.hpp>
 #include <tests/support/native_package.hpp>
@@ -99,6 +101,24 @@ TEST_F(Methods, NativeOnesTakeAndGiveTypedValues) {
       },
       Raises("VELKOR:class:RequireString"));
   EXPECT_FALSE(callByName("MeTyped", "repeat", {object, "abc"}).hasValue());
+}
+
+TEST_F(Methods, ATypeThatIsRemovedAndDefinedAgainConvertsAsTheNewOne) {
+  NativeClass taker("MeTaker");
+  taker.method("take", {"MeTaker", "MeGiven scalar"}, {"any"}, answer("taken"));
+  Value const object = arrayOf(taker.make());
+  auto given = std::make_unique<NativeClass>("MeGiven");
+  EXPECT_EQ(callByName("MeTaker", "take", {object, arrayOf(given->make())}).text(), "taken");
+
+  given.reset();
+  EXPECT_FALSE(callByName("MeTaker", "take", {object, object}).hasValue());
+  given = std::make_unique<NativeClass>("MeGiven");
+  EXPECT_EQ(callByName("MeTaker", "take", {object, arrayOf(given->make())}).text(), "taken");
+  EXPECT_THAT(
+      [&] {
+        callByName("MeTaker", "take", {object, object});
+      },
+      Raises("VELKOR:class:RequireClass", "Parameter must be 'MeGiven scalar'."));
 }
 
 TEST_F(Methods, AnOverloadThatDoesNotFitIsPassedOverAndKeepsNothing) {

@@ -9,6 +9,13 @@
 namespace zelo {
 namespace {
 
+/// What a global type's name leads to. Both stay good while neither table changes: the type list
+/// keeps the meta-object alive, and a converter's owner takes it out of the table before it goes.
+struct HostTypeEntry {
+  ZELInterface* typeObject = nullptr;
+  ZELTypeConversion* conversion = nullptr;
+};
+
 struct Repository {
   /// The parent of the meta.type objects of the global types, which keeps them alive.
   ZELInterface& typeList() {
@@ -16,9 +23,14 @@ struct Repository {
     return *list;
   }
 
+  /// Each change of either table forgets what was found in them.
+  void changed() { hostTypes.clear(); }
+
   ZELInterfacePtr list;
   NameIDHashMap<ZELInterface*> types{51};
   NamePairHashMap<ZELTypeConversion*> conversions{5003};
+  /// The registered global types that findHostType was asked for, by name.
+  NameIDHashMap<HostTypeEntry> hostTypes{51};
 };
 
 Repository& repository() {
@@ -49,10 +61,13 @@ void ZELTypeRepository::addGlobalType(ZELDataType* type) {
   undo.dismiss();
   linkTypeObject(list, object);
   entry = object;
+  repository().changed();
 }
 
 void ZELTypeRepository::removeGlobalType(ZELNameID const& name) {
-  if (ZELInterfacePtr const object = repository().types.erase(name)) {
+  ZELInterfacePtr const object = repository().types.erase(name);
+  repository().changed();
+  if (object) {
     unlinkTypeObject(repository().typeList(), object);
   }
 }
@@ -62,6 +77,7 @@ ZELIterator ZELTypeRepository::getGlobalTypes() { return childrenOf(&repository(
 void ZELTypeRepository::addConversion(ZELNameID const& representation, ZELNameID const& type,
                                       ZELTypeConversion* conversion) {
   repository().conversions.put({representation, type}, conversion);
+  repository().changed();
 }
 
 ZELTypeConversion* ZELTypeRepository::getConversion(ZELNameID const& representation,
@@ -71,14 +87,31 @@ ZELTypeConversion* ZELTypeRepository::getConversion(ZELNameID const& representat
 
 void ZELTypeRepository::removeConversion(ZELNameID const& representation, ZELNameID const& type) {
   repository().conversions.erase({representation, type});
+  repository().changed();
 }
 
 ZELTypeConversion* hostConversionOf(ZELNameID const& type) {
+  HostTypeEntry const* const found = repository().hostTypes.find(type);
+  if (found) return found->conversion;
   return ZELTypeRepository::getConversion(knownName<"any">(), type);
 }
 
 ZELTypeConversion* hostConversionOf(ZELDataTypePtr const& type) {
   return hostConversionOf(type.getID());
+}
+
+HostType findHostType(ZELNameID const& name) {
+  auto& hostTypes = repository().hostTypes;
+  if (HostTypeEntry const* const found = hostTypes.find(name)) {
+    return {ZELInterfacePtr(found->typeObject), found->conversion};
+  }
+  HostType resolved{ZELDataTypePtr(name), hostConversionOf(name)};
+  // A name that is not yet a type stays out: the table must not keep a name that nothing else does.
+  ZELInterfacePtr const& object = resolved.type.getInterface();
+  if (object && object == repository().types.lookup(name)) {
+    hostTypes.put(name, {object, resolved.conversion});
+  }
+  return resolved;
 }
 
 ZELDataTypePtr::ZELDataTypePtr(ZELNameID const& name)

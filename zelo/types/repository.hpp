@@ -36,4 +36,14 @@ class ZELO_API ZELTypeRepository {
 ZELTypeConversion* hostConversionOf(ZELNameID const& type);
 ZELTypeConversion* hostConversionOf(ZELDataTypePtr const& type);
 
+/// A data type together with its converter between host arrays and its values.
+struct HostType {
+  ZELDataTypePtr type;
+  ZELTypeConversion* conversion = nullptr;
+};
+
+/// The same as ZELDataTypePtr(name) and hostConversionOf(name), in that order; either may be null.
+/// Calls repeat often, so a global type's answer is kept until the repository changes.
+HostType findHostType(ZELNameID const& name);
+
 }  // namespace zelo

@@ -37,12 +37,14 @@ void convertOutputs(ZELMethodSignature const& signature, CallBuffer<qvArray*>& o
   CallBuffer<ZELTypedValue> values;
   values.reserve(outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (typeOf(i) != knownName<"any">()) values.emplace_back(outputs[i], ZELDataTypePtr(typeOf(i)));
+    ZELNameID const& type = typeOf(i);
+    if (type != knownName<"any">()) values.emplace_back(outputs[i], findHostType(type).type);
   }
   auto value = values.begin();
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (typeOf(i) == knownName<"any">()) continue;
-    ZELTypeConversion const* const conversion = hostConversionOf(typeOf(i));
+    ZELNameID const& type = typeOf(i);
+    if (type == knownName<"any">()) continue;
+    ZELTypeConversion const* const conversion = hostConversionOf(type);
     outputs[i] = conversion ? conversion->convertToExternal(*value).as<qvArray*>() : nullptr;
     ++value;
   }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/bridge/calls/method_selection.hpp>
@@ -174,17 +175,16 @@ bool MethodCallRecord::fitsArguments(ZELMethodInfo const& candidate, bool mayBeU
 
 bool MethodCallRecord::convertArgument(std::size_t index, ZELNameID const& typeName) {
   if (typeName == knownName<"any">()) return true;
-  ZELDataTypePtr const type(typeName);
+  auto [type, conversion] = findHostType(typeName);
   // Each use of `type` would find the type from its meta-object again.
   ZELDataType const* const resolved = type.get();
-  ZELTypeConversion const* const conversion = hostConversionOf(typeName);
   if (!resolved || !conversion) return false;
 
   std::optional<ZELValue> const value = isSoleCandidate()
                                             ? conversion->convertToInternal(inputs_[index])
                                             : tryConversion(*conversion, *resolved, inputs_[index]);
   if (!value) return false;
-  converted_.emplace_back(*value, type);
+  converted_.emplace_back(*value, std::move(type));
   arguments_[index] = value->as<qvArray const*>();
 
   ZELMsgException refusal;
