@@ -63,6 +63,11 @@ ZELClassI* omGetArrayClass(qvArray const* array, bool load) {
 bool omIsA(qvArray const* array, ZELNameID const& className) {
   if (!omIsZELO(array)) return false;
   if (compareText(className.c_str(), kOpaqueTypeName) == 0) return true;
+  // A class that is loaded and complete runs no user code when asked, and so needs no contexts.
+  ZELClassI* const loaded = isOpaqueMetaDataArray(array)
+                                ? lookupClassByName(getOpaqueMetaDataClassName(array), false)
+                                : lookupClassByID(array->dispatcher_id, false);
+  if (loaded && loaded->isFinalized()) return loaded->isSubclass(className);
   return unlessUserError(false, [&] {
     LanguageCallGuard const guard;
     ZELClassI* const cls = omGetArrayClass(array, true);

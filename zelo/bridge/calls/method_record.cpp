@@ -123,7 +123,7 @@ FoundMethods findInstanceMethods(ZELClassI& cls, ZELNameID const& name) {
   if (!entry) return {};
   if (hasMethod(*entry, false) ||
       (entry->hasInheritedPrivate() && isMethodOfCallingAncestor(cls, name))) {
-    return OpaqueMethodMetaData(cls, name, false, std::move(entry));
+    return FoundMethods(std::in_place, cls, name, false, std::move(entry));
   }
   return {};
 }
