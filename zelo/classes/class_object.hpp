@@ -68,6 +68,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
 
   bool isFinalizeStarted() const { return finalizeStarted_; }
   bool isFinalized() const { return finalized_; }
+  /// Whether finalizeClass has nothing left to do, and so runs no user code.
+  bool isComplete() const { return staticPropertiesInitialized_; }
   bool isDiscarded() const { return discarded_; }
 
   // ---- Identity and relations ----

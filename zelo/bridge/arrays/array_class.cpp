@@ -67,7 +67,7 @@ bool omIsA(qvArray const* array, ZELNameID const& className) {
   ZELClassI* const loaded = isOpaqueMetaDataArray(array)
                                 ? lookupClassByName(getOpaqueMetaDataClassName(array), false)
                                 : lookupClassByID(array->dispatcher_id, false);
-  if (loaded && loaded->isFinalized()) return loaded->isSubclass(className);
+  if (loaded && loaded->isComplete()) return loaded->isSubclass(className);
   return unlessUserError(false, [&] {
     LanguageCallGuard const guard;
     ZELClassI* const cls = omGetArrayClass(array, true);
