@@ -36,6 +36,8 @@ ZELDataTypePtr ZELGenericPropI::getDataType() const {
 }
 
 ZELDataType& ZELGenericPropI::resolvedType() const {
+  // The name is asked for only by a look-up.
+  if (type_->isCurrent()) return *type_->heldType();
   ZELDataType* const type = type_->resolvedType(getName());
   if (!type) raise(InvalidTypeMsgException(type_->name()));
   return *type;

@@ -26,8 +26,14 @@ class PropertyType {
   /// such a class but no such type. Raises VELKOR:class:InvalidType if there is neither, and
   /// VELKOR:class:MissingType, which names `property`, if the type has no name.
   ZELDataType* resolvedType(char const* property) {
-    return cachedType_ && !(replaceable_ && isWithdrawn()) ? cachedType_ : lookUp(property);
+    return isCurrent() ? cachedType_ : lookUp(property);
   }
+  /// Whether the type that was found last still goes by the name, so that resolvedType would give
+  /// it without a look-up.
+  bool isCurrent() const { return cachedType_ && !(replaceable_ && isWithdrawn()); }
+  /// Whether a value of the current type lies in the slot as its bits, so that storing it runs no
+  /// code of the type's.
+  bool storesBits() const { return isCurrent() && storageKind_ != StorageKind::Pointer; }
 
   /// The type that was found last, even if it has been withdrawn since; null if none ever was.
   /// Every value that the property holds can be released through it.
