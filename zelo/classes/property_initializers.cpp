@@ -44,7 +44,11 @@ void initInstanceProperties(ZELInterface& object) {
     }
   };
   cls->walkHierarchyMembers(&MemberLists::propertyList, [&](PropertyMember const& property) {
-    if (property.info->isInitAllowed() && !property.info->isStatic()) {
+    if (!property.info->isInitAllowed() || property.info->isStatic()) return;
+    // Without any code to run, nothing can fail or touch the member: it needs no copy.
+    if (property.generic && property.generic->storesDefaultWithoutCode()) {
+      property.generic->setStoredValue(&object, property.generic->getFactoryDefault());
+    } else {
       initProperty(property, storeDefault);
     }
   });

@@ -25,6 +25,9 @@ class MPropInfo final : public ZELGenericPropI {
 
   /// Evaluates the expression on first use, and again after a failure.
   ZELValue getFactoryDefault() override;
+  bool storesDefaultWithoutCode() const override {
+    return defaultComputed_ && ZELGenericPropI::storesDefaultWithoutCode();
+  }
 
   bool isListenerGetAllowed() const override;
   bool isListenerSetAllowed() const override;

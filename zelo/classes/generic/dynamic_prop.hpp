@@ -25,6 +25,7 @@ class ZELGenericDynamicPropI final : public ZELGenericPropI {
   /// These two ignore `object`.
   ZELValue getStoredValue(ZELInterface* object) override { return peekStoredValue(object); }
   void setStoredValue(ZELInterface* object, ZELValue value) override;
+  bool storesDefaultWithoutCode() const override { return false; }
 
   /// Takes no reference. Whoever removes the property from the object resets this to null.
   void setOwningObject(ZELInterface* object) { owningObject_ = object; }

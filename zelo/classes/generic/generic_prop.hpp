@@ -86,6 +86,12 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   /// Stores a copy of `value`, without set method or event, wherever there is a place for it.
   virtual void setStoredValue(ZELInterface* object, ZELValue value);
 
+  /// Whether storing the factory default in an object runs no code: the default is at hand, and
+  /// lies in the object's slot as the bits of a current type. Then nothing can change meanwhile.
+  virtual bool storesDefaultWithoutCode() const {
+    return !dependent_ && !static_ && type_->storesBits();
+  }
+
   /// getDataType without the counted pointer. Never null.
   ZELDataType& resolvedType() const;
   ZELNameID const& getTypeName() const { return type_->name(); }
