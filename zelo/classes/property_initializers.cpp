@@ -47,7 +47,7 @@ void initInstanceProperties(ZELInterface& object) {
     if (!property.info->isInitAllowed() || property.info->isStatic()) return;
     // Without any code to run, nothing can fail or touch the member: it needs no copy.
     if (property.generic && property.generic->storesDefaultWithoutCode()) {
-      property.generic->setStoredValue(&object, property.generic->getFactoryDefault());
+      property.generic->storeDefaultPlainly(&object);
     } else {
       initProperty(property, storeDefault);
     }

@@ -91,6 +91,11 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   virtual bool storesDefaultWithoutCode() const {
     return !dependent_ && !static_ && type_->storesBits();
   }
+  /// Stores the factory default in `object`, when storesDefaultWithoutCode.
+  void storeDefaultPlainly(ZELInterface* object) {
+    if (std::byte* const slot = slotIn(object))
+      type_->writeSlot(slot, factoryDefault_.value_or(ZELValue()));
+  }
 
   /// getDataType without the counted pointer. Never null.
   ZELDataType& resolvedType() const;
