@@ -35,9 +35,7 @@ ZELDataTypePtr ZELGenericPropI::getDataType() const {
   return type_->resolvedType(getName()) ? type_->heldPointer() : ZELDataTypePtr();
 }
 
-ZELDataType& ZELGenericPropI::resolvedType() const {
-  // The name is asked for only by a look-up.
-  if (type_->isCurrent()) return *type_->heldType();
+ZELDataType& ZELGenericPropI::lookUpType() const {
   ZELDataType* const type = type_->resolvedType(getName());
   if (!type) raise(InvalidTypeMsgException(type_->name()));
   return *type;

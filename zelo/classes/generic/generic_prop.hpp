@@ -98,7 +98,9 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   }
 
   /// getDataType without the counted pointer. Never null.
-  ZELDataType& resolvedType() const;
+  ZELDataType& resolvedType() const {
+    return type_->isCurrent() ? *type_->heldType() : lookUpType();
+  }
   ZELNameID const& getTypeName() const { return type_->name(); }
   bool isTypeAny() const { return type_->isAny(); }
 
@@ -136,6 +138,8 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   /// what it holds. A dependent property of a class has no slot, and a static one is the class's.
   virtual bool holdsObjectValue() const { return !dependent_ && !static_; }
   std::byte* slotIn(ZELInterface* object) const;
+  /// resolvedType when the type has to be looked up.
+  ZELDataType& lookUpType() const;
 
   // Shared with the class info, since an object that the class itself holds can outlive this.
   std::shared_ptr<PropertyType> type_;
