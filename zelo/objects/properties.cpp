@@ -32,20 +32,37 @@ ZELCustomMetaClass* customMetaClassOf(ZELInterfaceI const& object) {
   return object.getClass() ? toClassObject(object.getClass())->customMetaClassInfo() : nullptr;
 }
 
-ZELValue readOrdinarily(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info) {
-  if (!object.hasListeners() || !info.isListenerGetAllowed()) return info.getValue(&object);
+// The steps that run other code hold the object and the property, and are functions of their own
+// so that the common steps, which run none, need no such frame.
+
+ZELValue readObserved(ZELInterfaceI& object, ZELInterface* property) {
   ZELInterfacePtr const heldObject(&object);
   ZELInterfacePtr const heldProperty(property);
   object.firePreGet(property);
   return liveInfo(object, property).getValue(&object);
 }
 
-ZELValue read(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info) {
-  ZELCustomMetaClass* const custom = customMetaClassOf(object);
-  if (!custom) return readOrdinarily(object, property, info);
+ZELValue readOrdinarily(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info) {
+  if (!object.hasListeners() || !info.isListenerGetAllowed()) return info.getValue(&object);
+  return readObserved(object, property);
+}
+
+ZELValue readCustom(ZELCustomMetaClass& custom, ZELInterfaceI& object, ZELInterface* property) {
   ZELInterfacePtr heldObject(&object);
   ZELInterfacePtr heldProperty(property);
-  return custom->customGetPropertyValue(heldObject, heldProperty);
+  return custom.customGetPropertyValue(heldObject, heldProperty);
+}
+
+ZELValue read(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info) {
+  ZELCustomMetaClass* const custom = customMetaClassOf(object);
+  return custom ? readCustom(*custom, object, property) : readOrdinarily(object, property, info);
+}
+
+void releaseObserved(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info,
+                     ZELValue value) {
+  ZELInterfacePtr const heldObject(&object);
+  info.releaseValue(&object, value);
+  object.firePostGet(property);
 }
 
 bool hasValueAlready(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info,
@@ -58,9 +75,8 @@ bool hasValueAlready(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo&
   return !type.isNULL() && type->isEqual(current, value);
 }
 
-void writeOrdinarily(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info,
-                     ZELValue value) {
-  if (!info.isListenerSetAllowed()) return info.setValue(&object, value);
+void writeObserved(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info,
+                   ZELValue value) {
   ZELInterfacePtr const heldObject(&object);
   ZELInterfacePtr const heldProperty(property);
   if (info.isAbortSet() && hasValueAlready(object, property, info, value)) return;
@@ -69,12 +85,23 @@ void writeOrdinarily(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo&
   object.firePostSet(property);
 }
 
-void write(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info, ZELValue value) {
-  ZELCustomMetaClass* const custom = customMetaClassOf(object);
-  if (!custom) return writeOrdinarily(object, property, info, value);
+void writeOrdinarily(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info,
+                     ZELValue value) {
+  if (!info.isListenerSetAllowed()) return info.setValue(&object, value);
+  writeObserved(object, property, info, value);
+}
+
+void writeCustom(ZELCustomMetaClass& custom, ZELInterfaceI& object, ZELInterface* property,
+                 ZELValue value) {
   ZELInterfacePtr heldObject(&object);
   ZELInterfacePtr heldProperty(property);
-  custom->customSetPropertyValue(heldObject, heldProperty, value);
+  custom.customSetPropertyValue(heldObject, heldProperty, value);
+}
+
+void write(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info, ZELValue value) {
+  ZELCustomMetaClass* const custom = customMetaClassOf(object);
+  if (custom) return writeCustom(*custom, object, property, value);
+  writeOrdinarily(object, property, info, value);
 }
 
 }  // namespace
@@ -116,10 +143,9 @@ void ZELInterfaceI::releasePropertyValue(ZELClient const*, ZELInterfacePtr const
 void ZELInterfaceI::releasePropertyValueUnchecked(ZELInterfacePtr const& property, ZELValue value) {
   ZELPropInfo* const info = zeliToProp(property);
   if (!info) return;
-  bool const observed = hasListeners() && info->isListenerGetAllowed();
-  ZELInterfacePtr const self(observed ? this : nullptr);
+  if (hasListeners() && info->isListenerGetAllowed())
+    return releaseObserved(*this, property, *info, value);
   info->releaseValue(this, value);
-  if (observed) firePostGet(property);
 }
 
 ZELValue ZELCustomMetaClass::getPropertyValue(ZELInterfacePtr& object, ZELInterfacePtr& property) {
