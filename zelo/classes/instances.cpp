@@ -202,6 +202,12 @@ void ZELClassI::notifyInstanceDestroyed(ZELInterface* instance) {
 }
 
 void ZELClassI::notifyHierarchy(ZELNameID const& event, ZELInterface* instance) {
+  // Mostly nobody listens, and then no code can run.
+  auto const isHeard = [](Ancestor const& ancestor) {
+    return hasListeners(*ancestor.cls->metaClassObject_);
+  };
+  if (std::ranges::none_of(ancestry_.hierarchy(), isHeard)) return releaseIfUnneeded();
+
   // A listener may delete the instance and then clear its class.
   ++pins_;
   ScopeExit const unpin([this] {
