@@ -293,6 +293,7 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   void updateModuleLock();
   void notifyHierarchy(ZELNameID const& event, ZELInterface* instance);
   void callOwnDeleteMethod(ZELInterfacePtr const& object);
+  ZELMethodInfo* ownDestructor();
 
   ZELInterface* metaClassObject_;
   ZELPackage* package_;
@@ -323,6 +324,9 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   MemberLists lists_;
   MemberTables tables_;
   std::uint32_t memberTableGeneration_ = 0;
+  /// One more than the generation of the tables in which the class was found to have no
+  /// destructor of its own; zero while none was.
+  std::uint32_t destructorlessGeneration_ = 0;
   std::unique_ptr<EnumLookup> enumLookup_;
   std::size_t longestEnumerationNameLength_ = 0;
 

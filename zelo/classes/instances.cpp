@@ -176,7 +176,7 @@ void ZELClassI::callDeleteMethods(ZELInterfacePtr const& object) {
 
 void ZELClassI::callOwnDeleteMethod(ZELInterfacePtr const& object) {
   if (!isHandle()) return;
-  ZELMethodInfo* const destructor = findDestructor(*getLocalMethods(knownName<"delete">()));
+  ZELMethodInfo* const destructor = ownDestructor();
   if (!destructor) return;
 
   try {
@@ -189,6 +189,15 @@ void ZELClassI::callOwnDeleteMethod(ZELInterfacePtr const& object) {
   } catch (std::exception const&) {
     // A deletion cannot be stopped, and often has no caller who asked for it.
   }
+}
+
+// Most classes have none. That answer holds while the tables do, since a method that has died stays
+// dead; the finding of a destructor is not kept, as the method may die.
+ZELMethodInfo* ZELClassI::ownDestructor() {
+  if (destructorlessGeneration_ == memberTableGeneration_ + 1) return nullptr;
+  ZELMethodInfo* const destructor = findDestructor(*getLocalMethods(knownName<"delete">()));
+  if (!destructor && isFinalized()) destructorlessGeneration_ = memberTableGeneration_ + 1;
+  return destructor;
 }
 
 // ---- Events ----
