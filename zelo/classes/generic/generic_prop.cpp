@@ -71,12 +71,6 @@ ZELValue ZELGenericPropI::getValue(ZELInterface* object) {
   return getStoredValue(object);
 }
 
-std::byte* ZELGenericPropI::slotIn(ZELInterface* object) const {
-  if (!object || definingClass_.isNULL()) return nullptr;
-  auto* const block = static_cast<std::byte*>(object->getInstanceData(definingClass_));
-  return block ? block + offset_ : nullptr;
-}
-
 ZELValue ZELGenericPropI::getStoredValue(ZELInterface* object) {
   if (dependent_) return {};
   if (!isTypeAny()) resolvedType();

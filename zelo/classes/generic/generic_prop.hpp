@@ -137,7 +137,11 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   /// Whether the object's value of this property is kept here, so that the cycle walk must see
   /// what it holds. A dependent property of a class has no slot, and a static one is the class's.
   virtual bool holdsObjectValue() const { return !dependent_ && !static_; }
-  std::byte* slotIn(ZELInterface* object) const;
+  std::byte* slotIn(ZELInterface* object) const {
+    if (!object || definingClass_.isNULL()) return nullptr;
+    auto* const block = static_cast<std::byte*>(object->getInstanceData(definingClass_));
+    return block ? block + offset_ : nullptr;
+  }
   /// resolvedType when the type has to be looked up.
   ZELDataType& lookUpType() const;
 
