@@ -1,0 +1,350 @@
+// How the time for each item grows with the number of items. Every benchmark here is run at two
+// sizes and reports, besides the time of the whole job, the time per item ("per_item"); a job that
+// scales well takes about as long per item at the larger size as at the smaller one. What a job
+// needs before it starts is made outside the timed region.
+//
+// Saving, loading, findobj, concatenation and addlistener go the host's road; the collector, the
+// class table and listeners are driven through the native interface.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <standin/embedding/host.hpp>
+#include <standin/embedding/saving.hpp>
+#include <standin/qv/control.hpp>
+#include <standin/sendra/control.hpp>
+#include <tests/support/native_class.hpp>
+#include <zelo/core/object_array.hpp>
+#include <zelo/objects/ref_manager.hpp>
+
+namespace zelo {
+namespace {
+
+using standin::Value;
+using standin::Values;
+
+/// Reports the time for each of the `items` that one iteration handles.
+void perItem(benchmark::State& state, std::int64_t items) {
+  state.SetItemsProcessed(state.iterations() * items);
+  state.counters["per_item"] =
+      benchmark::Counter(static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+/// Runs `prepare` and `finish` of each iteration outside the timed region.
+template <class Prepare, class Job, class Finish>
+void timeOnly(benchmark::State& state, Prepare prepare, Job job, Finish finish) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare();
+    state.ResumeTiming();
+    job();
+    state.PauseTiming();
+    finish();
+    if (state.error_occurred()) break;
+    state.ResumeTiming();
+  }
+}
+
+int liveObjects() {
+  qvArray* count = nullptr;
+  standin::queryFeature("zelocount", 1, &count, 0, nullptr);
+  return qvGetScalarInt(standin::ArrayPtr(count).get());
+}
+
+// The host's road
+
+struct ItemHost : standin::Host {
+  ItemHost() {
+    writeClass("GrowthItem", "class GrowthItem < handle\nproperty Tag = 0\nevent Poked");
+    value("GrowthItem");
+  }
+
+  /// A row of `count` objects, of which the last has the tag -1.
+  Values items(std::int64_t count) {
+    Values items;
+    items.reserve(count);
+    for (std::int64_t i = 0; i < count; ++i) {
+      items.push_back(value("GrowthItem"));
+      items.back().set("Tag", i + 1 == count ? -1.0 : static_cast<double>(i));
+    }
+    return items;
+  }
+
+  Value row(std::int64_t count) { return value("horzcat", items(count)); }
+};
+
+void growth_save(benchmark::State& state) {
+  ItemHost host;
+  Value const row = host.row(state.range(0));
+  std::string bytes;
+  for (auto _ : state) bytes = standin::toBytes(standin::encode({row}));
+  if (bytes.empty()) state.SkipWithError("Nothing was saved.");
+  perItem(state, state.range(0));
+}
+BENCHMARK(growth_save)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void growth_load(benchmark::State& state) {
+  ItemHost host;
+  std::string const bytes = standin::toBytes(standin::encode({host.row(state.range(0))}));
+  Values loaded;
+  timeOnly(
+      state, [] {}, [&] { loaded = standin::decode(standin::fromBytes(bytes)); },
+      [&] {
+        if (loaded.size() != 1 || loaded[0].count() != static_cast<std::size_t>(state.range(0))) {
+          state.SkipWithError("The objects did not come back.");
+        }
+        loaded.clear();
+      });
+  perItem(state, state.range(0));
+}
+BENCHMARK(growth_load)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+/// Only the last object matches, so every one is tested.
+void growth_findobj(benchmark::State& state) {
+  ItemHost host;
+  Value const row = host.row(state.range(0));
+  Value found;
+  for (auto _ : state) found = host.value("findobj", row, "Tag", -1);
+  if (found.count() != 1 || found != row.at(state.range(0) - 1)) {
+    state.SkipWithError("The wrong objects were found.");
+  }
+  perItem(state, state.range(0));
+}
+BENCHMARK(growth_findobj)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+/// One horzcat of as many scalar objects.
+void growth_concatenate(benchmark::State& state) {
+  ItemHost host;
+  Values const items = host.items(state.range(0));
+  Value row;
+  for (auto _ : state) row = host.value("horzcat", items);
+  if (row.count() != items.size()) state.SkipWithError("The row has the wrong size.");
+  perItem(state, state.range(0));
+}
+BENCHMARK(growth_concatenate)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+/// So many listeners on one object, each added by its own call.
+void growth_addlistener(benchmark::State& state) {
+  ItemHost host;
+  std::int64_t heard = 0;
+  Value const callback = host.function([&] { ++heard; });
+  Value source;
+  timeOnly(
+      state,
+      [&] {
+        source = host.value("GrowthItem");
+        heard = 0;
+      },
+      [&] {
+        for (std::int64_t i = 0; i < state.range(0); ++i) {
+          host.call("addlistener", source, "Poked", callback);
+        }
+      },
+      [&] {
+        host.call("notify", source, "Poked");
+        if (heard != state.range(0)) state.SkipWithError("Not every listener was heard.");
+        source = Value();
+      });
+  perItem(state, state.range(0));
+}
+BENCHMARK(growth_addlistener)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The collector
+
+RefManager& managerOf(ZELInterface* object) { return dynamic_cast<RefManager&>(*object); }
+
+/// `holder.property = target`.
+void refer(ZELInterface* holder, char const* property, ZELInterface* target) {
+  standin::ArrayPtr const value(omCreateZELOScalar(target));
+  test::setProperty(holder, property, value.get());
+}
+
+/// Handle objects that hold each other through Next and Prev, and are in no tree.
+struct Links {
+  Links() {
+    link.info().setConnectivity(ZELConnectivity::None);
+    link.property("Next").property("Prev");
+    // What the first object brings with it, such as meta-objects, before anything is counted.
+    link.make();
+  }
+
+  /// Each link holds the next in Next and, if asked for, the one before in Prev; the last holds
+  /// the first if asked for. Only the first is held from outside.
+  ZELInterfacePtr make(std::int64_t length, bool back, bool ring) {
+    std::vector<ZELInterfacePtr> held;
+    held.reserve(length);
+    // Without cycle detection while they are linked and let go of, so that no release walks the
+    // links behind it.
+    for (std::int64_t i = 0; i < length; ++i) {
+      held.push_back(link.make());
+      managerOf(held.back()).setCycleDetection(false);
+    }
+    for (std::int64_t i = 0; i + 1 < length; ++i) {
+      refer(held[i], "Next", held[i + 1]);
+      if (back) refer(held[i + 1], "Prev", held[i]);
+    }
+    if (ring) refer(held.back(), "Next", held.front());
+    std::vector<ZELInterface*> const links(held.begin(), held.end());
+    ZELInterfacePtr first = std::move(held.front());
+    held.clear();
+    for (ZELInterface* each : links) managerOf(each).setCycleDetection(true);
+    return first;
+  }
+
+  standin::Host host;
+  test::NativeClass link{"GrowthLink"};
+};
+
+/// The whole job is the release of one object's last reference.
+void freeing(benchmark::State& state, bool back, bool ring) {
+  Links links;
+  std::int64_t const length = state.range(0);
+  int const before = liveObjects();
+  ZELInterfacePtr first;
+  timeOnly(
+      state, [&] { first = links.make(length, back, ring); }, [&] { first.release(); },
+      [&] {
+        if (liveObjects() != before) state.SkipWithError("Not every link was freed.");
+      });
+  perItem(state, length);
+}
+
+void growth_free_chain(benchmark::State& state) { freeing(state, false, false); }
+BENCHMARK(growth_free_chain)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void growth_free_ring(benchmark::State& state) { freeing(state, false, true); }
+BENCHMARK(growth_free_ring)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void growth_free_list(benchmark::State& state) { freeing(state, true, false); }
+BENCHMARK(growth_free_list)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+/// As the language does `head = Link(head)`: each new head takes the old one, and the old head
+/// then loses its last outside reference while the whole chain hangs from it.
+void growth_build_chain_by_prepending(benchmark::State& state) {
+  Links links;
+  std::int64_t const length = state.range(0);
+  int const before = liveObjects();
+  ZELInterfacePtr head;
+  timeOnly(
+      state, [] {},
+      [&] {
+        for (std::int64_t i = 0; i < length; ++i) {
+          ZELInterfacePtr next = links.link.make();
+          if (head) refer(next, "Next", head);
+          head = std::move(next);
+        }
+      },
+      [&] {
+        head.release();
+        if (liveObjects() != before) state.SkipWithError("Not every link was freed.");
+      });
+  perItem(state, length);
+}
+BENCHMARK(growth_build_chain_by_prepending)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+/// One root with as many children.
+void growth_delete_wide_tree(benchmark::State& state) {
+  standin::Host host;
+  test::NativeClass node("GrowthNode");
+  node.info().setConnectivity(ZELConnectivity::Tree);
+  node.make();
+  std::int64_t const width = state.range(0);
+  int const before = liveObjects();
+  ZELInterfacePtr root;
+  timeOnly(
+      state,
+      [&] {
+        root = node.make();
+        for (std::int64_t i = 0; i < width; ++i) root->addChild(ZELGetPublicClient(), node.make());
+      },
+      [&] { root->destroy(ZELGetPublicClient()); },
+      [&] {
+        root.release();
+        if (liveObjects() != before) state.SkipWithError("Not every node was freed.");
+      });
+  perItem(state, width + 1);
+}
+BENCHMARK(growth_delete_wide_tree)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Classes and listeners
+
+/// A class of so many properties is defined, made ready, and has one object, whose every property
+/// is then found by name.
+void growth_class_properties(benchmark::State& state) {
+  standin::Host host;
+  std::int64_t const count = state.range(0);
+  std::vector<std::string> names;
+  for (std::int64_t i = 0; i < count; ++i) names.push_back("P" + std::to_string(i));
+  std::unique_ptr<test::NativeClass> definition;
+  std::size_t found = 0;
+  timeOnly(
+      state, [&] { found = 0; },
+      [&] {
+        definition = std::make_unique<test::NativeClass>("GrowthWide");
+        for (std::string const& name : names) definition->property(name, "double scalar");
+        ZELInterfacePtr const object = definition->make();
+        for (std::string const& name : names) found += object->getProperty(name.c_str()) ? 1 : 0;
+      },
+      [&] {
+        if (found != names.size()) state.SkipWithError("A property was not found.");
+        definition.reset();
+      });
+  perItem(state, count);
+}
+BENCHMARK(growth_class_properties)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+/// So many global classes are defined and made ready, one after the other.
+void growth_global_classes(benchmark::State& state) {
+  standin::Host host;
+  std::int64_t const count = state.range(0);
+  std::vector<std::string> names;
+  for (std::int64_t i = 0; i < count; ++i) names.push_back("GrowthClass" + std::to_string(i));
+  std::vector<std::unique_ptr<test::NativeClass>> classes;
+  timeOnly(
+      state, [&] { classes.reserve(count); },
+      [&] {
+        for (std::string const& name : names) {
+          classes.push_back(std::make_unique<test::NativeClass>(name.c_str()));
+          classes.back()->property("X", "double scalar").cls();
+        }
+      },
+      [&] {
+        // The last defined first, as the fixture asks.
+        while (!classes.empty()) classes.pop_back();
+      });
+  perItem(state, count);
+}
+BENCHMARK(growth_global_classes)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+/// One listener starts hearing an event of so many objects.
+void growth_listener_sources(benchmark::State& state) {
+  standin::Host host;
+  test::NativeClass source("GrowthSource");
+  source.event("Poked");
+  std::int64_t const count = state.range(0);
+  std::vector<ZELInterfacePtr> sources;
+  std::unique_ptr<test::NativeListener> listener;
+  timeOnly(
+      state,
+      [&] {
+        for (std::int64_t i = 0; i < count; ++i) sources.push_back(source.make());
+        listener = std::make_unique<test::NativeListener>([](ZELEventData&) {});
+      },
+      [&] {
+        for (ZELInterfacePtr const& each : sources) listener->hear(each, "Poked");
+      },
+      [&] {
+        listener.reset();
+        sources.clear();
+      });
+  perItem(state, count);
+}
+BENCHMARK(growth_listener_sources)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zelo
