@@ -61,6 +61,12 @@ int liveObjects() {
 struct ItemHost : standin::Host {
   ItemHost() {
     writeClass("GrowthItem", "class GrowthItem < handle\nproperty Tag = 0\nevent Poked");
+    writeClass("GrowthShape",
+               "class GrowthShape < HeterogeneousHandle\nproperty Tag = 0\n"
+               "method obj = getDefaultObject() [Static]");
+    writeClass("GrowthLinked", "class GrowthLinked < handle\nproperty Next");
+    writeClass("GrowthSquare", "class GrowthSquare < GrowthShape");
+    writeClass("GrowthCircle", "class GrowthCircle < GrowthShape");
     value("GrowthItem");
   }
 
@@ -76,6 +82,19 @@ struct ItemHost : standin::Host {
   }
 
   Value row(std::int64_t count) { return value("horzcat", items(count)); }
+
+  /// Objects that each hold the next; made from the first on, which keeps each step short.
+  Value chain(std::int64_t length) {
+    Value const first = value("GrowthLinked");
+    Value last = first;
+    for (std::int64_t i = 1; i < length; ++i) {
+      Value next = value("GrowthLinked");
+      last.set("Next", next);
+      last = std::move(next);
+    }
+    last.set("Next", Value::empty());
+    return first;
+  }
 };
 
 void growth_save(benchmark::State& state) {
@@ -104,6 +123,33 @@ void growth_load(benchmark::State& state) {
 }
 BENCHMARK(growth_load)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+/// The objects of a chain refer to each other, so the saved set links them by their numbers.
+void growth_save_chain(benchmark::State& state) {
+  ItemHost host;
+  Value const chain = host.chain(state.range(0));
+  std::string bytes;
+  for (auto _ : state) bytes = standin::toBytes(standin::encode({chain}));
+  if (bytes.empty()) state.SkipWithError("Nothing was saved.");
+  perItem(state, state.range(0));
+}
+BENCHMARK(growth_save_chain)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void growth_load_chain(benchmark::State& state) {
+  ItemHost host;
+  std::string const bytes = standin::toBytes(standin::encode({host.chain(state.range(0))}));
+  Values loaded;
+  timeOnly(
+      state, [] {}, [&] { loaded = standin::decode(standin::fromBytes(bytes)); },
+      [&] {
+        if (loaded.size() != 1 || !loaded[0].get("Next").isa("GrowthLinked")) {
+          state.SkipWithError("The chain did not come back.");
+        }
+        loaded.clear();
+      });
+  perItem(state, state.range(0));
+}
+BENCHMARK(growth_load_chain)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 /// Only the last object matches, so every one is tested.
 void growth_findobj(benchmark::State& state) {
   ItemHost host;
@@ -117,6 +163,17 @@ void growth_findobj(benchmark::State& state) {
 }
 BENCHMARK(growth_findobj)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+/// Every object matches, so the result is as long as the array.
+void growth_findobj_all(benchmark::State& state) {
+  ItemHost host;
+  Value const row = host.row(state.range(0));
+  Value found;
+  for (auto _ : state) found = host.value("findobj", row, "-isa", "GrowthItem");
+  if (found.count() != row.count()) state.SkipWithError("Not every object was found.");
+  perItem(state, state.range(0));
+}
+BENCHMARK(growth_findobj_all)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 /// One horzcat of as many scalar objects.
 void growth_concatenate(benchmark::State& state) {
   ItemHost host;
@@ -127,6 +184,22 @@ void growth_concatenate(benchmark::State& state) {
   perItem(state, state.range(0));
 }
 BENCHMARK(growth_concatenate)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+/// One horzcat of objects of two classes, which makes an array of their common superclass.
+void growth_concatenate_unlike(benchmark::State& state) {
+  ItemHost host;
+  Values items;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    items.push_back(host.value(i % 2 ? "GrowthCircle" : "GrowthSquare"));
+  }
+  Value row;
+  for (auto _ : state) row = host.value("horzcat", items);
+  if (row.count() != items.size() || row.className() != "GrowthShape") {
+    state.SkipWithError("The row has the wrong size or class.");
+  }
+  perItem(state, state.range(0));
+}
+BENCHMARK(growth_concatenate_unlike)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 /// So many listeners on one object, each added by its own call.
 void growth_addlistener(benchmark::State& state) {
