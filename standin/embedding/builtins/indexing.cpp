@@ -189,15 +189,20 @@ qvArray const* dominantArray(Inputs arrays) {
   return arrays.empty() ? orEmpty(nullptr) : *std::ranges::max_element(arrays, {}, dominance);
 }
 
-ArrayPtr conform(qvArray const* array, qvArray const* model, bool complex) {
+bool conforms(qvArray const* array, qvArray const* model, bool complex) {
   if (holdsNumbers(array) && holdsNumbers(model)) {
-    if (array->class_id == model->class_id && array->is_complex == complex) return share(array);
-    return convertNumbers(array, model->class_id, complex ? kQvComplex : kQvReal);
+    return array->class_id == model->class_id && array->is_complex == complex;
   }
   // Objects go by the class in their header, whatever the elements are.
-  if (qvGetTypeID(array) == qvGetTypeID(model)) {
-    return hasFields(array) ? withFieldOrderOf(array, model) : share(array);
+  return qvGetTypeID(array) == qvGetTypeID(model) && !hasFields(array);
+}
+
+ArrayPtr conform(qvArray const* array, qvArray const* model, bool complex) {
+  if (conforms(array, model, complex)) return share(array);
+  if (holdsNumbers(array) && holdsNumbers(model)) {
+    return convertNumbers(array, model->class_id, complex ? kQvComplex : kQvReal);
   }
+  if (qvGetTypeID(array) == qvGetTypeID(model)) return withFieldOrderOf(array, model);
   if (qvIsEmpty(array) && !isOpaque(array)) return createLike(model, dimensionsOf(array));
   if (!qvIsCell(model)) raiseClassMismatch(array, model);
   ArrayPtr cell(qvCreateCellMatrix_730(1, 1));

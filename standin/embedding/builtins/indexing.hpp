@@ -21,6 +21,9 @@ bool isPlaceholder(qvArray const* array);
 /// The array among `arrays` whose class they all take when they meet in one.
 qvArray const* dominantArray(Inputs arrays);
 
+/// Whether `array` is laid out as `model` is already, so that conform would only share it.
+bool conforms(qvArray const* array, qvArray const* model, bool complex);
+
 /// `array`, laid out as `model` is. Raises VELKOR:classMismatch when it cannot be.
 ArrayPtr conform(qvArray const* array, qvArray const* model, bool complex);
 
