@@ -97,57 +97,54 @@ struct ItemHost : standin::Host {
   }
 };
 
-void growth_save(benchmark::State& state) {
+/// What a row of objects or a chain is made of, and whether the loaded value has it.
+struct Saved {
+  Value (ItemHost::*make)(std::int64_t count);
+  bool (*cameBack)(Value const& loaded, std::int64_t count);
+};
+
+constexpr Saved kRow{&ItemHost::row, [](Value const& loaded, std::int64_t count) {
+                       return loaded.count() == static_cast<std::size_t>(count);
+                     }};
+/// The objects of a chain refer to each other, so the saved set links them by their numbers.
+constexpr Saved kChain{&ItemHost::chain, [](Value const& loaded, std::int64_t) {
+                         return loaded.get("Next").isa("GrowthLinked");
+                       }};
+
+void saving(benchmark::State& state, Saved const& what) {
   ItemHost host;
-  Value const row = host.row(state.range(0));
+  Value const value = (host.*what.make)(state.range(0));
   std::string bytes;
-  for (auto _ : state) bytes = standin::toBytes(standin::encode({row}));
+  for (auto _ : state) bytes = standin::toBytes(standin::encode({value}));
   if (bytes.empty()) state.SkipWithError("Nothing was saved.");
   perItem(state, state.range(0));
 }
-BENCHMARK(growth_save)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-void growth_load(benchmark::State& state) {
+void loading(benchmark::State& state, Saved const& what) {
   ItemHost host;
-  std::string const bytes = standin::toBytes(standin::encode({host.row(state.range(0))}));
+  std::string const bytes = standin::toBytes(standin::encode({(host.*what.make)(state.range(0))}));
   Values loaded;
   timeOnly(
       state, [] {}, [&] { loaded = standin::decode(standin::fromBytes(bytes)); },
       [&] {
-        if (loaded.size() != 1 || loaded[0].count() != static_cast<std::size_t>(state.range(0))) {
+        if (loaded.size() != 1 || !what.cameBack(loaded[0], state.range(0))) {
           state.SkipWithError("The objects did not come back.");
         }
         loaded.clear();
       });
   perItem(state, state.range(0));
 }
+
+void growth_save(benchmark::State& state) { saving(state, kRow); }
+BENCHMARK(growth_save)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void growth_load(benchmark::State& state) { loading(state, kRow); }
 BENCHMARK(growth_load)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-/// The objects of a chain refer to each other, so the saved set links them by their numbers.
-void growth_save_chain(benchmark::State& state) {
-  ItemHost host;
-  Value const chain = host.chain(state.range(0));
-  std::string bytes;
-  for (auto _ : state) bytes = standin::toBytes(standin::encode({chain}));
-  if (bytes.empty()) state.SkipWithError("Nothing was saved.");
-  perItem(state, state.range(0));
-}
+void growth_save_chain(benchmark::State& state) { saving(state, kChain); }
 BENCHMARK(growth_save_chain)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-void growth_load_chain(benchmark::State& state) {
-  ItemHost host;
-  std::string const bytes = standin::toBytes(standin::encode({host.chain(state.range(0))}));
-  Values loaded;
-  timeOnly(
-      state, [] {}, [&] { loaded = standin::decode(standin::fromBytes(bytes)); },
-      [&] {
-        if (loaded.size() != 1 || !loaded[0].get("Next").isa("GrowthLinked")) {
-          state.SkipWithError("The chain did not come back.");
-        }
-        loaded.clear();
-      });
-  perItem(state, state.range(0));
-}
+void growth_load_chain(benchmark::State& state) { loading(state, kChain); }
 BENCHMARK(growth_load_chain)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 /// Only the last object matches, so every one is tested.
