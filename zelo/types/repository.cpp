@@ -14,6 +14,7 @@ namespace {
 struct HostTypeEntry {
   ZELInterface* typeObject = nullptr;
   ZELTypeConversion* conversion = nullptr;
+  ZELDataType* data = nullptr;
 };
 
 struct Repository {
@@ -103,13 +104,14 @@ ZELTypeConversion* hostConversionOf(ZELDataTypePtr const& type) {
 HostType findHostType(ZELNameID const& name) {
   auto& hostTypes = repository().hostTypes;
   if (HostTypeEntry const* const found = hostTypes.find(name)) {
-    return {ZELInterfacePtr(found->typeObject), found->conversion};
+    return {ZELInterfacePtr(found->typeObject), found->conversion, found->data};
   }
   HostType resolved{ZELDataTypePtr(name), hostConversionOf(name)};
+  resolved.data = resolved.type.get();
   // A name that is not yet a type stays out: the table must not keep a name that nothing else does.
   ZELInterfacePtr const& object = resolved.type.getInterface();
   if (object && object == repository().types.lookup(name)) {
-    hostTypes.put(name, {object, resolved.conversion});
+    hostTypes.put(name, {object, resolved.conversion, resolved.data});
   }
   return resolved;
 }

@@ -40,6 +40,9 @@ ZELTypeConversion* hostConversionOf(ZELDataTypePtr const& type);
 struct HostType {
   ZELDataTypePtr type;
   ZELTypeConversion* conversion = nullptr;
+  /// What `type` points to, found once: each use of `type` would find it from its meta-object
+  /// again. Good for as long as `type` is held.
+  ZELDataType* data = nullptr;
 };
 
 /// The same as ZELDataTypePtr(name) and hostConversionOf(name), in that order; either may be null.

@@ -34,11 +34,11 @@ void convertOutputs(ZELMethodSignature const& signature, CallBuffer<qvArray*>& o
     return signature.getOutputType(static_cast<int>(i));
   };
   // All get their owners first, so that none is lost if the conversion of another one raises.
-  CallBuffer<ZELTypedValue> values;
+  CallBuffer<CallValue> values;
   values.reserve(outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     ZELNameID const& type = typeOf(i);
-    if (type != knownName<"any">()) values.emplace_back(outputs[i], findHostType(type).type);
+    if (type != knownName<"any">()) values.emplace_back(outputs[i], findHostType(type));
   }
   auto value = values.begin();
   for (std::size_t i = 0; i < outputs.size(); ++i) {

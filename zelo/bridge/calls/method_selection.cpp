@@ -175,16 +175,16 @@ bool MethodCallRecord::fitsArguments(ZELMethodInfo const& candidate, bool mayBeU
 
 bool MethodCallRecord::convertArgument(std::size_t index, ZELNameID const& typeName) {
   if (typeName == knownName<"any">()) return true;
-  auto [type, conversion] = findHostType(typeName);
-  // Each use of `type` would find the type from its meta-object again.
-  ZELDataType const* const resolved = type.get();
+  HostType found = findHostType(typeName);
+  ZELDataType const* const resolved = found.data;
+  ZELTypeConversion const* const conversion = found.conversion;
   if (!resolved || !conversion) return false;
 
   std::optional<ZELValue> const value = isSoleCandidate()
                                             ? conversion->convertToInternal(inputs_[index])
                                             : tryConversion(*conversion, *resolved, inputs_[index]);
   if (!value) return false;
-  converted_.emplace_back(*value, std::move(type));
+  converted_.emplace_back(*value, std::move(found));
   arguments_[index] = value->as<qvArray const*>();
 
   ZELMsgException refusal;

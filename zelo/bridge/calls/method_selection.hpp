@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include <boost/container/small_vector.hpp>
 #include <boost/core/noncopyable.hpp>
@@ -15,12 +16,37 @@
 #include <zelo/bridge/calls/method_record.hpp>
 #include <zelo/core/data_type.hpp>
 #include <zelo/core/method_info.hpp>
+#include <zelo/types/repository.hpp>
 
 namespace zelo {
 
 /// Holds what most calls need without an allocation.
 template <class T>
 using CallBuffer = boost::container::small_vector<T, 10>;
+
+/// A converted value that a call owns, with a reference to its type: user code in the method may
+/// remove the type. Unlike ZELTypedValue it keeps what the reference points to, which the type's
+/// meta-object would otherwise be asked again to release the value.
+class CallValue {
+ public:
+  CallValue(ZELValue value, HostType found)
+      : value_(value), type_(std::move(found.type)), data_(found.data) {}
+  CallValue(CallValue&& other) noexcept
+      : value_(other.value_),
+        type_(std::move(other.type_)),
+        data_(std::exchange(other.data_, nullptr)) {}
+  CallValue& operator=(CallValue&&) = delete;
+  ~CallValue() {
+    if (data_) data_->destroy(value_);
+  }
+
+  operator ZELValue() const { return value_; }
+
+ private:
+  ZELValue value_;
+  ZELDataTypePtr type_;
+  ZELDataType const* data_;
+};
 
 /// The arguments of one call, and the method that has been chosen for them.
 class MethodCallRecord : boost::noncopyable {
@@ -74,7 +100,7 @@ class MethodCallRecord : boost::noncopyable {
   bool untyped_ = true;
   /// The inputs again, with the converted values in their places; and the owners of those.
   CallBuffer<qvArray const*> arguments_;
-  CallBuffer<ZELTypedValue> converted_;
+  CallBuffer<CallValue> converted_;
 };
 
 }  // namespace zelo
