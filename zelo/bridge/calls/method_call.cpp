@@ -71,7 +71,9 @@ void callOrdinaryMethod(MethodCallRecord& call, CallRequest const& request) {
 }  // namespace
 
 bool runMethodCall(OpaqueMethodMetaData const& methods, CallRequest const& request) {
-  auto const entry = methods.entry();
+  // A function's entry is found again; a method's lasts as long as `methods`, which stays as it is.
+  std::shared_ptr<MethodEntry const> const function = methods.cls() ? nullptr : methods.entry();
+  MethodEntry const* const entry = methods.cls() ? methods.classEntry() : function.get();
   if (!entry) return false;
   ClassLock const lock(methods.cls());
   MethodCallRecord call(methods, *entry, request);

@@ -44,6 +44,9 @@ class OpaqueMethodMetaData final : public OpaqueMetaData {
   ZELPackageI* package() const;
   /// Null for a function that has left its package.
   std::shared_ptr<MethodEntry const> entry() const;
+  /// The same for a class's method without sharing it: it lasts as long as the record. Null for a
+  /// package function.
+  MethodEntry const* classEntry() const { return entry_.get(); }
 
  private:
   ZELNameID methodName_;
