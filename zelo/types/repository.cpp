@@ -9,8 +9,9 @@
 namespace zelo {
 namespace {
 
-/// What a global type's name leads to. Both stay good while neither table changes: the type list
-/// keeps the meta-object alive, and a converter's owner takes it out of the table before it goes.
+/// What a global type's name leads to. All three stay good while neither table changes: the type
+/// list keeps the meta-object alive, the meta-object its type, and a converter's owner takes it out
+/// of the table before it goes.
 struct HostTypeEntry {
   ZELInterface* typeObject = nullptr;
   ZELTypeConversion* conversion = nullptr;
