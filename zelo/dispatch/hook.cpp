@@ -1,8 +1,8 @@
 #include <zelo/bridge/class_files/search_path.hpp>
 #include <zelo/bridge/startup.hpp>
 #include <zelo/classes/class_object.hpp>
+#include <zelo/classes/class_table.hpp>
 #include <zelo/core/scope.hpp>
-#include <zelo/core/upcalls.hpp>
 #include <zelo/dispatch/hook.hpp>
 #include <zelo/dispatch/object_system.hpp>
 
@@ -61,7 +61,7 @@ void Mobject_system_impl::detachDispatcher() {
 }
 
 void Mobject_system_impl::pushClassContext(char const* className) {
-  ZELClassI const* const cls = toClassObject(findLoadedClass(className));
+  ZELClassI const* const cls = lookupClassByName(className, false);
   classContexts_.emplace_back(cls ? *cls->client() : *ZELGetPublicClient());
 }
 

@@ -3,12 +3,12 @@
 #include <utility>
 
 #include <zelo/classes/class_object.hpp>
+#include <zelo/classes/class_table.hpp>
 #include <zelo/classes/generic/dynamic_prop.hpp>
 #include <zelo/classes/meta_objects.hpp>
 #include <zelo/core/errors.hpp>
 #include <zelo/core/meta_casts.hpp>
 #include <zelo/core/plain_event_data.hpp>
-#include <zelo/core/upcalls.hpp>
 #include <zelo/objects/dynamic_properties.hpp>
 #include <zelo/objects/object.hpp>
 #include <zelo/objects/property_access.hpp>
@@ -79,7 +79,7 @@ void ZELInterfaceI::addDynamicProperty(ZELPropInfo* property) {
   if (!class_) raiseInvalidHandle();
 
   ZELInterfacePtr const metaObject =
-      createTreeNodeObject(*toClassObject(findLoadedClass(metaDynamicPropertyClassID())));
+      createTreeNodeObject(*lookupClassByName(metaDynamicPropertyClassID(), false));
   if (!dynamicProperties_) dynamicProperties_ = new DynamicPropertyTable;
   dynamicProperties_->add(name, metaObject);
   // Nothing can fail from here on, so the info is either wholly ours or still the caller's.

@@ -2,6 +2,7 @@
 #include <functional>
 #include <utility>
 
+#include <zelo/classes/class_table.hpp>
 #include <zelo/classes/generic/generic_class.hpp>
 #include <zelo/classes/generic/generic_members.hpp>
 #include <zelo/classes/generic/generic_prop.hpp>
@@ -10,7 +11,6 @@
 #include <zelo/core/package.hpp>
 #include <zelo/core/qualified_name.hpp>
 #include <zelo/core/scope.hpp>
-#include <zelo/core/upcalls.hpp>
 
 namespace zelo {
 namespace {
@@ -84,7 +84,7 @@ void ZELGenericClassI::destroyInstanceData(ZELInterface*, void* data) {
 
 bool ZELGenericClassI::ContainmentRule::admits(ZELNameID const& className) const {
   if (!restricted) return true;
-  ZELClass* const cls = findLoadedClass(className);
+  ZELClass* const cls = lookupClassByName(className, false);
   return std::ranges::any_of(allowed, [&](Entry const& entry) {
     return entry.exactClassOnly ? entry.className == className
                                 : cls && cls->isSubclass(entry.className);

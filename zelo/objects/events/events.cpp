@@ -1,10 +1,10 @@
 // How an object fires an event, and how its data becomes an object of the language.
 
 #include <zelo/classes/class_object.hpp>
+#include <zelo/classes/class_table.hpp>
 #include <zelo/core/errors.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/core/scope.hpp>
-#include <zelo/core/upcalls.hpp>
 #include <zelo/objects/event_data.hpp>
 #include <zelo/objects/events/listener.hpp>
 #include <zelo/objects/object.hpp>
@@ -61,7 +61,7 @@ qvArray* ZELEventDataI::getEventDataArray() {
   if (hostForm_) return qvCreateSharedDataCopy(hostForm_.get());
 
   ZELNameID const& className = getEventDataClassName();
-  ZELClass* const cls = findLoadedClass(className);
+  ZELClass* const cls = lookupClassByName(className, false);
   if (!cls) raise(InvalidTypeMsgException(className));
   ZELInterfacePtr const object = cls->createInstance();
   cls->addInstance(object);
