@@ -206,5 +206,29 @@ TEST(Definitions, AFailingInitialValueNamesItsProperty) {
                                          "initial value.\n")));
 }
 
+// Constructions look their classes up by name many times over; each one must see the class that
+// is defined now, not one that was found before.
+TEST(Definitions, EachConstructionFindsTheClassAsItIsNow) {
+  Host host;
+  host.writeClass("Base", "class Base < handle\nproperty b = 1");
+  host.writeClass("Pt", "class Pt < Base\nproperty y = 1");
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(host.value("Pt").get("y").scalar(), 1);
+
+  host.writeClass("Pt", "class Pt < Base\nproperty y = 2");
+  EXPECT_EQ(host.value("Pt").get("y").scalar(), 2);
+
+  host.writeClass("Base", "class Base < handle\nproperty b = 3");
+  host.clearClasses();
+  {
+    standin::Value const renewed = host.value("Pt");
+    EXPECT_EQ(renewed.get("b").scalar(), 3);
+    EXPECT_EQ(renewed.get("y").scalar(), 2);
+  }
+
+  host.clearClasses();
+  host.removeFile("Pt");
+  EXPECT_THAT([&] { host.value("Pt"); }, Raises("VELKOR:UndefinedFunction"));
+}
+
 }  // namespace
 }  // namespace scripted

@@ -1,6 +1,14 @@
 // Loading runs foreign code, which defines and clears classes and packages. So nothing that was
 // read from a table is used after a step that loads: it is read again.
+//
+// A global class is asked for by name many times over: each construction does it about ten times,
+// and each property access of an object once. So the classes found in the global table are kept
+// in a small cache by their names. Any change to that table makes the whole cache stale at once,
+// by a count of changes, and a class leaves the table before it is cleared or redefined. While
+// the count stands, the table holds each cached name, so no other name can take its place.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +29,39 @@ namespace {
 NameIDHashMap<ZELInterfacePtr>& getGlobalClassTable() {
   static auto& table = *new NameIDHashMap<ZELInterfacePtr>(101);
   return table;
+}
+
+/// Counts the changes to the global table. A cache entry is good only while it stands.
+std::uint64_t globalTableChanges = 1;
+
+void putGlobalClass(ZELNameID const& name, ZELInterfacePtr const& metaClassObject) {
+  getGlobalClassTable().put(name, metaClassObject);
+  ++globalTableChanges;
+}
+
+void eraseGlobalClass(ZELNameID const& name) {
+  getGlobalClassTable().erase(name);
+  ++globalTableChanges;
+}
+
+/// A global class that was found by its name: the meta.class object and its class.
+struct CachedClass {
+  std::uint64_t changes = 0;
+  std::int64_t name = 0;
+  ZELInterface* metaClassObject = nullptr;
+  ZELClassI* cls = nullptr;
+};
+
+CachedClass& cacheSlot(ZELNameID const& name) {
+  static std::array<CachedClass, 16> cache;
+  // Names are interned, so the address is the key; its low bits are alignment.
+  return cache[(static_cast<std::uint64_t>(name.value()) >> 5) % cache.size()];
+}
+
+CachedClass const* findCachedClass(ZELNameID const& name) {
+  CachedClass const& slot = cacheSlot(name);
+  bool const fresh = slot.changes == globalTableChanges && slot.name == name.value();
+  return fresh ? &slot : nullptr;
 }
 
 ZELInterface* lookupGlobalClass(ZELNameID const& name) {
@@ -54,6 +95,7 @@ ZELInterface* lookupPackageClass(ZELNameID const& packageName, ZELNameID const& 
 
 ZELInterface* lookupClassInterfaceByName(ZELNameID const& name, bool load) {
   if (name.isNULL()) return nullptr;
+  if (CachedClass const* const cached = findCachedClass(name)) return cached->metaClassObject;
   ZELNameID const packageName = extractPackageName(name.c_str());
   ZELInterface* const found =
       packageName.isNULL() ? lookupGlobalClass(name) : lookupPackageClass(packageName, name);
@@ -61,7 +103,15 @@ ZELInterface* lookupClassInterfaceByName(ZELNameID const& name, bool load) {
 }
 
 ZELClassI* lookupClassByName(ZELNameID const& name, bool load) {
-  return toClassObject(zeliToClass(lookupClassInterfaceByName(name, load)));
+  if (name.isNULL()) return nullptr;
+  if (CachedClass const* const cached = findCachedClass(name)) return cached->cls;
+  ZELClassI* const cls = toClassObject(zeliToClass(lookupClassInterfaceByName(name, load)));
+  // Only a class that the global table holds now, found there by a name without a package.
+  ZELInterface* const defined = cls ? getGlobalClassTable().lookup(name) : nullptr;
+  if (defined && defined == cls->metaClassObject() && extractPackageName(name.c_str()).isNULL()) {
+    cacheSlot(name) = {globalTableChanges, name.value(), defined, cls};
+  }
+  return cls;
 }
 
 ZELClass* findLoadedClass(ZELNameID const& name) { return lookupClassByName(name, false); }
@@ -90,7 +140,7 @@ void ZELClassI::leaveClassTable() {
   if (package_) {
     toPackageObject(package_)->removeClass(getName(), metaClassObject_);
   } else if (getGlobalClassTable().lookup(getName()) == metaClassObject_) {
-    getGlobalClassTable().erase(getName());
+    eraseGlobalClass(getName());
   }
 }
 
@@ -109,7 +159,7 @@ void ZELClass::addGlobalClass(ZELClassInfo* info) {
   }
   ZELInterfacePtr const metaClassObject = ZELClassI::create(owned.release(), nullptr);
   // The table comes first: adding the types of `handle` already needs that class.
-  getGlobalClassTable().put(name, metaClassObject);
+  putGlobalClass(name, metaClassObject);
   toClassObject(zeliToClass(metaClassObject))->registerAsType();
 }
 
