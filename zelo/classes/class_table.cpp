@@ -102,9 +102,11 @@ ZELInterface* lookupClassInterfaceByName(ZELNameID const& name, bool load) {
   return found || !load ? found : loadClassDefinitionFile(name.c_str());
 }
 
-ZELClassI* lookupClassByName(ZELNameID const& name, bool load) {
-  if (name.isNULL()) return nullptr;
-  if (CachedClass const* const cached = findCachedClass(name)) return cached->cls;
+ZELClassI* lookupClassByName(ZELNameID const& given, bool load) {
+  if (given.isNULL()) return nullptr;
+  if (CachedClass const* const cached = findCachedClass(given)) return cached->cls;
+  // The name may be held by a table that the loading below changes.
+  ZELNameID const name = given;
   ZELClassI* const cls = toClassObject(zeliToClass(lookupClassInterfaceByName(name, load)));
   // Only a class that the global table holds now, found there by a name without a package.
   ZELInterface* const defined = cls ? getGlobalClassTable().lookup(name) : nullptr;

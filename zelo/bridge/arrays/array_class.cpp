@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <zelo/bridge/arrays/array_class.hpp>
@@ -15,19 +16,21 @@
 namespace zelo {
 namespace {
 
-/// The null name for an id that stands for no class.
-ZELNameID classNameOfID(qvClassID classID) {
+/// The null name for an id that stands for no class. It is handed out without a copy, and stays
+/// until the next id is named: lookupClassByName copies its name before it loads anything.
+ZELNameID const& classNameOfID(qvClassID classID) {
   // An id keeps its name for the life of the process, so each is interned only once.
   static auto& names = *new std::vector<ZELNameID>;
-  if (classID <= 0 || classID == kQvOpaque) return {};
+  static ZELNameID const none;
+  if (classID <= 0 || classID == kQvOpaque) return none;
   auto const index = static_cast<std::size_t>(classID);
   if (index < names.size() && !names[index].isNULL()) return names[index];
 
   Mobject_system* const objectSystem = droGetObjectSystem();
-  ZELNameID const name = objectSystem ? objectSystem->getClassName(classID) : nullptr;
-  if (name.isNULL()) return {};
+  ZELNameID name = objectSystem ? objectSystem->getClassName(classID) : nullptr;
+  if (name.isNULL()) return none;
   if (index >= names.size()) names.resize(index + 1);
-  return names[index] = name;
+  return names[index] = std::move(name);
 }
 
 ZELClassI* commonClassOfElements(qvArray const* array) {
