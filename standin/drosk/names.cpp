@@ -57,8 +57,17 @@ int Mdispatcher::set_sfuncname_to_funcidx(char const* text) {
 
 int Mdispatcher::get_sfuncname_to_funcidx(char const* text) const {
   if (!text) return 0;
-  auto const found = state_->functionIndices.find(text);
-  return found == state_->functionIndices.end() ? 0 : found->second;
+  std::string_view const name(text);
+  auto& recent = state_->recentNames;
+  std::size_t const mark = name.empty() ? 0 : name.size() + name.front() + name.back();
+  State::RecentName& slot = recent[mark % recent.size()];
+  if (slot.funcidx != 0 && slot.text == name) return slot.funcidx;
+
+  auto const found = state_->functionIndices.find(name);
+  if (found == state_->functionIndices.end()) return 0;
+  slot.text = name;
+  slot.funcidx = found->second;
+  return found->second;
 }
 
 char const* Mdispatcher::get_hfuncname(int funcidx) const {

@@ -2,10 +2,12 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -75,6 +77,13 @@ struct Mdispatcher::State final : standin::PathOwner {
   /// By function index. A deque, since lookups call out and tuples are added meanwhile.
   std::deque<standin::FuncidxTuple> tuples;
   std::unordered_map<std::string_view, int> functionIndices;
+  /// The same few names are asked for by text again and again; the latest are kept here by a
+  /// cheap mark of their text. An index, once given, stays the name's.
+  struct RecentName {
+    std::string text;
+    int funcidx = 0;
+  };
+  std::array<RecentName, 8> recentNames;
 
   /// By binding, less one.
   std::vector<standin::Binding> bindings;
