@@ -32,12 +32,53 @@ void define(FileFunction& function, Signature const& signature, Action action) {
       nargin, nargout);
 }
 
-Call makeCall(int nlhs, int nrhs, qvArray** prhs) {
-  Call call{nlhs, {}, {}};
-  call.inputs.reserve(nrhs + 1);  // With room for a constructor's object.
-  for (int i = 0; i < nrhs; ++i) call.inputs.push_back(Value::share(prhs[i]));
-  return call;
+/// The vectors of finished calls. Each call of the language needs two, and the next one takes
+/// them again with their room. A stack, because calls nest.
+std::vector<Values>& spareVectors() {
+  static thread_local std::vector<Values> spare = [] {
+    std::vector<Values> room;
+    room.reserve(32);  // As deep as calls commonly nest; a deeper call makes its own.
+    return room;
+  }();
+  return spare;
 }
+
+Values takeVector() {
+  std::vector<Values>& spare = spareVectors();
+  if (spare.empty()) return {};
+  Values values = std::move(spare.back());
+  spare.pop_back();
+  return values;
+}
+
+/// Lets go of the values, in the order a vector's destruction would, and keeps the room.
+void giveBack(Values& values) noexcept {
+  values.clear();
+  std::vector<Values>& spare = spareVectors();
+  if (values.capacity() == 0 || spare.size() == spare.capacity()) return;
+  spare.push_back(std::move(values));
+}
+
+/// A call whose vectors come from finished calls, and go back to them when it ends.
+class RecycledCall {
+ public:
+  RecycledCall(int nlhs, int nrhs, qvArray** prhs) : call_{nlhs, takeVector(), takeVector()} {
+    call_.inputs.reserve(nrhs + 1);  // With room for a constructor's object.
+    for (int i = 0; i < nrhs; ++i) call_.inputs.push_back(Value::share(prhs[i]));
+  }
+  RecycledCall(RecycledCall const&) = delete;
+  RecycledCall& operator=(RecycledCall const&) = delete;
+  // As the members of a Call go: the outputs first.
+  ~RecycledCall() {
+    giveBack(call_.outputs);
+    giveBack(call_.inputs);
+  }
+
+  Call& operator*() noexcept { return call_; }
+
+ private:
+  Call call_;
+};
 
 void handOverOutputs(Call& call, qvArray** plhs) {
   std::size_t const count = std::min<std::size_t>(call.outputs.size(), std::max(call.nargout, 1));
@@ -83,7 +124,8 @@ void defineFunction(FileFunction& function, Signature const& signature,
       function.get_parent() ? byName : &functionBodies()[function.get_module()->get_path()];
   define(function, signature,
          [=, places = namesakes(signature)](int nlhs, qvArray** plhs, int nrhs, qvArray** prhs) {
-           Call call = makeCall(nlhs, nrhs, prhs);
+           RecycledCall recycled(nlhs, nrhs, prhs);
+           Call& call = *recycled;
            (*byFile ? *byFile : *byName)(call);
            completeOutputs(call, places);
            handOverOutputs(call, plhs);
@@ -97,7 +139,8 @@ void defineConstructor(FileFunction& function, Signature const& signature,
   define(function, signature,
          [body, superCalls = std::move(superCalls), parameters = signature.inputs](
              int nlhs, qvArray** plhs, int nrhs, qvArray** prhs) {
-           Call call = makeCall(nlhs, nrhs, prhs);
+           RecycledCall recycled(nlhs, nrhs, prhs);
+           Call& call = *recycled;
            Value object = callGateway(kConstructedObject, {});
            for (SuperCall const& superCall : superCalls) {
              object = constructSuperclass(std::move(object), superCall, {parameters, call.inputs});
@@ -111,7 +154,8 @@ void defineConstructor(FileFunction& function, Signature const& signature,
 
 Code codeOf(Body body) {
   return [body = std::move(body)](int nlhs, qvArray** plhs, int nrhs, qvArray** prhs) {
-    Call call = makeCall(nlhs, nrhs, prhs);
+    RecycledCall recycled(nlhs, nrhs, prhs);
+    Call& call = *recycled;
     body(call);
     handOverOutputs(call, plhs);
   };
