@@ -179,6 +179,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
 
   ZELNameID const& getName() const override { return client_.getClassName(); }
   char const* getUnqualifiedName() const override { return unqualifiedName_.c_str(); }
+  /// The same, as the name it is interned as.
+  ZELNameID const& unqualifiedName() const { return unqualifiedName_; }
   ZELClassInfo* getClassInfo() const override { return classInfo_.get(); }
   ZELPackage* getPackage() const override { return package_; }
 

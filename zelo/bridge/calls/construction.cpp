@@ -94,7 +94,8 @@ void releaseConstructionFor(ZELInterface* object) {
 }
 
 bool callClassConstructor(ZELClass* cls, ZELClient const* client, int nrhs, qvArray const** prhs) {
-  auto const constructors = findInstanceMethods(*toClassObject(cls), cls->getUnqualifiedName());
+  ZELClassI& classObject = *toClassObject(cls);
+  auto const constructors = findInstanceMethods(classObject, classObject.unqualifiedName());
   return !constructors ||
          runMethodCall(*constructors, {.nrhs = nrhs, .prhs = prhs, .client = client});
 }
