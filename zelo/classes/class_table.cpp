@@ -116,6 +116,10 @@ ZELClassI* lookupClassByName(ZELNameID const& given, bool load) {
   return cls;
 }
 
+std::uint64_t globalClassTableChanges() { return globalTableChanges; }
+
+bool isKnownGlobalClassName(ZELNameID const& name) { return findCachedClass(name) != nullptr; }
+
 ZELClass* findLoadedClass(ZELNameID const& name) { return lookupClassByName(name, false); }
 
 ZELClassI* findDefinedClass(ZELNameID const& name) {

@@ -3,6 +3,8 @@
 // From a name to a class. Classes outside every package are kept in one process-wide table; the
 // others are in the tables of their packages.
 
+#include <cstdint>
+
 #include <zelo/classes/class_object.hpp>
 #include <zelo/core/interface.hpp>
 #include <zelo/core/iterator.hpp>
@@ -20,6 +22,12 @@ ZELClassI* lookupClassByName(ZELNameID const& name, bool load);
 /// The class if it is defined already, else null. These two load nothing at all.
 ZELClassI* findDefinedClass(ZELNameID const& name);
 inline bool classExists(ZELNameID const& name) { return findDefinedClass(name) != nullptr; }
+
+/// A count that rises whenever a global class enters or leaves the global table.
+std::uint64_t globalClassTableChanges();
+/// Whether the last lookup of `name` found a global class and the global table has not changed
+/// since. While globalClassTableChanges() stays as it is, the table then holds the name.
+bool isKnownGlobalClassName(ZELNameID const& name);
 
 /// ZELClassI::discard of the class of that name, if there is one.
 void discardClass(ZELNameID const& name);

@@ -84,6 +84,6 @@ char const* executingFunctionPath() {
   return function && function->get_module() ? function->get_module()->get_path() : nullptr;
 }
 
-ZELNameID executingClassName() { return classNameForFilePath(executingFunctionPath()); }
+ZELNameID executingClassName() { return classNameIDForFilePath(executingFunctionPath()); }
 
 }  // namespace zelo

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -82,23 +83,48 @@ ZELString nameForPath(std::string_view text, bool* inClassFolder) {
 
 }  // namespace
 
-ZELString classNameForFilePath(char const* path, bool* inClassFolder) {
-  // Each constructor asks this of the file that runs it, so the last answer is kept.
-  struct Answer {
-    std::string path;
-    ZELString name;
-    bool inClassFolder = false;
-  };
-  static std::optional<Answer> last;
+namespace {
 
+// Each constructor asks for the class of the file that runs it, so the last answer is kept.
+struct PathAnswer {
+  std::string path;
+  ZELString name;
+  bool inClassFolder = false;
+  // The interned name, kept as a number only while the global class table holds it: from when
+  // the name was seen there, for as long as that table does not change.
+  std::int64_t heldName = 0;
+  std::uint64_t tableChanges = 0;
+};
+
+PathAnswer& answerForPath(char const* path) {
+  static std::optional<PathAnswer> last;
   std::string_view const text = orEmpty(path);
   if (!last || text != last->path) {
     bool inFolder = false;
     ZELString name = nameForPath(text, &inFolder);
-    last = Answer{std::string(text), std::move(name), inFolder};
+    last = PathAnswer{std::string(text), std::move(name), inFolder};
   }
-  if (inClassFolder) *inClassFolder = last->inClassFolder;
-  return last->name;
+  return *last;
+}
+
+}  // namespace
+
+ZELString classNameForFilePath(char const* path, bool* inClassFolder) {
+  PathAnswer const& answer = answerForPath(path);
+  if (inClassFolder) *inClassFolder = answer.inClassFolder;
+  return answer.name;
+}
+
+ZELNameID classNameIDForFilePath(char const* path) {
+  PathAnswer& answer = answerForPath(path);
+  if (answer.heldName != 0 && answer.tableChanges == globalClassTableChanges()) {
+    return ZELNameID(answer.heldName);
+  }
+  ZELNameID name = answer.name;
+  bool const held = isKnownGlobalClassName(name);
+  answer.heldName = held ? name.value() : 0;
+  answer.tableChanges = globalClassTableChanges();
+  return name;
 }
 
 Mfh_VELKOR_fn* findClassFileFunction(char const* className) {

@@ -6,6 +6,7 @@
 
 #include <zelo/classes/upcalls.hpp>
 #include <zelo/core/fwd.hpp>
+#include <zelo/core/name_id.hpp>
 #include <zelo/core/string.hpp>
 #include <zelo/host/qv.hpp>
 
@@ -16,6 +17,8 @@ namespace zelo {
 /// The class that the path of a class file or a method file implies: "geo.Circle" for both
 /// "+geo/Circle.ext" and "+geo/@Circle/area.ext". `inClassFolder` may be null.
 ZELString classNameForFilePath(char const* path, bool* inClassFolder = nullptr);
+/// The same name, interned.
+ZELNameID classNameIDForFilePath(char const* path);
 
 /// The dispatcher's function for the file that defines the class, not loaded; null if there is no
 /// such file.
