@@ -116,9 +116,14 @@ ZELClassI* lookupClassByName(ZELNameID const& given, bool load) {
   return cls;
 }
 
-std::uint64_t globalClassTableChanges() { return globalTableChanges; }
+ZELNameID KeptClassName::get() const {
+  return name_ != 0 && tableChanges_ == globalTableChanges ? ZELNameID(name_) : ZELNameID();
+}
 
-bool isKnownGlobalClassName(ZELNameID const& name) { return findCachedClass(name) != nullptr; }
+void KeptClassName::keep(ZELNameID const& name) {
+  name_ = findCachedClass(name) ? name.value() : 0;
+  tableChanges_ = globalTableChanges;
+}
 
 ZELClass* findLoadedClass(ZELNameID const& name) { return lookupClassByName(name, false); }
 

@@ -23,11 +23,21 @@ ZELClassI* lookupClassByName(ZELNameID const& name, bool load);
 ZELClassI* findDefinedClass(ZELNameID const& name);
 inline bool classExists(ZELNameID const& name) { return findDefinedClass(name) != nullptr; }
 
-/// A count that rises whenever a global class enters or leaves the global table.
-std::uint64_t globalClassTableChanges();
-/// Whether the last lookup of `name` found a global class and the global table has not changed
-/// since. While globalClassTableChanges() stays as it is, the table then holds the name.
-bool isKnownGlobalClassName(ZELNameID const& name);
+/// A global class's name kept between calls without holding it, for callers that would otherwise
+/// intern the same text each time. It is good from when the name was found in the global class
+/// table, as long as that table does not change, since the table holds the name meanwhile.
+class KeptClassName {
+ public:
+  /// The name kept, or the null name when it may have left the table.
+  ZELNameID get() const;
+  /// Keeps `name` if the last lookup of it found a global class and the table is as it was then;
+  /// else keeps nothing.
+  void keep(ZELNameID const& name);
+
+ private:
+  std::int64_t name_ = 0;
+  std::uint64_t tableChanges_ = 0;
+};
 
 /// ZELClassI::discard of the class of that name, if there is one.
 void discardClass(ZELNameID const& name);

@@ -1,4 +1,3 @@
-#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -90,10 +89,7 @@ struct PathAnswer {
   std::string path;
   ZELString name;
   bool inClassFolder = false;
-  // The interned name, kept as a number only while the global class table holds it: from when
-  // the name was seen there, for as long as that table does not change.
-  std::int64_t heldName = 0;
-  std::uint64_t tableChanges = 0;
+  KeptClassName interned;
 };
 
 PathAnswer& answerForPath(char const* path) {
@@ -102,7 +98,7 @@ PathAnswer& answerForPath(char const* path) {
   if (!last || text != last->path) {
     bool inFolder = false;
     ZELString name = nameForPath(text, &inFolder);
-    last = PathAnswer{std::string(text), std::move(name), inFolder};
+    last = PathAnswer{std::string(text), std::move(name), inFolder, {}};
   }
   return *last;
 }
@@ -117,13 +113,9 @@ ZELString classNameForFilePath(char const* path, bool* inClassFolder) {
 
 ZELNameID classNameIDForFilePath(char const* path) {
   PathAnswer& answer = answerForPath(path);
-  if (answer.heldName != 0 && answer.tableChanges == globalClassTableChanges()) {
-    return ZELNameID(answer.heldName);
-  }
+  if (ZELNameID kept = answer.interned.get(); !kept.isNULL()) return kept;
   ZELNameID name = answer.name;
-  bool const held = isKnownGlobalClassName(name);
-  answer.heldName = held ? name.value() : 0;
-  answer.tableChanges = globalClassTableChanges();
+  answer.interned.keep(name);
   return name;
 }
 

@@ -23,6 +23,21 @@ namespace {
 
 ZELNameID nameIn(qvArray const* text) { return qvArrayToStdString(text).c_str(); }
 
+/// The superclass's name that a constructor gives, interned. Each construction of a class gives
+/// the same text, so the last one is kept.
+ZELNameID superclassNameIn(qvArray const* text) {
+  static std::string lastText;
+  static KeptClassName lastName;
+  std::string given = qvArrayToStdString(text);
+  if (given == lastText) {
+    if (ZELNameID kept = lastName.get(); !kept.isNULL()) return kept;
+  }
+  ZELNameID name = given.c_str();
+  lastName.keep(name);
+  lastText = std::move(given);
+  return name;
+}
+
 qvArray* constructionResult() {
   ConstructionFrame const* const frame = ConstructionFrame::current();
   return frame ? frame->result() : nullptr;
@@ -101,7 +116,7 @@ void callSuperclassConstructor(int nlhs, qvArray** plhs, int nrhs, qvArray const
   bool const hasObject = nrhs > 0 && !qvIsChar(prhs[0]);
   int const firstArgument = hasObject ? 2 : 1;
   if (nrhs < firstArgument) qvErrMsg(kQvTooFewInputs);
-  ZELNameID const name = nameIn(prhs[firstArgument - 1]);
+  ZELNameID const name = superclassNameIn(prhs[firstArgument - 1]);
   int const count = nrhs - firstArgument;
 
   ZELClassI& superclass = requireSuperclass(name);
