@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <tests/objects/nodes.hpp>
 #include <zelo/core/exception.hpp>
 
@@ -195,6 +197,36 @@ TEST(Trees, AListNodeLetsGoOfItsFormerChild) {
   parent.release();
   EXPECT_THAT(nodes.log, ElementsAre("unheld", "last", "parent"));
   EXPECT_TRUE(former->getParent().isNULL());
+}
+
+TEST(Trees, AChildGoesWithItsLastReferenceOnlyOnceItHasLeftEveryParent) {
+  struct Case {
+    char const* className;
+    ZELConnectivity connectivity;
+  };
+  for (Case const& kind :
+       {Case{"TreeLeftList", ZELConnectivity::List}, Case{"TreeLeftTree", ZELConnectivity::Tree}}) {
+    SCOPED_TRACE(kind.className);
+    Nodes nodes(kind.className, kind.connectivity);
+    ZELInterfacePtr parent = nodes.make("parent");
+    ZELInterfacePtr const other = nodes.make("other");
+
+    // Referenced while it has a parent, then taken out: the reference alone decides.
+    ZELInterfacePtr removed = nodes.makeChild(parent, "removed");
+    ZELInterfacePtr copy = removed;
+    parent->removeChild(anybody(), removed);
+    removed.release();
+    EXPECT_THAT(nodes.log, IsEmpty());
+    copy.release();
+    EXPECT_THAT(std::exchange(nodes.log, {}), ElementsAre("removed"));
+
+    // Moved to another parent, it lives on there.
+    ZELInterfacePtr moved = nodes.makeChild(parent, "moved");
+    other->addChild(anybody(), moved);
+    moved.release();
+    EXPECT_THAT(nodes.log, IsEmpty());
+    EXPECT_EQ(nodes.nameOf(other->getFirstChild()), "moved");
+  }
 }
 
 /// A class that keeps the children of all its objects in one table.

@@ -58,6 +58,7 @@ ZELInterfaceI* ZELInterfaceIL::link(Link which) const {
 
 void ZELInterfaceIL::setParent(ZELInterface* parent) {
   parent_ = asObject(parent);
+  noteOwnParentLink(parent_ != nullptr);
   noteParentChange(*this, parent);
 }
 
@@ -106,6 +107,7 @@ ZELInterfaceI* ZELInterfaceITL::link(Link which) const {
 
 void ZELInterfaceITL::setParent(ZELInterface* parent) {
   parent_ = asObject(parent);
+  noteOwnParentLink(parent_ != nullptr);
   noteParentChange(*this, parent);
 }
 

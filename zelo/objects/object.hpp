@@ -62,15 +62,24 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
 
   // References (object.cpp)
 
-  void getRef() noexcept final { RefManager::getRef(); }
-  void releaseRef() noexcept final { RefManager::releaseRef(); }
+  void getRef() noexcept final {
+    takeRef([this] { return hasParent(); });
+  }
+  void releaseRef() noexcept final {
+    dropRef([this] { return hasParent(); });
+  }
   void getInternalRef() noexcept final { RefManager::getInternalRef(); }
   void releaseInternalRef() noexcept final { RefManager::releaseInternalRef(); }
   void intToExt() noexcept final { RefManager::intToExt(); }
   void extToInt() noexcept final { RefManager::extToInt(); }
 
   bool isAncestorExternallyReferenced() final { return findExternallyReferencedAncestor(); }
-  bool hasParent() final { return getParentRefManager() != nullptr; }
+  bool hasParent() final {
+    // A list or a tree notes each change of its own parent link (noteOwnParentLink), so that the
+    // reference counts need no virtual call; a custom connector is asked.
+    if (instanceFlags_.parentLinked) return true;
+    return connectivityKind() == ZELConnectivity::Custom && link(Link::Parent) != nullptr;
+  }
   RefManager* getParentRefManager() final {
     return connectivityKind() == ZELConnectivity::None ? nullptr : link(Link::Parent);
   }
@@ -178,6 +187,9 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
  protected:
   explicit ZELInterfaceI(ZELClass* cls, ZELConnectivity kind = ZELConnectivity::None);
 
+  /// For a list or a tree, whenever its own parent link is set: whether it now has a parent.
+  void noteOwnParentLink(bool linked) { instanceFlags_.parentLinked = linked; }
+
   bool handleFlag() const { return instanceFlags_.handleFlag; }
   void setHandleFlag(bool handle) { instanceFlags_.handleFlag = handle; }
 
@@ -206,6 +218,7 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
     bool effectiveNode : 1 = true;
     std::uint16_t connectivityKind : 4 = 0;
     bool namedAsSource : 1 = false;  ///< Some registration may have this object as its source.
+    bool parentLinked : 1 = false;   ///< A list's or a tree's own parent link is set.
   };
 
   LifeState lifeState() const { return instanceFlags_.lifeState; }

@@ -64,10 +64,10 @@ void RefManager::onDestructionStarted() noexcept {
 }
 
 void RefManager::runReleaseTest(bool guarded) noexcept {
-  bool const held = internalRefCount_ > 0 || hasParent();
-  if (held && (guarded || cycleCount_ != 0 || cycleDetectionOff_)) return;
-  Collector::instance().examine(*this, held);
+  releaseTest(guarded, [this] { return hasParent(); });
 }
+
+void RefManager::examine(bool held) noexcept { Collector::instance().examine(*this, held); }
 
 bool RefManager::isGarbage() {
   if (internalRefCount_ > 0) {

@@ -38,18 +38,10 @@ class ZELO_API RefManager {
   virtual bool isHandle() const { return true; }
 
   void getRef() noexcept {
-    pin();
-    if (guardCount_ < kMaxGuardCount &&
-        (externalRefCount_ > 1 || internalRefCount_ > 0 || hasParent())) {
-      ++guardCount_;
-    }
+    takeRef([this] { return hasParent(); });
   }
-
   void releaseRef() noexcept {
-    unpin();
-    bool const guarded = guardCount_ > 0;
-    if (guarded) --guardCount_;
-    if (externalRefCount_ == 0) runReleaseTest(guarded);
+    dropRef([this] { return hasParent(); });
   }
 
   void getInternalRef() noexcept {
@@ -95,6 +87,24 @@ class ZELO_API RefManager {
   /// To be called when the object's destruction starts.
   void onDestructionStarted() noexcept;
 
+  /// getRef() and releaseRef() with hasParent() answered by `hasParent`, for a class that can
+  /// answer it without a virtual call. It is asked at the same moments as hasParent() would be.
+  template <class HasParent>
+  void takeRef(HasParent hasParent) noexcept {
+    pin();
+    if (guardCount_ < kMaxGuardCount &&
+        (externalRefCount_ > 1 || internalRefCount_ > 0 || hasParent())) {
+      ++guardCount_;
+    }
+  }
+  template <class HasParent>
+  void dropRef(HasParent hasParent) noexcept {
+    unpin();
+    bool const guarded = guardCount_ > 0;
+    if (guarded) --guardCount_;
+    if (externalRefCount_ == 0) releaseTest(guarded, hasParent);
+  }
+
   /// An external reference whose release decides nothing, for use inside onUnreferenced().
   void pin() noexcept {
     if (condemned_) noteCondemnedRefs(+1);
@@ -113,6 +123,14 @@ class ZELO_API RefManager {
   static constexpr unsigned kMaxGuardCount = 0xFFF;
 
   void runReleaseTest(bool guarded) noexcept;
+  /// Its first step is inline, so that the release of a held object calls nothing.
+  template <class HasParent>
+  void releaseTest(bool guarded, HasParent hasParent) noexcept {
+    bool const held = internalRefCount_ > 0 || hasParent();
+    if (held && (guarded || cycleCount_ != 0 || cycleDetectionOff_)) return;
+    examine(held);
+  }
+  void examine(bool held) noexcept;
   bool isGarbage();
   bool okToDelete();
   bool areAllRefsInACycle();
@@ -134,7 +152,8 @@ class ZELO_API RefManager {
   /// While marked, the object's place in the running test; while condemned, the verdict's number.
   std::uint32_t tag_ = 0;
   /// The external references taken while something else held the object: they need no test.
-  std::uint16_t guardCount_ : 12 = 0;
+  /// A whole word of its own, so that counting needs no masks; it stops at kMaxGuardCount.
+  std::uint16_t guardCount_ = 0;
   bool cycleDetectionOff_ : 1 = false;
   bool marked_ : 1 = false;     ///< Reached by the running cycle test.
   bool visited_ : 1 = false;    ///< Found by that test to be reachable from outside.
