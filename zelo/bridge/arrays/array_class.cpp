@@ -10,27 +10,35 @@
 #include <zelo/bridge/user_errors.hpp>
 #include <zelo/classes/class_table.hpp>
 #include <zelo/core/context_guard.hpp>
-#include <zelo/core/text.hpp>
 #include <zelo/host/drosk/object_system.hpp>
 
 namespace zelo {
 namespace {
 
+/// The names of the ids that have been asked for, by id. An id keeps its name for the life of the
+/// process, so each is interned only once; the table is never destroyed.
+std::vector<ZELNameID>* namesOfIDs = nullptr;
+ZELNameID const noClassName;
+
+ZELNameID const& nameNewID(qvClassID classID) {
+  Mobject_system* const objectSystem = droGetObjectSystem();
+  ZELNameID name = objectSystem ? objectSystem->getClassName(classID) : nullptr;
+  if (name.isNULL()) return noClassName;
+  if (!namesOfIDs) namesOfIDs = new std::vector<ZELNameID>;
+  auto const index = static_cast<std::size_t>(classID);
+  if (index >= namesOfIDs->size()) namesOfIDs->resize(index + 1);
+  return (*namesOfIDs)[index] = std::move(name);
+}
+
 /// The null name for an id that stands for no class. It is handed out without a copy, and stays
 /// until the next id is named: lookupClassByName copies its name before it loads anything.
 ZELNameID const& classNameOfID(qvClassID classID) {
-  // An id keeps its name for the life of the process, so each is interned only once.
-  static auto& names = *new std::vector<ZELNameID>;
-  static ZELNameID const none;
-  if (classID <= 0 || classID == kQvOpaque) return none;
+  if (classID <= 0 || classID == kQvOpaque) return noClassName;
   auto const index = static_cast<std::size_t>(classID);
-  if (index < names.size() && !names[index].isNULL()) return names[index];
-
-  Mobject_system* const objectSystem = droGetObjectSystem();
-  ZELNameID name = objectSystem ? objectSystem->getClassName(classID) : nullptr;
-  if (name.isNULL()) return none;
-  if (index >= names.size()) names.resize(index + 1);
-  return names[index] = std::move(name);
+  if (namesOfIDs && index < namesOfIDs->size() && !(*namesOfIDs)[index].isNULL()) {
+    return (*namesOfIDs)[index];
+  }
+  return nameNewID(classID);
 }
 
 ZELClassI* commonClassOfElements(qvArray const* array) {
@@ -65,11 +73,12 @@ ZELClassI* omGetArrayClass(qvArray const* array, bool load) {
 
 bool omIsA(qvArray const* array, ZELNameID const& className) {
   if (!omIsZELO(array)) return false;
-  if (compareText(className.c_str(), kOpaqueTypeName) == 0) return true;
+  // Equal names are one interned name.
+  if (className == knownName<kOpaqueTypeName>()) return true;
   // A class that is loaded and complete runs no user code when asked, and so needs no contexts.
-  ZELClassI* const loaded = isOpaqueMetaDataArray(array)
-                                ? lookupClassByName(getOpaqueMetaDataClassName(array), false)
-                                : lookupClassByID(array->dispatcher_id, false);
+  bool const metaData = array->opaque_kind == kQvMetaDataKind;
+  ZELClassI* const loaded = metaData ? lookupClassByName(getOpaqueMetaDataClassName(array), false)
+                                     : lookupClassByID(array->dispatcher_id, false);
   if (loaded && loaded->isComplete()) return loaded->isSubclass(className);
   return unlessUserError(false, [&] {
     LanguageCallGuard const guard;
