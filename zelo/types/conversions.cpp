@@ -35,6 +35,8 @@ T saturate(Number x) {
 template <class T>
 T scalarValueAs(qvArray const* scalar) {
   if constexpr (std::floating_point<T>) {
+    // The value of a double scalar is its first element, as qvGetScalar reads it.
+    if (scalar->get_class_id() == kQvDouble) return static_cast<T>(*qvGetData<double>(scalar));
     return static_cast<T>(qvGetScalar(scalar));
   } else {
     // Of all classes only these two hold numbers that a double does not.
