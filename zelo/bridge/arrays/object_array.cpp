@@ -17,6 +17,11 @@ namespace {
 
 qvOpaqueType const* typeDescriptor = nullptr;
 
+/// omIsZELO, which as an exported function is not called inline from here.
+bool isOurs(qvArray const* array) {
+  return array->class_id == kQvOpaque && array->opaque_type == typeDescriptor;
+}
+
 ZELInterfacePtr* elementsOf(qvArray const* array) {
   return static_cast<ZELInterfacePtr*>(array->data);
 }
@@ -59,12 +64,10 @@ qvOpaqueType const* getZELOTypeDescriptor() {
 
 void setZELOTypeDescriptor(qvOpaqueType const* descriptor) { typeDescriptor = descriptor; }
 
-bool omIsZELO(qvArray const* array) {
-  return array->class_id == kQvOpaque && array->opaque_type == typeDescriptor;
-}
+bool omIsZELO(qvArray const* array) { return isOurs(array); }
 
 bool isOpaqueMetaDataArray(qvArray const* array) {
-  return array && omIsZELO(array) && array->opaque_kind == kQvMetaDataKind;
+  return array && isOurs(array) && array->opaque_kind == kQvMetaDataKind;
 }
 
 qvArray* omCreateZELOOpaqueMatrix(std::size_t m, std::size_t n) {
@@ -102,8 +105,7 @@ void omSetArrayElement(qvArray* array, std::size_t index, ZELInterfacePtr object
 }
 
 std::span<ZELInterfacePtr> objectElements(qvArray const* array) {
-  if (!array || !omIsZELO(array) || array->opaque_kind == kQvMetaDataKind || !array->data)
-    return {};
+  if (!array || !isOurs(array) || array->opaque_kind == kQvMetaDataKind || !array->data) return {};
   return {elementsOf(array), qvGetNumberOfElements(array)};
 }
 
