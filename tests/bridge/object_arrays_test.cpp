@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 
 #include <tests/bridge/fixture.hpp>
 #include <zelo/bridge/hooks.hpp>
@@ -244,6 +245,46 @@ TEST_F(ObjectArrays, AnArrayWithoutAnIdHasTheClassOfAllItsElements) {
   EXPECT_EQ(table().getClassID(pair(one.make(), {}).array()), kQvOpaque);
   EXPECT_EQ(Value::adopt(omCreateZELOOpaqueMatrix(0, 0)).className(), "opaque");
   EXPECT_TRUE(table().isA(pair({}, {}).array(), "ZELO"));
+}
+
+TEST_F(ObjectArrays, AnArrayIsOfTheClassThatItsIdNamesNow) {
+  NativeClass base("OaIsBase");
+  NativeClass other("OaIsOther");
+  auto sub = std::make_unique<NativeClass>("OaIsSub");
+  sub->superclass("OaIsBase");
+  Value const empty = Value::adopt(omCreateZELOEmpty("OaIsSub"));
+  {
+    Value const object = arrayOf(sub->make());
+    Value const deleted = arrayOf(sub->make());
+    host.call("delete", deleted);
+    Value const number = 1.0;
+    Value const metaData = classArray("OaIsSub");
+    Value const ofBase = arrayOf(base.make());
+
+    struct Case {
+      Value const* array;
+      char const* className;
+      bool isA;
+    };
+    for (Case const& check : {Case{&object, "OaIsSub", true}, Case{&object, "OaIsBase", true},
+                              Case{&object, "handle", true}, Case{&object, "OaIsOther", false},
+                              Case{&object, "ZELO", true}, Case{&object, "zelo", false},
+                              Case{&deleted, "OaIsBase", true}, Case{&ofBase, "OaIsSub", false},
+                              Case{&empty, "OaIsBase", true}, Case{&metaData, "OaIsBase", true},
+                              Case{&metaData, "ZELO", true}, Case{&number, "ZELO", false}}) {
+      EXPECT_EQ(table().isA(check.array->array(), check.className), check.isA)
+          << check.array->className() << " is a " << check.className;
+    }
+  }
+
+  // Cleared and defined again below another class, the class of an array's id is the new one.
+  sub.reset();
+  EXPECT_FALSE(table().isA(empty.array(), "OaIsBase"));
+  NativeClass again("OaIsSub");
+  again.superclass("OaIsOther");
+  EXPECT_TRUE(table().isA(empty.array(), "OaIsOther"));
+  EXPECT_FALSE(table().isA(empty.array(), "OaIsBase"));
+  EXPECT_TRUE(table().isA(arrayOf(again.make()).array(), "OaIsSub"));
 }
 
 TEST_F(ObjectArrays, GrowingConstructsOnceAndCopiesThat) {

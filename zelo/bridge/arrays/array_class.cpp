@@ -20,7 +20,8 @@ namespace {
 std::vector<ZELNameID>* namesOfIDs = nullptr;
 ZELNameID const noClassName;
 
-ZELNameID const& nameNewID(qvClassID classID) {
+// Out of line, so that finding a known id's name needs no stack frame.
+[[gnu::noinline]] ZELNameID const& nameNewID(qvClassID classID) {
   Mobject_system* const objectSystem = droGetObjectSystem();
   ZELNameID name = objectSystem ? objectSystem->getClassName(classID) : nullptr;
   if (name.isNULL()) return noClassName;
@@ -58,6 +59,15 @@ MemberTables const* membersOfObjects(qvArray const* array) {
   return cls ? &cls->memberTables() : nullptr;
 }
 
+/// omIsA for a class that may have to be loaded or finalised first, which may run user code.
+[[gnu::noinline]] bool isALoadingItsClass(qvArray const* array, ZELNameID const& className) {
+  return unlessUserError(false, [&] {
+    LanguageCallGuard const guard;
+    ZELClassI* const cls = omGetArrayClass(array, true);
+    return cls && cls->isSubclass(className);
+  });
+}
+
 }  // namespace
 
 ZELClassI* lookupClassByID(qvClassID classID, bool load) {
@@ -80,11 +90,7 @@ bool omIsA(qvArray const* array, ZELNameID const& className) {
   ZELClassI* const loaded = metaData ? lookupClassByName(getOpaqueMetaDataClassName(array), false)
                                      : lookupClassByID(array->dispatcher_id, false);
   if (loaded && loaded->isComplete()) return loaded->isSubclass(className);
-  return unlessUserError(false, [&] {
-    LanguageCallGuard const guard;
-    ZELClassI* const cls = omGetArrayClass(array, true);
-    return cls && cls->isSubclass(className);
-  });
+  return isALoadingItsClass(array, className);
 }
 
 char const* omGetArrayClassName(qvArray const* array) {
