@@ -64,6 +64,20 @@ std::optional<ZELMsgException> findShapeError(qvArray const* value, int required
   }
 }
 
+// These two are out of line, so that a value that fits needs no frame for their errors.
+
+/// Whether `value` has the `required` dimensionality. If not, `refusal` says why.
+[[gnu::noinline]] bool hasShape(qvArray const* value, int required, ZELMsgException& refusal) {
+  auto const error = findShapeError(value, required);
+  if (error) refusal = *error;
+  return !error;
+}
+
+[[gnu::noinline]] bool refuseClass(ZELNameID const& typeName, ZELMsgException& refusal) {
+  refusal = RequireClassMsgException(typeName);
+  return false;
+}
+
 }  // namespace
 
 bool ZELArrayDataType::isEqual(ZELValue a, ZELValue b) const {
@@ -135,16 +149,8 @@ bool TypedAndDimensionedArrayType::holdsElementClass(qvArray const* array) const
 
 bool TypedAndDimensionedArrayType::isValueValid(ZELValue value, ZELMsgException& refusal) const {
   auto const* const array = value.as<qvArray const*>();
-  if (isDimensionFixed()) {
-    if (auto const error = findShapeError(array, getRequiredDimensionality())) {
-      refusal = *error;
-      return false;
-    }
-  }
-  if (array && !holdsElementClass(array)) {
-    refusal = RequireClassMsgException(qualifiedName_);
-    return false;
-  }
+  if (isDimensionFixed() && !hasShape(array, getRequiredDimensionality(), refusal)) return false;
+  if (array && !holdsElementClass(array)) return refuseClass(qualifiedName_, refusal);
   return true;
 }
 
