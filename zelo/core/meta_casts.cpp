@@ -6,12 +6,11 @@ namespace zelo {
 namespace {
 
 // An object with one data word answers with it whatever class is named, so the class is tested
-// here. The casts run while the meta-classes are still being made, and must not finalise them.
+// first (metaEntityOf). The casts run while the meta-classes are still being made, and must not
+// finalise them.
 template <class Entity>
 Entity* entityOf(ZELInterface const* metaObject, ZELNameID const& metaClass) {
-  ZELClass const* const cls = metaObject ? metaObject->getClass() : nullptr;
-  if (!cls || (cls->getName() != metaClass && !isKnownSubclass(*cls, metaClass))) return nullptr;
-  return static_cast<Entity*>(metaObject->getInstanceData(metaClass));
+  return static_cast<Entity*>(metaEntityOf(metaObject, metaClass));
 }
 
 }  // namespace

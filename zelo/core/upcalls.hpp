@@ -17,6 +17,12 @@ ZELClass* findLoadedClass(ZELNameID const& name);
 /// ZELClass::isSubclass by what is known so far: it does not finalise the class.
 bool isKnownSubclass(ZELClass const& cls, ZELNameID const& ancestor) noexcept;
 
+// Defined in zelo/objects.
+
+/// The native data that `metaObject` keeps for `metaClass`, if the object's class is that class or
+/// one known to derive from it; else null, as for null and for a destroyed object.
+void* metaEntityOf(ZELInterface const* metaObject, ZELNameID const& metaClass);
+
 // The steps of start-up, in their order.
 
 VelkorInterfaceData* createInterfaceData();  // Defined in zelo/bridge.
