@@ -266,6 +266,16 @@ TEST_F(NestedObjects, ChangeTheirKindInTheCopyAlone) {
   EXPECT_THAT(kindsIn(internal), ElementsAre(External, External));
 }
 
+TEST_F(NestedObjects, OneThatIsTheWholeValueChangesItsKindToo) {
+  using enum ZELReferenceType;
+  Value const whole = Value::adopt(omCreateZELOScalar(a_));
+  Value const internal = Value::adopt(zeloConvertArrayToInternal(whole.array()));
+  EXPECT_EQ(zeliGetArrayElement(whole.array(), 0).getReferenceType(), External);
+  EXPECT_EQ(zeliGetArrayElement(internal.array(), 0).getReferenceType(), Internal);
+  zeloConvertArrayToExternalInPlace(internal.array());
+  EXPECT_EQ(zeliGetArrayElement(internal.array(), 0).getReferenceType(), External);
+}
+
 TEST(HostHandles, AreConvertedByTheHostsHooks) {
   zeloSetIsHandleFcn([](qvArray const* array) { return array->get_class_id() == kQvInt8; });
   zeloSetExtIntConvFcns([](qvArray* array) { --*qvGetData<std::int8_t>(array); },
@@ -281,6 +291,14 @@ TEST(HostHandles, AreConvertedByTheHostsHooks) {
   EXPECT_EQ(copy.cells()[0].scalar(), 1);
   zeloConvertArrayToExternalInPlace(copy.array());
   EXPECT_EQ(copy.cells()[0].scalar(), 0);
+
+  // Also one that is the whole value, and no other array.
+  Value const bare = zeros({1, 1}, kQvInt8);
+  Value const bareCopy = Value::adopt(zeloConvertArrayToInternal(bare.array()));
+  EXPECT_EQ(bare.scalar(), 0);
+  EXPECT_EQ(bareCopy.scalar(), 1);
+  zeloConvertArrayToExternalInPlace(bareCopy.array());
+  EXPECT_EQ(bareCopy.scalar(), 0);
 }
 
 class Pools : public testing::Test {

@@ -27,8 +27,16 @@ void convertLeaf(NestedArrayWalker& walker, qvArray const* leaf, ZELReferenceTyp
   }
 }
 
+/// Whether `array` is a leaf that no conversion touches: most property values are such, and are
+/// then passed over without a walk.
+bool isPlainLeaf(qvArray const* array) {
+  return !isContainer(array) && !omIsZELO(array) && array->get_class_id() != kQvFunctionHandle &&
+         !callIsHandleFcn(array);
+}
+
 /// `array` follows the root if unsharing replaces it, also when an error ends the walk.
 void convert(qvArray*& array, ZELReferenceType kind) {
+  if (array && isPlainLeaf(array)) return;
   NestedArrayWalker walker(array);
   ScopeExit const follow([&] { array = walker.root(); });
   while (qvArray const* const leaf = walker.next()) convertLeaf(walker, leaf, kind);
