@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include <zelo/bridge/arrays/metadata.hpp>
 #include <zelo/bridge/class_files/class_files.hpp>
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/host_guards.hpp>
@@ -25,10 +26,15 @@ Mfh_opaque* Mobject_system_impl::findCachedStaticFunction(int funcidx) {
   Mfh_opaque* handle = staticModule_->find(funcidx);
   if (!handle || !omIsZELO(handle->getHeldArray())) return handle;
 
-  // The test may reload the class, which deletes the handle and the array that it holds.
-  QvArrayHolder const subject = QvArrayHolder::sharedCopyOf(handle->getHeldArray());
-  bool const changed = handle->isConstructor() ? hasClassChanged(subject.get())
-                                               : hasMethodClassChanged(subject.get());
+  // The test may reload the class, which deletes the handle and the array that it holds. A
+  // constructor's test needs only the class's name, which is cheaper to keep than the array.
+  bool changed = false;
+  if (handle->isConstructor()) {
+    changed = hasClassChanged(ZELNameID(getOpaqueMetaDataClassName(handle->getHeldArray())));
+  } else {
+    QvArrayHolder const subject = QvArrayHolder::sharedCopyOf(handle->getHeldArray());
+    changed = hasMethodClassChanged(subject.get());
+  }
   handle = staticModule_->find(funcidx);
   if (!handle) return nullptr;
   if (changed) handle->deactivate();

@@ -179,6 +179,8 @@ bool hasClassChanged(qvArray const* classArray) {
   return hasChanged(ZELNameID(getOpaqueMetaDataClassName(classArray)));
 }
 
+bool hasClassChanged(ZELNameID const& className) { return hasChanged(className); }
+
 bool hasMethodClassChanged(qvArray const* method) {
   return !getOpaqueMetaDataMemberName(method).isNULL() && omGetArrayClass(method, false) &&
          hasClassChanged(method);

@@ -36,6 +36,8 @@ std::string getClassDefinitionFilePath(qvArray const* classArray);
 /// class is gone. For a method, false if its class was not loaded to begin with.
 bool hasClassChanged(qvArray const* classArray);
 bool hasMethodClassChanged(qvArray const* method);
+/// The same for the class of that name.
+bool hasClassChanged(ZELNameID const& className);
 
 /// A new array with the meta.class object of the class, loaded and finalised; 0-by-0 for none.
 qvArray* metaClassFromName(char const* className);
