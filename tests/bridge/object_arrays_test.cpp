@@ -33,6 +33,22 @@ TEST_F(Properties, AHandleIsReadAndWrittenUntilItIsDeleted) {
               Raises("VELKOR:class:InvalidHandle", "Invalid or deleted object."));
 }
 
+TEST_F(Properties, EachNameIsLookedUpAsItIsGiven) {
+  host.writeClass("PaTurns",
+                  "class PaTurns < handle\nproperty a = 1\nproperty ab = 2\nproperty b = 3");
+  Value const object = host.value("PaTurns");
+  Value const other = host.value("PaTurns");
+  struct Read {
+    Value const& object;
+    char const* name;
+    double value;
+  } const reads[] = {{object, "a", 1}, {object, "ab", 2}, {object, "ab", 2}, {other, "a", 1},
+                     {object, "b", 3}, {other, "b", 3},   {object, "a", 1}};
+  for (Read const& read : reads) EXPECT_EQ(read.object.get(read.name).scalar(), read.value);
+  EXPECT_THAT([&] { object.get("abc"); }, Raises("VELKOR:class:InvalidProperty"));
+  EXPECT_EQ(object.get("a").scalar(), 1);
+}
+
 TEST_F(Properties, AnElementThatIsNotThereIsAnInvalidHandle) {
   NativeClass cls("PaMissing");
   cls.property("a");

@@ -20,7 +20,30 @@ void MemberTables::fill(ZELClassI& cls) {
   checkDuplicateMemberNames();
 }
 
+namespace {
+
+/// A comparison without a length first: names are short, and this is asked at every `object.name`.
+bool isSameText(std::string const& kept, char const* text) {
+  char const* left = kept.c_str();
+  while (*left != '\0' && *left == *text) ++left, ++text;
+  return *left == *text;
+}
+
+}  // namespace
+
+ZELNameID MemberTables::queryMemberName(char const* text) const {
+  if (!lastMemberName_.isNULL() && isSameText(lastMemberText_, text)) return lastMemberName_;
+  ZELNameID name = ZELDictionary::queryNameID(text);
+  if (!name.isNULL() && memberNameTable_.find(name)) {
+    lastMemberText_ = text;
+    lastMemberName_ = name;
+  }
+  return name;
+}
+
 void MemberTables::clear() {
+  lastMemberName_ = {};
+  lastMemberText_.clear();
   propertyTable_.clear();
   memberNameTable_.clear();
   methodTable_.clear();

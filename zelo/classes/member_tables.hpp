@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <zelo/classes/member.hpp>
@@ -49,6 +50,10 @@ class MemberTables {
   MemberNameRecord const* findMemberName(ZELNameID const& name) const {
     return memberNameTable_.find(name);
   }
+  /// The name that `text` is, or the null name if the dictionary has none. A host asks for the
+  /// same member again and again, so the last text that named a member here is kept with its name
+  /// until the tables are cleared.
+  ZELNameID queryMemberName(char const* text) const;
   MethodTable const& methodTable() const { return methodTable_; }
   SortedPropertyNames const& sortedPropertyNames() const { return sortedPropertyNames_; }
 
@@ -91,6 +96,8 @@ class MemberTables {
   NameIDHashMap<EnumMember> enumerationTable_{51};
   SortedPropertyNames sortedPropertyNames_;
   std::vector<PropertyMember> objectHoldingProperties_;
+  mutable std::string lastMemberText_;
+  mutable ZELNameID lastMemberName_;
   bool abstractByMembers_ = false;
   bool hasPublicSubsref_ = false;
   bool hasPublicSubsasgn_ = false;

@@ -197,7 +197,7 @@ qvArray* lookupPropertyMetaData(qvArray const* array, char const* name) {
   if (isScalar && !object) return nullptr;
 
   MemberTables const& members = cls->memberTables();
-  ZELNameID const id = ZELDictionary::queryNameID(name);
+  ZELNameID const id = members.queryMemberName(name);
   if (MemberNameRecord const* const record = members.findMemberName(id)) {
     if (record->methodsOnly) return nullptr;
     if (qvArray* const known = lookupKnownName(*cls, *record, id)) return known;
