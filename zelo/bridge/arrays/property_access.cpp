@@ -111,20 +111,34 @@ qvArray* read(PropertySite const& site, ZELNameID const& name, ZELClient const* 
   return toHostArray(type, PropertyLoan(object, site.property.object).value()).release();
 }
 
+/// A value converted for a write, which its type releases when the write is done. The type is
+/// resolved once, where a ZELTypedValue would resolve it at each use.
+struct ConvertedValue {
+  ZELDataType const& type;
+  ZELValue value;
+
+  ConvertedValue(ZELDataType const& type, ZELValue value) : type(type), value(value) {}
+  ConvertedValue(ConvertedValue const&) = delete;
+  ConvertedValue& operator=(ConvertedValue const&) = delete;
+  ~ConvertedValue() { type.destroy(value); }
+};
+
 void write(PropertySite const& site, ZELNameID const& name, qvArray const* value,
            ZELClient const* client) {
   if (!site.isGranted(client, CheckSuperclassSetAccess())) {
     raiseSetProhibited(name.c_str(), site.ownerName());
   }
   ZELDataTypePtr const type = site.info().getDataType();
-  ZELTypedValue const converted(requireHostConversion(type).convertToInternal(value), type);
+  ZELTypeConversion const& conversion = requireHostConversion(type);
+  ZELDataType const& resolved = *type;
+  ConvertedValue const converted{resolved, conversion.convertToInternal(value)};
   ZELMsgException refusal;
-  if (!type->isValueValid(converted, refusal)) raise(refusal);
+  if (!resolved.isValueValid(converted.value, refusal)) raise(refusal);
 
   if (site.info().isStatic()) {
-    site.info().setValue(nullptr, converted);
+    site.info().setValue(nullptr, converted.value);
   } else {
-    site.requireObject().setPropertyValueUnchecked(site.property.object, converted);
+    site.requireObject().setPropertyValueUnchecked(site.property.object, converted.value);
   }
 }
 
