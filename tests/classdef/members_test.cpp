@@ -8,12 +8,14 @@
 
 #include <standin/embedding/host.hpp>
 #include <tests/support/raises.hpp>
+#include <zelo/bridge/hooks.hpp>
 #include <zelo/classes/generic/generic_members.hpp>
 #include <zelo/core/class.hpp>
 #include <zelo/core/class_info.hpp>
 #include <zelo/core/data_type.hpp>
 #include <zelo/core/meta_casts.hpp>
 #include <zelo/core/object_array.hpp>
+#include <zelo/core/scope.hpp>
 
 namespace zelo::test {
 namespace {
@@ -174,6 +176,31 @@ TEST_F(Properties, ADefaultIsSharedCheckedAndTriedAgainAfterAFailure) {
   });
   EXPECT_EQ(host.call("Owner").get("T"), host.call("Owner").get("T"));
   EXPECT_EQ(evaluations, 1);
+}
+
+// A default that holds one of the host's handles runs the host's code when an object takes its
+// copy, and an error of that is the default's, however the other defaults are stored.
+TEST_F(Properties, ADefaultThatTheHostConvertsIsStoredAsAnInitialValue) {
+  static bool refuse = false;
+  refuse = false;
+  zeloSetIsHandleFcn([](qvArray const* value) { return value->get_class_id() == kQvUint16; });
+  zeloSetExtIntConvFcns([](qvArray*) {},
+                        [](qvArray*) {
+                          if (refuse) raiseError("host:refused", "Refused.");
+                        });
+  ScopeExit const unhook([] {
+    zeloSetIsHandleFcn(nullptr);
+    zeloSetExtIntConvFcns(nullptr, nullptr);
+  });
+  host.writeClass("HostHeld",
+                  "class HostHeld < handle\n property Plain = 1\n property Held = uint16(3)");
+  Value const first = host.call("HostHeld");
+  EXPECT_EQ(first.get("Plain").scalar(), 1);
+  EXPECT_EQ(first.get("Held").scalar(), 3);
+
+  refuse = true;
+  EXPECT_THAT([&] { host.call("HostHeld"); },
+              Raises("VELKOR:class:IllegalInitialValue", HasSubstr("Refused.")));
 }
 
 TEST_F(Properties, AConstantThatReadsItselfIsRefused) {

@@ -27,16 +27,10 @@ void convertLeaf(NestedArrayWalker& walker, qvArray const* leaf, ZELReferenceTyp
   }
 }
 
-/// Whether `array` is a leaf that no conversion touches: most property values are such, and are
-/// then passed over without a walk.
-bool isPlainLeaf(qvArray const* array) {
-  return !isContainer(array) && !omIsZELO(array) && array->get_class_id() != kQvFunctionHandle &&
-         !callIsHandleFcn(array);
-}
-
-/// `array` follows the root if unsharing replaces it, also when an error ends the walk.
+/// `array` follows the root if unsharing replaces it, also when an error ends the walk. Most
+/// property values are plain, and are passed over without a walk.
 void convert(qvArray*& array, ZELReferenceType kind) {
-  if (array && isPlainLeaf(array)) return;
+  if (zeloIsPlainArray(array)) return;
   NestedArrayWalker walker(array);
   ScopeExit const follow([&] { array = walker.root(); });
   while (qvArray const* const leaf = walker.next()) convertLeaf(walker, leaf, kind);
@@ -49,6 +43,11 @@ qvArray* converted(qvArray* copy, ZELReferenceType kind) {
 }
 
 }  // namespace
+
+bool zeloIsPlainArray(qvArray const* array) {
+  return array && !isContainer(array) && !omIsZELO(array) &&
+         array->get_class_id() != kQvFunctionHandle && !callIsHandleFcn(array);
+}
 
 qvArray* zeloConvertArrayToExternal(qvArray const* array) {
   return converted(qvCreateSharedDataCopy(array), ZELReferenceType::External);

@@ -14,6 +14,10 @@ ZELO_API qvArray* zeloConvertArrayToExternal(qvArray const* array);
 /// A persistent copy for an object to store, which the caller owns.
 ZELO_API qvArray* zeloConvertArrayToInternal(qvArray const* array);
 
+/// Whether a change of kind leaves `array` as it is, so that its copies run no code: it is no cell
+/// or struct and holds no object, no function handle and none of the host's handles.
+bool zeloIsPlainArray(qvArray const* array);
+
 /// These convert `array` itself, whose header must have no other holder.
 ZELO_API void zeloConvertArrayToExternalInPlace(qvArray* array);
 ZELO_API void zeloConvertArrayToInternalInPlace(qvArray* array);

@@ -6,6 +6,7 @@
 #include <zelo/core/class.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/objects/object.hpp>
+#include <zelo/types/reference_kinds.hpp>
 #include <zelo/types/repository.hpp>
 
 namespace zelo {
@@ -94,6 +95,18 @@ void MPropInfo::computeDefault() {
                    [this](ZELValue value) { setFactoryDefault(value); });
   }
   defaultComputed_ = true;
+}
+
+bool MPropInfo::storesDefaultWithoutCode() const {
+  if (!defaultComputed_) return false;
+  if (ZELGenericPropI::storesDefaultWithoutCode()) return true;
+  PropertyType const& type = *propertyType();
+  if (isDependent() || isStatic() || !type.isCurrent() || !type.heldType()->isVELKORArrayType()) {
+    return false;
+  }
+  // The base's getter only reads, but is not const.
+  ZELValue const value = const_cast<MPropInfo*>(this)->ZELGenericPropI::getFactoryDefault();
+  return zeloIsPlainArray(value.as<qvArray const*>());
 }
 
 Mfh_VELKOR_fn* MPropInfo::computeClosure(std::vector<int>& ids, std::vector<char const*>* names) {

@@ -25,9 +25,8 @@ class MPropInfo final : public ZELGenericPropI {
 
   /// Evaluates the expression on first use, and again after a failure.
   ZELValue getFactoryDefault() override;
-  bool storesDefaultWithoutCode() const override {
-    return defaultComputed_ && ZELGenericPropI::storesDefaultWithoutCode();
-  }
+  /// Also when the default is an array that is copied without code of its type's or the host's.
+  bool storesDefaultWithoutCode() const override;
 
   bool isListenerGetAllowed() const override;
   bool isListenerSetAllowed() const override;
