@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/bridge/calls/construction.hpp>
@@ -24,17 +25,21 @@ namespace {
 ZELNameID nameIn(qvArray const* text) { return qvArrayToStdString(text).c_str(); }
 
 /// The superclass's name that a constructor gives, interned. Each construction of a class gives
-/// the same text, so the last one is kept.
+/// the same text, so the last one is kept, as the characters of the array: the same characters
+/// make the same text, which needs no making then.
 ZELNameID superclassNameIn(qvArray const* text) {
-  static std::string lastText;
+  static std::u16string lastCharacters;
   static KeptClassName lastName;
-  std::string given = qvArrayToStdString(text);
-  if (given == lastText) {
+  bool const isText = text && qvIsChar(text) && !qvIsEmpty(text);
+  std::u16string_view const characters =
+      isText ? std::u16string_view(qvGetData<qvChar>(text), text->element_count)
+             : std::u16string_view();
+  if (isText && characters == lastCharacters) {
     if (ZELNameID kept = lastName.get(); !kept.isNULL()) return kept;
   }
-  ZELNameID name = given.c_str();
+  ZELNameID name = nameIn(text);
   lastName.keep(name);
-  lastText = std::move(given);
+  lastCharacters = characters;
   return name;
 }
 
