@@ -29,7 +29,9 @@ struct PropertySite {
   }
 
   bool isGranted(ZELClient const* client, CheckSuperclassAccess check) const {
-    return isPropertyAccessGranted(client, property.definingClass, cls, info(), check);
+    // Most properties are public: that answer needs no call.
+    return check.accessOf(info()) == MemberAccess::Public ||
+           isPropertyAccessGranted(client, property.definingClass, cls, info(), check);
   }
 
   ZELInterfaceI& requireObject() const {
@@ -40,7 +42,9 @@ struct PropertySite {
 
 /// The class of `client`, if objects of `cls` are also its own.
 ZELClassI* relatedClientClass(ZELClassI& cls, ZELClient const* client) {
-  Ancestor const* const ancestor = client ? cls.ancestry().find(client->getClassName()) : nullptr;
+  // Code outside every class, the host's own, has no name to look for.
+  if (!client || client->getClassName().isNULL()) return nullptr;
+  Ancestor const* const ancestor = cls.ancestry().find(client->getClassName());
   return ancestor ? ancestor->cls : nullptr;
 }
 
