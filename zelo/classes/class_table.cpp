@@ -116,6 +116,8 @@ ZELClassI* lookupClassByName(ZELNameID const& given, bool load) {
   return cls;
 }
 
+std::uint64_t globalClassTableChanges() { return globalTableChanges; }
+
 ZELNameID KeptClassName::get() const {
   return name_ != 0 && tableChanges_ == globalTableChanges ? ZELNameID(name_) : ZELNameID();
 }

@@ -9,14 +9,8 @@
 namespace zelo {
 namespace {
 
-/// What a global type's name leads to. All three stay good while neither table changes: the type
-/// list keeps the meta-object alive, the meta-object its type, and a converter's owner takes it out
-/// of the table before it goes.
-struct HostTypeEntry {
-  ZELInterface* typeObject = nullptr;
-  ZELTypeConversion* conversion = nullptr;
-  ZELDataType* data = nullptr;
-};
+/// Counts the changes of either table; see typeRepositoryChanges.
+std::uint64_t repositoryChanges = 1;
 
 struct Repository {
   /// The parent of the meta.type objects of the global types, which keeps them alive.
@@ -26,13 +20,16 @@ struct Repository {
   }
 
   /// Each change of either table forgets what was found in them.
-  void changed() { hostTypes.clear(); }
+  void changed() {
+    hostTypes.clear();
+    ++repositoryChanges;
+  }
 
   ZELInterfacePtr list;
   NameIDHashMap<ZELInterface*> types{51};
   NamePairHashMap<ZELTypeConversion*> conversions{5003};
   /// The registered global types that findHostType was asked for, by name.
-  NameIDHashMap<HostTypeEntry> hostTypes{51};
+  NameIDHashMap<KnownHostType> hostTypes{51};
 };
 
 Repository& repository() {
@@ -93,7 +90,7 @@ void ZELTypeRepository::removeConversion(ZELNameID const& representation, ZELNam
 }
 
 ZELTypeConversion* hostConversionOf(ZELNameID const& type) {
-  HostTypeEntry const* const found = repository().hostTypes.find(type);
+  KnownHostType const* const found = repository().hostTypes.find(type);
   if (found) return found->conversion;
   return ZELTypeRepository::getConversion(knownName<"any">(), type);
 }
@@ -104,9 +101,7 @@ ZELTypeConversion* hostConversionOf(ZELDataTypePtr const& type) {
 
 HostType findHostType(ZELNameID const& name) {
   auto& hostTypes = repository().hostTypes;
-  if (HostTypeEntry const* const found = hostTypes.find(name)) {
-    return {ZELInterfacePtr(found->typeObject), found->conversion, found->data};
-  }
+  if (KnownHostType const* const found = hostTypes.find(name)) return found->take();
   HostType resolved{ZELDataTypePtr(name), hostConversionOf(name)};
   resolved.data = resolved.type.get();
   // A name that is not yet a type stays out: the table must not keep a name that nothing else does.
@@ -116,6 +111,12 @@ HostType findHostType(ZELNameID const& name) {
   }
   return resolved;
 }
+
+KnownHostType const* rememberedHostType(ZELNameID const& name) {
+  return repository().hostTypes.find(name);
+}
+
+std::uint64_t typeRepositoryChanges() { return repositoryChanges; }
 
 ZELDataTypePtr::ZELDataTypePtr(ZELNameID const& name)
     : ZELDataTypePtr(ZELTypeRepository::getType(name)) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <zelo/core/iterator.hpp>
 #include <zelo/core/type_capabilities.hpp>
 
@@ -48,5 +50,24 @@ struct HostType {
 /// The same as ZELDataTypePtr(name) and hostConversionOf(name), in that order; either may be null.
 /// Calls repeat often, so a global type's answer is kept until the repository changes.
 HostType findHostType(ZELNameID const& name);
+
+/// What findHostType keeps of a global type's name, as bare pointers. All three stay good while
+/// typeRepositoryChanges() stands: the type list keeps the meta-object alive, the meta-object its
+/// type, and a converter's owner takes it out of the table before it goes.
+struct KnownHostType {
+  ZELInterface* typeObject = nullptr;
+  ZELTypeConversion* conversion = nullptr;
+  ZELDataType* data = nullptr;
+
+  /// The answer of findHostType, with its own reference to the type.
+  HostType take() const { return {ZELInterfacePtr(typeObject), conversion, data}; }
+};
+
+/// What findHostType keeps of `name`, or null. Only looks; finds nothing that it was not asked for.
+KnownHostType const* rememberedHostType(ZELNameID const& name);
+
+/// Moves with each change of the types or of the converters, when all that findHostType keeps is
+/// forgotten. Reading it needs no context.
+std::uint64_t typeRepositoryChanges();
 
 }  // namespace zelo

@@ -28,29 +28,43 @@ void callConstructorMethod(MethodCallRecord& call, OpaqueMethodMetaData const& m
 }
 
 /// Turns the values that a native method has returned into the host's arrays. One that has no such
-/// form becomes null.
-void convertOutputs(ZELMethodSignature const& signature, CallBuffer<qvArray*>& outputs) {
+/// form becomes null. The types are as `resolved` keeps them, if given.
+void convertOutputs(ZELMethodSignature const& signature, CallBuffer<qvArray*>& outputs,
+                    ResolvedCall const* resolved) {
   auto const typeOf = [&](std::size_t i) -> ZELNameID const& {
     return signature.getOutputType(static_cast<int>(i));
+  };
+  auto const kept = [&](std::size_t i) { return resolved ? resolved->output(i) : nullptr; };
+  auto const isAny = [&](std::size_t i) {
+    KeptType const* const type = kept(i);
+    return type ? type->isAny() : typeOf(i) == knownName<"any">();
+  };
+  // A conversion may run user code, which may change the repository: each is asked anew.
+  auto const known = [&](std::size_t i) {
+    KeptType const* const type = kept(i);
+    return type ? type->known() : nullptr;
   };
   // All get their owners first, so that none is lost if the conversion of another one raises.
   CallBuffer<CallValue> values;
   values.reserve(outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    ZELNameID const& type = typeOf(i);
-    if (type != knownName<"any">()) values.emplace_back(outputs[i], findHostType(type));
+    if (isAny(i)) continue;
+    KnownHostType const* const type = known(i);
+    values.emplace_back(outputs[i], type ? type->take() : findHostType(typeOf(i)));
   }
   auto value = values.begin();
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    ZELNameID const& type = typeOf(i);
-    if (type == knownName<"any">()) continue;
-    ZELTypeConversion const* const conversion = hostConversionOf(type);
+    if (isAny(i)) continue;
+    KnownHostType const* const type = known(i);
+    ZELTypeConversion const* const conversion =
+        type ? type->conversion : hostConversionOf(typeOf(i));
     outputs[i] = conversion ? conversion->convertToExternal(*value).as<qvArray*>() : nullptr;
     ++value;
   }
 }
 
-void callOrdinaryMethod(MethodCallRecord& call, CallRequest const& request) {
+void callOrdinaryMethod(MethodCallRecord& call, CallRequest const& request,
+                        ResolvedCall const* resolved) {
   // A method may give one output that was not asked for.
   int const room = std::max(request.nlhs, 1);
   CallBuffer<qvArray*> outputs(static_cast<std::size_t>(room));
@@ -58,7 +72,7 @@ void callOrdinaryMethod(MethodCallRecord& call, CallRequest const& request) {
   call.method().invoke(call.client(), &count, outputs.data(), call.nargin(), call.arguments());
   outputs.resize(static_cast<std::size_t>(std::clamp(count, 0, room)));
 
-  if (!call.isUntyped()) convertOutputs(*call.method().getMethodSignature(), outputs);
+  if (!call.isUntyped()) convertOutputs(*call.method().getMethodSignature(), outputs, resolved);
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (!request.plhs) {
       qvDestroyArray(outputs[i]);
@@ -68,23 +82,45 @@ void callOrdinaryMethod(MethodCallRecord& call, CallRequest const& request) {
   }
 }
 
+/// The method runs as its own class: a function one level further down, native code right here.
+class OwnerContext {
+ public:
+  explicit OwnerContext(MethodCallRecord const& call)
+      : context_(call.definingClass() ? call.definingClass()->client() : ZELGetPublicClient(),
+                 call.isUntyped() ? 1 : 0) {}
+
+ private:
+  ZELClientContext const context_;
+};
+
+/// The call as `resolved` has kept it from an earlier one; `entry` is its entry, held meanwhile.
+bool runResolvedCall(ResolvedCall const& resolved, MethodEntry const& entry,
+                     ZELNameID const& className, ZELNameID const& methodName,
+                     CallRequest const& request) {
+  ResolvedCall::Use const use(resolved);
+  ClassLock const lock(&resolved.cls(), resolved.isFromFile());
+  MethodCallRecord call(CallTarget(resolved.cls(), className, methodName), entry, request);
+  if (!call.selectKept(resolved)) return false;
+  OwnerContext const context(call);
+  callOrdinaryMethod(call, request, &resolved);
+  return true;
+}
+
 }  // namespace
 
-bool runMethodCall(OpaqueMethodMetaData const& methods, CallRequest const& request) {
+bool runMethodCall(OpaqueMethodMetaData const& methods, CallRequest const& request, bool keep) {
   // A function's entry is found again; a method's lasts as long as `methods`, which stays as it is.
   std::shared_ptr<MethodEntry const> const function = methods.cls() ? nullptr : methods.entry();
   MethodEntry const* const entry = methods.cls() ? methods.classEntry() : function.get();
   if (!entry) return false;
   ClassLock const lock(methods.cls());
-  MethodCallRecord call(methods, *entry, request);
+  MethodCallRecord call(CallTarget(methods), *entry, request);
   if (!call.select()) return false;
+  if (keep) ResolvedCall::keep(methods, request, call);
 
-  // The method runs as its own class: a function one level further down, native code right here.
-  ZELClassI const* const owner = call.definingClass();
-  ZELClientContext const context(owner ? owner->client() : ZELGetPublicClient(),
-                                 call.isUntyped() ? 1 : 0);
+  OwnerContext const context(call);
   methods.isConstructor() ? callConstructorMethod(call, methods)
-                          : callOrdinaryMethod(call, request);
+                          : callOrdinaryMethod(call, request, nullptr);
   return true;
 }
 
@@ -108,8 +144,15 @@ bool invokeOpaqueMethod(qvArray const* method, bool isStatic, qvArray const* obj
 bool callMethodByName(ZELNameID const& className, ZELNameID const& methodName,
                       ZELClient const* client, int nlhs, qvArray** plhs, int nrhs,
                       qvArray const* const* prhs, bool isStatic, bool checkSealed) {
+  CallRequest const request{nullptr, nlhs, plhs, nrhs, prhs, client, checkSealed};
+  if (ResolvedCall const* const resolved =
+          isStatic ? nullptr : ResolvedCall::find(className, methodName, request)) {
+    if (auto const entry = resolved->entry()) {
+      return runResolvedCall(*resolved, *entry, className, methodName, request);
+    }
+  }
   auto const methods = findMethods(className, methodName, isStatic);
-  return methods && runMethodCall(*methods, {nullptr, nlhs, plhs, nrhs, prhs, client, checkSealed});
+  return methods && runMethodCall(*methods, request, !isStatic);
 }
 
 bool omCallMethod(ZELNameID const& className, ZELNameID const& methodName, ZELClient const* client,

@@ -108,7 +108,9 @@ std::shared_ptr<MethodEntry const> OpaqueMethodMetaData::entry() const {
   return owner->functionTable().share(methodName_);
 }
 
-ClassLock::ClassLock(ZELClassI* cls) : cls_(isMDefinedClass(cls) ? cls : nullptr) {
+ClassLock::ClassLock(ZELClassI* cls) : ClassLock(cls, isMDefinedClass(cls)) {}
+
+ClassLock::ClassLock(ZELClassI* cls, bool isFromFile) : cls_(isFromFile ? cls : nullptr) {
   if (!cls_) return;
   metaObject_ = cls_->metaClassObject();
   omLockClass(cls_);

@@ -76,14 +76,41 @@ struct CallRequest {
   bool checkSealed = false;
 };
 
+/// What a call chooses among, as the choice needs to know it. It refers to what it is made from.
+struct CallTarget {
+  explicit CallTarget(OpaqueMethodMetaData const& methods)
+      : className(methods.getClassName()),
+        methodName(methods.getMemberName()),
+        cls(methods.cls()),
+        isStatic(methods.isStatic()),
+        record(&methods) {}
+  /// An instance method of a global class, which is called `className`.
+  CallTarget(ZELClassI& cls, ZELNameID const& className, ZELNameID const& methodName)
+      : className(className), methodName(methodName), cls(&cls) {}
+
+  bool isPackageFunction() const { return cls == nullptr; }
+  /// Null for a global class.
+  ZELPackageI* package() const { return record ? record->package() : nullptr; }
+
+  ZELNameID const& className;
+  ZELNameID const& methodName;
+  ZELClassI* cls;  ///< Null for a package function.
+  bool isStatic = false;
+  OpaqueMethodMetaData const* record = nullptr;
+};
+
 /// Chooses one of the methods and runs it; false if none takes the arguments. `methods` must not be
-/// stale, and must not change meanwhile.
-bool runMethodCall(OpaqueMethodMetaData const& methods, CallRequest const& request);
+/// stale, and must not change meanwhile. With `keep`, the choice is kept for the next call of that
+/// name and shape where it can be (see ResolvedCall).
+bool runMethodCall(OpaqueMethodMetaData const& methods, CallRequest const& request,
+                   bool keep = false);
 
 /// Keeps a class from a file from being cleared for a scope. Accepts null.
 class ClassLock : boost::noncopyable {
  public:
   explicit ClassLock(ZELClassI* cls);
+  /// The same where the caller knows whether the class comes from a file.
+  ClassLock(ZELClassI* cls, bool isFromFile);
   ~ClassLock();
 
  private:

@@ -41,9 +41,9 @@ std::optional<ZELValue> tryConversion(ZELTypeConversion const& conversion, ZELDa
 
 }  // namespace
 
-MethodCallRecord::MethodCallRecord(OpaqueMethodMetaData const& methods, MethodEntry const& entry,
+MethodCallRecord::MethodCallRecord(CallTarget const& target, MethodEntry const& entry,
                                    CallRequest const& request)
-    : methods_(methods), entry_(entry), request_(request), client_(request.client) {
+    : target_(target), entry_(entry), request_(request), client_(request.client) {
   if (request.nrhs < 0) qvErrMsg(kQvTooFewInputs);
   if (request.object) inputs_.push_back(request.object);
   inputs_.insert(inputs_.end(), request.prhs, request.prhs + request.nrhs);
@@ -53,7 +53,7 @@ MethodCallRecord::MethodCallRecord(OpaqueMethodMetaData const& methods, MethodEn
 
 bool MethodCallRecord::select() {
   if (!selectMethod()) return false;
-  if (!methods_.isPackageFunction()) {
+  if (!target_.isPackageFunction()) {
     checkStaticMethod(*method_, true);
     if (request_.checkSealed) checkSealedMethod();
   }
@@ -66,18 +66,19 @@ bool MethodCallRecord::selectMethod() {
   if (entry_.allFromDefinitionFiles()) {
     MethodMember const* const method = entry_.allPublic() ? entry_.publicMethod() : nullptr;
     if (!method) return selectAccessibleMethod();
+    member_ = method;
     method_ = method->info;
     definingClass_ = method->definingClass;
     return method->isAlive();
   }
-  if (ZELMethodSelector const* const selector = findSelector(methods_.package())) {
+  if (ZELMethodSelector const* const selector = findSelector(target_.package())) {
     return selectWith(*selector);
   }
-  return methods_.isPackageFunction() ? selectFromMethodList() : selectAccessibleMethod();
+  return target_.isPackageFunction() ? selectFromMethodList() : selectAccessibleMethod();
 }
 
 bool MethodCallRecord::selectAccessibleMethod() {
-  if (methods_.isPackageFunction()) return false;
+  if (target_.isPackageFunction()) return false;
   bool declaresProtected = false;
   if (!entry_.allPublic() && selectOwnPrivateMethod(declaresProtected)) return true;
 
@@ -87,7 +88,7 @@ bool MethodCallRecord::selectAccessibleMethod() {
     // A class may call a protected method that it declares, also where a subclass overrides it.
     if (!declaresProtected &&
         !doesClientHaveAccess(client_, owner, candidate.info->getMemberAccess())) {
-      if (isSoleCandidate()) raise(MethodAccessMsgException(methods_.getMemberName(), owner));
+      if (isSoleCandidate()) raise(MethodAccessMsgException(target_.methodName, owner));
       continue;
     }
     if (checkStaticMethod(*candidate.info, isSoleCandidate()) && take(candidate, entry_)) {
@@ -99,9 +100,9 @@ bool MethodCallRecord::selectAccessibleMethod() {
 
 /// A private method of the caller's own class comes before whatever a subclass has of that name.
 bool MethodCallRecord::selectOwnPrivateMethod(bool& declaresProtected) {
-  Ancestor const* const caller = methods_.cls()->ancestry().find(client_->getClassName());
+  Ancestor const* const caller = target_.cls->ancestry().find(client_->getClassName());
   if (!caller) return false;
-  auto const own = caller->cls->memberTables().methodTable().share(methods_.getMemberName());
+  auto const own = caller->cls->memberTables().methodTable().share(target_.methodName);
   if (!own) return false;
 
   for (MethodMember const& candidate : own->privateAccessMethods()) {
@@ -127,13 +128,14 @@ bool MethodCallRecord::selectWith(ZELMethodSelector const& selector) {
   ZELMethodListI const& candidates = entry_.privateAccessMethods();
   if (candidates.empty()) return false;
   ZELMethodInfo const* const choice = selector.selectMethod(
-      candidates.getMethods(), request_.nlhs, nargin(), inputs_.data(), methods_.isStatic());
+      candidates.getMethods(), request_.nlhs, nargin(), inputs_.data(), target_.isStatic);
   return std::any_of(candidates.begin(), candidates.end(), [&](MethodMember const& candidate) {
     return candidate.info == choice && take(candidate, entry_);
   });
 }
 
 bool MethodCallRecord::take(MethodMember const& candidate, MethodEntry const& entry) {
+  member_ = &candidate;
   method_ = candidate.info;
   definingClass_ = candidate.definingClass;
   converted_.clear();
@@ -141,9 +143,9 @@ bool MethodCallRecord::take(MethodMember const& candidate, MethodEntry const& en
 }
 
 bool MethodCallRecord::checkStaticMethod(ZELMethodInfo const& candidate, bool isSole) const {
-  if (!methods_.isStatic() || candidate.isStatic()) return true;
+  if (!target_.isStatic || candidate.isStatic()) return true;
   if (!isSole) return false;
-  raise(InvalidStaticMethodMsgException(methods_.getMemberName(), methods_.getClassName()));
+  raise(InvalidStaticMethodMsgException(target_.methodName, target_.className));
 }
 
 bool MethodCallRecord::fitsCounts(ZELMethodSignature const& signature, bool isSole) const {
@@ -156,7 +158,7 @@ bool MethodCallRecord::fitsCounts(ZELMethodSignature const& signature, bool isSo
 
 bool MethodCallRecord::fitsArguments(ZELMethodInfo const& candidate, bool mayBeUntyped) {
   ZELMethodSignature const& signature = *candidate.getMethodSignature();
-  bool const isFunction = methods_.isPackageFunction();
+  bool const isFunction = target_.isPackageFunction();
   // Asking the method what it is takes longer than many a native method runs.
   untyped_ =
       mayBeUntyped && (isFunction ? isMPackageFunctionInfo(&candidate) : isMMethodInfo(&candidate));
@@ -164,18 +166,37 @@ bool MethodCallRecord::fitsArguments(ZELMethodInfo const& candidate, bool mayBeU
 
   if (!fitsCounts(signature, false)) return false;
   if (!signature.isVarargin() && nargin() < signature.getMinNumInputs()) return false;
+  return convertArguments(signature, nullptr);
+}
+
+bool MethodCallRecord::selectKept(ResolvedCall const& resolved) {
+  member_ = &resolved.method();
+  method_ = member_->info;
+  definingClass_ = member_->definingClass;
+  untyped_ = resolved.isUntyped();
+  if (!untyped_ && !convertArguments(*method_->getMethodSignature(), &resolved)) return false;
+  if (request_.checkSealed) checkSealedMethod();
+  return true;
+}
+
+bool MethodCallRecord::convertArguments(ZELMethodSignature const& signature,
+                                        ResolvedCall const* resolved) {
   // The owners must never move: a copy of one would release its value a second time.
   converted_.reserve(inputs_.size());
   arguments_ = inputs_;
   for (std::size_t i = 0; i < inputs_.size(); ++i) {
-    if (!convertArgument(i, signature.getInputType(static_cast<int>(i)))) return false;
+    KeptType const* const kept = resolved ? &resolved->input(i) : nullptr;
+    auto const typeName = [&]() -> ZELNameID const& {
+      return signature.getInputType(static_cast<int>(i));
+    };
+    if (kept ? kept->isAny() : typeName() == knownName<"any">()) continue;
+    KnownHostType const* const known = kept ? kept->known() : nullptr;
+    if (!convertArgument(i, known ? known->take() : findHostType(typeName()))) return false;
   }
   return true;
 }
 
-bool MethodCallRecord::convertArgument(std::size_t index, ZELNameID const& typeName) {
-  if (typeName == knownName<"any">()) return true;
-  HostType found = findHostType(typeName);
+bool MethodCallRecord::convertArgument(std::size_t index, HostType found) {
   ZELDataType const* const resolved = found.data;
   ZELTypeConversion const* const conversion = found.conversion;
   if (!resolved || !conversion) return false;
@@ -197,7 +218,7 @@ bool MethodCallRecord::convertArgument(std::size_t index, ZELNameID const& typeN
 void MethodCallRecord::checkSealedMethod() const {
   auto const isMixed = [](qvArray const* input) { return input && qvIsHeterogeneousArray(input); };
   if (std::none_of(inputs_.begin(), inputs_.end(), isMixed)) return;
-  if (!methods_.cls()->isSubclass(knownName<"HeterogeneousHandle">())) return;
+  if (!target_.cls->isSubclass(knownName<"HeterogeneousHandle">())) return;
   if (method_->isSealed() || isMarked<InheritedMethodInfo>(method_) || isDeleteMethod(method_))
     return;
 
@@ -206,7 +227,7 @@ void MethodCallRecord::checkSealedMethod() const {
         isMixed(input) ? lookupClassByName(qvGetClassName(input), false) : nullptr;
     if (cls && cls->isSubclass(definingClass_->getName())) {
       raiseMessageError("VELKOR:class:UnsealedMethod", Message::ERR_ZELO_HETARRAY_UNSEALED,
-                        methods_.getMemberName(), cls->getName());
+                        target_.methodName, cls->getName());
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <boost/core/noncopyable.hpp>
 
 #include <zelo/bridge/calls/method_record.hpp>
+#include <zelo/bridge/calls/resolved_call.hpp>
 #include <zelo/core/data_type.hpp>
 #include <zelo/core/method_info.hpp>
 #include <zelo/types/repository.hpp>
@@ -51,15 +52,19 @@ class CallValue {
 /// The arguments of one call, and the method that has been chosen for them.
 class MethodCallRecord : boost::noncopyable {
  public:
-  /// All three must outlive the record.
-  MethodCallRecord(OpaqueMethodMetaData const& methods, MethodEntry const& entry,
-                   CallRequest const& request);
+  /// All three, and what `target` refers to, must outlive the record.
+  MethodCallRecord(CallTarget const& target, MethodEntry const& entry, CallRequest const& request);
 
   /// False if no candidate fits. Raises VELKOR:class:MethodRestricted,
   /// VELKOR:class:InvalidStaticMethod and VELKOR:class:UnsealedMethod.
   bool select();
+  /// Takes the choice that `resolved` has kept for this call, and goes through the steps that
+  /// select goes through for it: the conversion of the inputs and the test of a heterogeneous
+  /// array. False if an input no longer converts.
+  bool selectKept(ResolvedCall const& resolved);
 
   /// After select: what was chosen, and for whom.
+  MethodMember const& member() const { return *member_; }
   ZELMethodInfo& method() const { return *method_; }
   ZELClassI* definingClass() const { return definingClass_; }
   ZELClient const* client() const { return client_; }
@@ -86,15 +91,18 @@ class MethodCallRecord : boost::noncopyable {
   bool fitsCounts(ZELMethodSignature const& signature, bool isSole) const;
   /// `mayBeUntyped` is false where the candidate's entry met no definition from a file.
   bool fitsArguments(ZELMethodInfo const& candidate, bool mayBeUntyped);
-  bool convertArgument(std::size_t index, ZELNameID const& typeName);
+  /// Each input to its type, in order; the types as `resolved` keeps them, if given.
+  bool convertArguments(ZELMethodSignature const& signature, ResolvedCall const* resolved);
+  bool convertArgument(std::size_t index, HostType found);
   void checkSealedMethod() const;
 
-  OpaqueMethodMetaData const& methods_;
+  CallTarget const target_;
   MethodEntry const& entry_;
   CallRequest const& request_;
   ZELClient const* client_;
   CallBuffer<qvArray const*> inputs_;
 
+  MethodMember const* member_ = nullptr;
   ZELMethodInfo* method_ = nullptr;
   ZELClassI* definingClass_ = nullptr;
   bool untyped_ = true;

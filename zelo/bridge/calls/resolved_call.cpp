@@ -1,0 +1,105 @@
+#include <algorithm>
+
+#include <zelo/bridge/calls/method_selection.hpp>
+#include <zelo/bridge/calls/resolved_call.hpp>
+#include <zelo/bridge/upcalls.hpp>
+#include <zelo/classes/class_table.hpp>
+#include <zelo/core/builtin_infos.hpp>
+
+namespace zelo {
+namespace {
+
+/// Whether the choice among the methods of `entry` can have depended on nothing but the name and
+/// the counts: a sole public instance method.
+bool isSoleInstanceMethod(MethodEntry const& entry, MethodMember const& member) {
+  return entry.privateAccessCount() == 1 && entry.allPublic() && member.isAlive() &&
+         !member.info->isStatic() && member.info->getMemberAccess() == MemberAccess::Public;
+}
+
+}  // namespace
+
+KeptType::KeptType(ZELNameID const& name)
+    : changes_(typeRepositoryChanges()), any_(name == knownName<"any">()) {
+  if (KnownHostType const* const known = any_ ? nullptr : rememberedHostType(name)) known_ = *known;
+}
+
+ResolvedCall::Shape::Shape(ZELMethodSignature const& signature)
+    : inputs(signature.getNumInputs()),
+      minInputs(signature.getMinNumInputs()),
+      outputs(signature.getNumOutputs()),
+      varargin(signature.isVarargin()),
+      varargout(signature.isVarargout()) {}
+
+ResolvedCall& ResolvedCall::slotFor(ZELNameID const& className, ZELNameID const& methodName) {
+  constexpr std::size_t kSlots = 16;
+  static ResolvedCall* const slots = new ResolvedCall[kSlots];
+  // Names are interned, so their addresses are their keys; the low bits are alignment.
+  auto const key = static_cast<std::uint64_t>(className.value() ^ (methodName.value() >> 4));
+  return slots[(key >> 5) % kSlots];
+}
+
+bool ResolvedCall::isTrue() const {
+  if (classTableChanges_ != globalClassTableChanges() ||
+      cls_->memberTableGeneration() != generation_) {
+    return false;
+  }
+  // The method's info may change these at any time; the full road asks them at each call.
+  ZELMethodInfo const& info = *method_->info;
+  if (!method_->isAlive() || info.isStatic() || info.getMemberAccess() != MemberAccess::Public) {
+    return false;
+  }
+  ZELMethodSignature const* const signature = info.getMethodSignature();
+  return signature == signature_ && Shape(*signature) == shape_;
+}
+
+ResolvedCall const* ResolvedCall::find(ZELNameID const& className, ZELNameID const& methodName,
+                                       CallRequest const& request) {
+  ResolvedCall const& slot = slotFor(className, methodName);
+  bool const matches = slot.method_ && slot.className_ == className.value() &&
+                       slot.methodName_ == methodName.value() && slot.nlhs_ == request.nlhs &&
+                       slot.nrhs_ == request.nrhs;
+  return matches && slot.isTrue() ? &slot : nullptr;
+}
+
+void ResolvedCall::keep(OpaqueMethodMetaData const& methods, CallRequest const& request,
+                        MethodCallRecord const& call) {
+  ZELClassI* const cls = methods.cls();
+  MethodEntry const* const entry = methods.classEntry();
+  auto const room = static_cast<std::size_t>(std::max(request.nlhs, 1));
+  // The conversions of the inputs may have run user code: what is kept must be true now.
+  if (methods.isStale()) return;
+  // Only an instance method of a global class that needs no more finalisation, called by name.
+  if (!cls || methods.isStatic() || methods.isConstructor() || cls->getPackage() ||
+      !cls->isComplete() || request.object || !entry ||
+      !isSoleInstanceMethod(*entry, call.member()) ||
+      static_cast<std::size_t>(request.nrhs) > kMaxInputs || room > kMaxOutputs) {
+    return;
+  }
+  if (findDefinedClass(methods.getClassName()) != cls) return;
+  ResolvedCall& slot = slotFor(methods.getClassName(), methods.getMemberName());
+  if (slot.uses_ > 0) return;
+
+  ZELMethodSignature const& signature = *call.method().getMethodSignature();
+  slot.className_ = methods.getClassName().value();
+  slot.methodName_ = methods.getMemberName().value();
+  slot.nlhs_ = request.nlhs;
+  slot.nrhs_ = request.nrhs;
+  slot.classTableChanges_ = globalClassTableChanges();
+  slot.generation_ = cls->memberTableGeneration();
+  slot.signature_ = &signature;
+  slot.shape_ = Shape(signature);
+  slot.cls_ = cls;
+  slot.entry_ = methods.entry();
+  slot.method_ = &call.member();
+  slot.isFromFile_ = isMDefinedClass(cls);
+  slot.untyped_ = call.isUntyped();
+  slot.outputCount_ = slot.untyped_ ? 0 : room;
+  for (std::size_t i = 0; !slot.untyped_ && i < static_cast<std::size_t>(request.nrhs); ++i) {
+    slot.inputs_[i] = KeptType(signature.getInputType(static_cast<int>(i)));
+  }
+  for (std::size_t i = 0; i < slot.outputCount_; ++i) {
+    slot.outputs_[i] = KeptType(signature.getOutputType(static_cast<int>(i)));
+  }
+}
+
+}  // namespace zelo

@@ -1,0 +1,137 @@
+// A call of a method by name that was resolved before, kept so that the next call of the same shape
+// need not find the class, the method and the types again.
+//
+// In general the choice depends on the caller and on the arguments. Where the class is global, the
+// name has a sole candidate that is public, and the call is of an instance method, it depends only
+// on the class's name, the method's name, the numbers of inputs and outputs, and on tables that
+// count their changes:
+//   - the global class table: while its count stands, the class is there under its name, and so
+//     neither discarded, nor defined anew, nor freed (a class leaves its table first);
+//   - the class's member tables: while their generation stands, the entry and its members are the
+//     ones that were found, in their places;
+//   - the type repository: while its count stands, the types and converters that findHostType keeps
+//     are the ones that it would find.
+// The few answers of the method that the choice reads and that its info may change at any time
+// (whether it is alive, static or public, and its signature's counts) are asked again at each
+// call. Anything else takes the full road. Only a call for which the full road chose is kept, so
+// every error that the choice raises still comes from there, and a call that is kept converts its
+// inputs and tests a heterogeneous array just as that road does.
+//
+// What is kept holds nothing alive: bare pointers, and a weak one to the entry. Each call holds the
+// entry for its duration, as the full road does, so that a method that clears its own class still
+// has its info.
+
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <boost/core/noncopyable.hpp>
+
+#include <zelo/bridge/calls/method_record.hpp>
+#include <zelo/types/repository.hpp>
+
+namespace zelo {
+
+class MethodCallRecord;
+
+/// One input or output type of the kept method.
+class KeptType {
+ public:
+  KeptType() = default;
+  /// As the repository resolves `name` now.
+  explicit KeptType(ZELNameID const& name);
+
+  bool isAny() const { return any_; }
+  /// What findHostType(name) answers, while the repository has not changed since; else null, and
+  /// the type is to be found by its name.
+  KnownHostType const* known() const {
+    return known_.typeObject && changes_ == typeRepositoryChanges() ? &known_ : nullptr;
+  }
+
+ private:
+  KnownHostType known_;
+  std::uint64_t changes_ = 0;
+  bool any_ = false;
+};
+
+class ResolvedCall : boost::noncopyable {
+ public:
+  /// The kept resolution of a call of this instance method with these counts, if it is still true;
+  /// else null. The caller holds the entry for the call, and uses the resolution within it.
+  static ResolvedCall const* find(ZELNameID const& className, ZELNameID const& methodName,
+                                  CallRequest const& request);
+  /// Keeps the choice that `call` has made for `methods`, where nothing but the counted tables
+  /// decided it.
+  static void keep(OpaqueMethodMetaData const& methods, CallRequest const& request,
+                   MethodCallRecord const& call);
+
+  /// Null if the entry has gone, which a resolution that is still true rules out.
+  std::shared_ptr<MethodEntry const> entry() const { return entry_.lock(); }
+  ZELClassI& cls() const { return *cls_; }
+  bool isFromFile() const { return isFromFile_; }
+  MethodMember const& method() const { return *method_; }
+  bool isUntyped() const { return untyped_; }
+
+  /// The input types of a typed method, one per input of the call.
+  KeptType const& input(std::size_t index) const { return inputs_[index]; }
+  /// The output types of a typed method, as many as the call has room for; else null.
+  KeptType const* output(std::size_t index) const {
+    return index < outputCount_ ? &outputs_[index] : nullptr;
+  }
+
+  /// Keeps a resolution in place while a call uses it.
+  class Use : boost::noncopyable {
+   public:
+    explicit Use(ResolvedCall const& resolved) : resolved_(resolved) { ++resolved_.uses_; }
+    ~Use() { --resolved_.uses_; }
+
+   private:
+    ResolvedCall const& resolved_;
+  };
+
+ private:
+  static constexpr std::size_t kMaxInputs = 8;
+  static constexpr std::size_t kMaxOutputs = 4;
+
+  /// What the choice reads of a signature.
+  struct Shape {
+    Shape() = default;
+    explicit Shape(ZELMethodSignature const& signature);
+    bool operator==(Shape const&) const = default;
+
+    int inputs = 0, minInputs = 0, outputs = 0;
+    bool varargin = false, varargout = false;
+  };
+
+  ResolvedCall() = default;
+  static ResolvedCall& slotFor(ZELNameID const& className, ZELNameID const& methodName);
+  bool isTrue() const;
+
+  // The call.
+  std::int64_t className_ = 0;
+  std::int64_t methodName_ = 0;
+  int nlhs_ = 0;
+  int nrhs_ = 0;
+
+  // What it depends on.
+  std::uint64_t classTableChanges_ = 0;
+  std::uint32_t generation_ = 0;
+  ZELMethodSignature const* signature_ = nullptr;
+  Shape shape_;
+
+  // The choice.
+  ZELClassI* cls_ = nullptr;
+  std::weak_ptr<MethodEntry const> entry_;
+  MethodMember const* method_ = nullptr;
+  bool isFromFile_ = false;
+  bool untyped_ = true;
+  KeptType inputs_[kMaxInputs];
+  std::size_t outputCount_ = 0;
+  KeptType outputs_[kMaxOutputs];
+
+  mutable int uses_ = 0;
+};
+
+}  // namespace zelo
