@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 
 #include <standin/qv/control.hpp>
@@ -9,6 +10,7 @@
 #include <zelo/core/event_data.hpp>
 #include <zelo/core/scope.hpp>
 #include <zelo/host/drosk.hpp>
+#include <zelo/types/repository.hpp>
 
 namespace zelo::test {
 namespace {
@@ -119,6 +121,91 @@ TEST_F(Methods, ATypeThatIsRemovedAndDefinedAgainConvertsAsTheNewOne) {
         callByName("MeTaker", "take", {object, object});
       },
       Raises("VELKOR:class:RequireClass", "Parameter must be 'MeGiven scalar'."));
+}
+
+TEST_F(Methods, ACallThatWasResolvedBeforeSeesEachChangeBetweenTwoCalls) {
+  struct Texts final : ZELMethodImpl {
+    void invoke(ZELClient const*, int*, qvArray** plhs, int, qvArray const**) override {
+      plhs[0] = qvCreateString("text");
+    }
+  };
+  struct Refusing final : ZELTypeConversion {
+    ZELValue convertToExternal(ZELValue value) const override { return value; }
+    ZELValue convertToInternal(ZELValue) const override {
+      qvErrMsgIdAndTxt("MeKept:refused", "Refused.");
+    }
+  };
+  struct Scene {
+    std::unique_ptr<NativeClass> cls;
+    ZELGenericMethod* method = nullptr;
+    Value object;
+    /// The host holds the method as well, and so its entry after the class's tables let go of it.
+    Value held;
+    ZELTypeConversion* doubles = ZELTypeRepository::getConversion("any", "double scalar");
+    Refusing refusing;
+
+    void define(char const* text) {
+      cls = std::make_unique<NativeClass>("MeKept");
+      cls->method("ask", {"MeKept", "double scalar"}, {"any"}, answer(text),
+                  [this](ZELGenericMethod& info) { method = &info; });
+      object = arrayOf(cls->make());
+    }
+    ~Scene() { ZELTypeRepository::addConversion("any", "double scalar", doubles); }
+  };
+  struct Case {
+    char const* change;
+    std::function<void(Scene&)> make;
+    Value argument;
+    char const* answer;  ///< Null for none.
+    char const* error = nullptr;
+  };
+  Case const cases[] = {
+      {"the class is defined anew",
+       [](Scene& scene) {
+         scene.object = {};
+         scene.cls.reset();
+         scene.define("new");
+       },
+       1, "new"},
+      {"the class gains a method of the name",
+       [](Scene& scene) {
+         ZELMethodSignature* const signature = ZELMethodSignature::createMethodSignature();
+         signature->addInput("MeKept");
+         signature->addInput("string");
+         signature->addOutput("any");
+         scene.cls->cls().addMethod(
+             ZELGenericMethod::createNewGenericMethod("ask", signature, new Texts));
+         scene.cls->cls().rebuildMemberTables();
+       },
+       "x", "text"},
+      {"the method becomes private",
+       [](Scene& scene) { scene.method->setMemberAccess(MemberAccess::Private); }, 1, nullptr,
+       "VELKOR:class:MethodRestricted"},
+      {"the method becomes static", [](Scene& scene) { scene.method->setStatic(true); }, 1,
+       nullptr},
+      {"the input's converter is replaced",
+       [](Scene& scene) {
+         ZELTypeRepository::addConversion("any", "double scalar", &scene.refusing);
+       },
+       1, nullptr, "MeKept:refused"},
+  };
+  for (Case const& test : cases) {
+    SCOPED_TRACE(test.change);
+    Scene scene;
+    scene.define("kept");
+    ASSERT_EQ(callByName("MeKept", "ask", {scene.object, 1}).text(), "kept");
+    scene.held = findMethod(scene.object, "ask");
+    auto const ask = [&] { return callByName("MeKept", "ask", {scene.object, test.argument}); };
+
+    test.make(scene);
+    if (test.error) {
+      EXPECT_THAT(ask, Raises(test.error));
+    } else if (test.answer) {
+      EXPECT_EQ(ask().text(), test.answer);
+    } else {
+      EXPECT_FALSE(ask().hasValue());
+    }
+  }
 }
 
 TEST_F(Methods, AnOverloadThatDoesNotFitIsPassedOverAndKeepsNothing) {
