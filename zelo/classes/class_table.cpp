@@ -23,6 +23,9 @@
 #include <zelo/host/drosk.hpp>
 
 namespace zelo {
+
+std::uint64_t detail::globalClassTableChanges = 1;
+
 namespace {
 
 /// The meta.class objects of the global classes, which it keeps alive.
@@ -31,8 +34,8 @@ NameIDHashMap<ZELInterfacePtr>& getGlobalClassTable() {
   return table;
 }
 
-/// Counts the changes to the global table. A cache entry is good only while it stands.
-std::uint64_t globalTableChanges = 1;
+/// A cache entry is good only while the count of the changes to the global table stands.
+std::uint64_t& globalTableChanges = detail::globalClassTableChanges;
 
 void putGlobalClass(ZELNameID const& name, ZELInterfacePtr const& metaClassObject) {
   getGlobalClassTable().put(name, metaClassObject);
@@ -115,8 +118,6 @@ ZELClassI* lookupClassByName(ZELNameID const& given, bool load) {
   }
   return cls;
 }
-
-std::uint64_t globalClassTableChanges() { return globalTableChanges; }
 
 ZELNameID KeptClassName::get() const {
   return name_ != 0 && tableChanges_ == globalTableChanges ? ZELNameID(name_) : ZELNameID();

@@ -23,10 +23,15 @@ ZELClassI* lookupClassByName(ZELNameID const& name, bool load);
 ZELClassI* findDefinedClass(ZELNameID const& name);
 inline bool classExists(ZELNameID const& name) { return findDefinedClass(name) != nullptr; }
 
+namespace detail {
+/// Only class_table.cpp changes it.
+extern std::uint64_t globalClassTableChanges;
+}  // namespace detail
+
 /// Moves with each change of the global class table. While it stands, a global class that was
 /// found there is still there under the same name: a class leaves its table before it is discarded,
 /// defined anew or freed.
-std::uint64_t globalClassTableChanges();
+inline std::uint64_t globalClassTableChanges() { return detail::globalClassTableChanges; }
 
 /// A global class's name kept between calls without holding it, for callers that would otherwise
 /// intern the same text each time. It is good from when the name was found in the global class

@@ -7,10 +7,10 @@
 #include <zelo/types/upcalls.hpp>
 
 namespace zelo {
-namespace {
 
-/// Counts the changes of either table; see typeRepositoryChanges.
-std::uint64_t repositoryChanges = 1;
+std::uint64_t detail::typeRepositoryChanges = 1;
+
+namespace {
 
 struct Repository {
   /// The parent of the meta.type objects of the global types, which keeps them alive.
@@ -22,7 +22,7 @@ struct Repository {
   /// Each change of either table forgets what was found in them.
   void changed() {
     hostTypes.clear();
-    ++repositoryChanges;
+    ++detail::typeRepositoryChanges;
   }
 
   ZELInterfacePtr list;
@@ -115,8 +115,6 @@ HostType findHostType(ZELNameID const& name) {
 KnownHostType const* rememberedHostType(ZELNameID const& name) {
   return repository().hostTypes.find(name);
 }
-
-std::uint64_t typeRepositoryChanges() { return repositoryChanges; }
 
 ZELDataTypePtr::ZELDataTypePtr(ZELNameID const& name)
     : ZELDataTypePtr(ZELTypeRepository::getType(name)) {}

@@ -66,8 +66,13 @@ struct KnownHostType {
 /// What findHostType keeps of `name`, or null. Only looks; finds nothing that it was not asked for.
 KnownHostType const* rememberedHostType(ZELNameID const& name);
 
+namespace detail {
+/// Only repository.cpp changes it.
+extern std::uint64_t typeRepositoryChanges;
+}  // namespace detail
+
 /// Moves with each change of the types or of the converters, when all that findHostType keeps is
 /// forgotten. Reading it needs no context.
-std::uint64_t typeRepositoryChanges();
+inline std::uint64_t typeRepositoryChanges() { return detail::typeRepositoryChanges; }
 
 }  // namespace zelo

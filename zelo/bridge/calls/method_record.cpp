@@ -110,14 +110,13 @@ std::shared_ptr<MethodEntry const> OpaqueMethodMetaData::entry() const {
 
 ClassLock::ClassLock(ZELClassI* cls) : ClassLock(cls, isMDefinedClass(cls)) {}
 
-ClassLock::ClassLock(ZELClassI* cls, bool isFromFile) : cls_(isFromFile ? cls : nullptr) {
-  if (!cls_) return;
+void ClassLock::lock() {
   metaObject_ = cls_->metaClassObject();
   omLockClass(cls_);
 }
 
-ClassLock::~ClassLock() {
-  if (cls_ && !metaObject_->isDestroyed()) omUnlockClass(cls_);
+void ClassLock::unlock() {
+  if (!metaObject_->isDestroyed()) omUnlockClass(cls_);
 }
 
 FoundMethods findInstanceMethods(ZELClassI& cls, ZELNameID const& name) {

@@ -110,10 +110,17 @@ class ClassLock : boost::noncopyable {
  public:
   explicit ClassLock(ZELClassI* cls);
   /// The same where the caller knows whether the class comes from a file.
-  ClassLock(ZELClassI* cls, bool isFromFile);
-  ~ClassLock();
+  ClassLock(ZELClassI* cls, bool isFromFile) : cls_(isFromFile ? cls : nullptr) {
+    if (cls_) lock();
+  }
+  ~ClassLock() {
+    if (cls_) unlock();
+  }
 
  private:
+  void lock();
+  void unlock();
+
   ZELClassI* cls_;
   /// A lock does not stop a faulty class from being discarded; this tells whether it has gone.
   ZELInterfacePtr metaObject_;

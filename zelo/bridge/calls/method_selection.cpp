@@ -45,8 +45,10 @@ MethodCallRecord::MethodCallRecord(CallTarget const& target, MethodEntry const& 
                                    CallRequest const& request)
     : target_(target), entry_(entry), request_(request), client_(request.client) {
   if (request.nrhs < 0) qvErrMsg(kQvTooFewInputs);
-  if (request.object) inputs_.push_back(request.object);
-  inputs_.insert(inputs_.end(), request.prhs, request.prhs + request.nrhs);
+  std::size_t const first = request.object ? 1 : 0;
+  inputs_.resize(first + static_cast<std::size_t>(request.nrhs));
+  if (request.object) inputs_[0] = request.object;
+  std::copy_n(request.prhs, request.nrhs, inputs_.begin() + static_cast<std::ptrdiff_t>(first));
   // Where anybody may call, it is not worth finding out who does.
   if (!client_) client_ = entry.allPublic() ? ZELGetPublicClient() : getCallingClient();
 }
@@ -184,6 +186,8 @@ bool MethodCallRecord::convertArguments(ZELMethodSignature const& signature,
   // The owners must never move: a copy of one would release its value a second time.
   converted_.reserve(inputs_.size());
   arguments_ = inputs_;
+  // A type fills it only where it refuses a value, and then the conversions end.
+  std::optional<ZELMsgException> refusal;
   for (std::size_t i = 0; i < inputs_.size(); ++i) {
     KeptType const* const kept = resolved ? &resolved->input(i) : nullptr;
     auto const typeName = [&]() -> ZELNameID const& {
@@ -191,12 +195,16 @@ bool MethodCallRecord::convertArguments(ZELMethodSignature const& signature,
     };
     if (kept ? kept->isAny() : typeName() == knownName<"any">()) continue;
     KnownHostType const* const known = kept ? kept->known() : nullptr;
-    if (!convertArgument(i, known ? known->take() : findHostType(typeName()))) return false;
+    if (!refusal) refusal.emplace();
+    if (!convertArgument(i, known ? known->take() : findHostType(typeName()), *refusal)) {
+      return false;
+    }
   }
   return true;
 }
 
-bool MethodCallRecord::convertArgument(std::size_t index, HostType found) {
+bool MethodCallRecord::convertArgument(std::size_t index, HostType found,
+                                       ZELMsgException& refusal) {
   ZELDataType const* const resolved = found.data;
   ZELTypeConversion const* const conversion = found.conversion;
   if (!resolved || !conversion) return false;
@@ -208,7 +216,6 @@ bool MethodCallRecord::convertArgument(std::size_t index, HostType found) {
   converted_.emplace_back(*value, std::move(found));
   arguments_[index] = value->as<qvArray const*>();
 
-  ZELMsgException refusal;
   if (resolved->isValueValid(*value, refusal)) return true;
   if (isSoleCandidate()) raise(refusal);
   return false;

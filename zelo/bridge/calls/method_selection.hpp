@@ -93,7 +93,7 @@ class MethodCallRecord : boost::noncopyable {
   bool fitsArguments(ZELMethodInfo const& candidate, bool mayBeUntyped);
   /// Each input to its type, in order; the types as `resolved` keeps them, if given.
   bool convertArguments(ZELMethodSignature const& signature, ResolvedCall const* resolved);
-  bool convertArgument(std::size_t index, HostType found);
+  bool convertArgument(std::size_t index, HostType found, ZELMsgException& refusal);
   void checkSealedMethod() const;
 
   CallTarget const target_;

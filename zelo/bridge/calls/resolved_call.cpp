@@ -23,20 +23,7 @@ KeptType::KeptType(ZELNameID const& name)
   if (KnownHostType const* const known = any_ ? nullptr : rememberedHostType(name)) known_ = *known;
 }
 
-ResolvedCall::Shape::Shape(ZELMethodSignature const& signature)
-    : inputs(signature.getNumInputs()),
-      minInputs(signature.getMinNumInputs()),
-      outputs(signature.getNumOutputs()),
-      varargin(signature.isVarargin()),
-      varargout(signature.isVarargout()) {}
-
-ResolvedCall& ResolvedCall::slotFor(ZELNameID const& className, ZELNameID const& methodName) {
-  constexpr std::size_t kSlots = 16;
-  static ResolvedCall* const slots = new ResolvedCall[kSlots];
-  // Names are interned, so their addresses are their keys; the low bits are alignment.
-  auto const key = static_cast<std::uint64_t>(className.value() ^ (methodName.value() >> 4));
-  return slots[(key >> 5) % kSlots];
-}
+ResolvedCall* const ResolvedCall::slots_ = new ResolvedCall[kSlots];
 
 bool ResolvedCall::isTrue() const {
   if (classTableChanges_ != globalClassTableChanges() ||
@@ -48,8 +35,7 @@ bool ResolvedCall::isTrue() const {
   if (!method_->isAlive() || info.isStatic() || info.getMemberAccess() != MemberAccess::Public) {
     return false;
   }
-  ZELMethodSignature const* const signature = info.getMethodSignature();
-  return signature == signature_ && Shape(*signature) == shape_;
+  return info.getMethodSignature() == signature_;
 }
 
 ResolvedCall const* ResolvedCall::find(ZELNameID const& className, ZELNameID const& methodName,
@@ -87,7 +73,6 @@ void ResolvedCall::keep(OpaqueMethodMetaData const& methods, CallRequest const& 
   slot.classTableChanges_ = globalClassTableChanges();
   slot.generation_ = cls->memberTableGeneration();
   slot.signature_ = &signature;
-  slot.shape_ = Shape(signature);
   slot.cls_ = cls;
   slot.entry_ = methods.entry();
   slot.method_ = &call.member();

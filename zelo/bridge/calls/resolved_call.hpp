@@ -12,10 +12,11 @@
 //   - the type repository: while its count stands, the types and converters that findHostType keeps
 //     are the ones that it would find.
 // The few answers of the method that the choice reads and that its info may change at any time
-// (whether it is alive, static or public, and its signature's counts) are asked again at each
-// call. Anything else takes the full road. Only a call for which the full road chose is kept, so
-// every error that the choice raises still comes from there, and a call that is kept converts its
-// inputs and tests a heterogeneous array just as that road does.
+// (whether it is alive, static or public, and which signature it has) are asked again at each call;
+// a signature must be complete before its method is added to a class, and stays so. Anything else
+// takes the full road. Only a call for which the full road chose is kept, so every error that the
+// choice raises still comes from there, and a call that is kept converts its inputs and tests a
+// heterogeneous array just as that road does.
 //
 // What is kept holds nothing alive: bare pointers, and a weak one to the entry. Each call holds the
 // entry for its duration, as the full road does, so that a method that clears its own class still
@@ -92,21 +93,17 @@ class ResolvedCall : boost::noncopyable {
   };
 
  private:
+  static constexpr std::size_t kSlots = 16;
+  static ResolvedCall* const slots_;
   static constexpr std::size_t kMaxInputs = 8;
   static constexpr std::size_t kMaxOutputs = 4;
 
-  /// What the choice reads of a signature.
-  struct Shape {
-    Shape() = default;
-    explicit Shape(ZELMethodSignature const& signature);
-    bool operator==(Shape const&) const = default;
-
-    int inputs = 0, minInputs = 0, outputs = 0;
-    bool varargin = false, varargout = false;
-  };
-
   ResolvedCall() = default;
-  static ResolvedCall& slotFor(ZELNameID const& className, ZELNameID const& methodName);
+  /// Names are interned, so their addresses are their keys; the low bits are alignment.
+  static ResolvedCall& slotFor(ZELNameID const& className, ZELNameID const& methodName) {
+    auto const key = static_cast<std::uint64_t>(className.value() ^ (methodName.value() >> 4));
+    return slots_[(key >> 5) % kSlots];
+  }
   bool isTrue() const;
 
   // The call.
@@ -118,8 +115,8 @@ class ResolvedCall : boost::noncopyable {
   // What it depends on.
   std::uint64_t classTableChanges_ = 0;
   std::uint32_t generation_ = 0;
+  /// A signature stays as it is once its method is in a class, but an info might hand out another.
   ZELMethodSignature const* signature_ = nullptr;
-  Shape shape_;
 
   // The choice.
   ZELClassI* cls_ = nullptr;
