@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 #include <zelo/bridge/calls/construction.hpp>
@@ -113,7 +114,7 @@ bool runMethodCall(OpaqueMethodMetaData const& methods, CallRequest const& reque
   std::shared_ptr<MethodEntry const> const function = methods.cls() ? nullptr : methods.entry();
   MethodEntry const* const entry = methods.cls() ? methods.classEntry() : function.get();
   if (!entry) return false;
-  ClassLock const lock(methods.cls());
+  ClassLock const lock(methods.cls(), methods.isFromFile());
   MethodCallRecord call(CallTarget(methods), *entry, request);
   if (!call.select()) return false;
   if (keep) ResolvedCall::keep(methods, request, call);
@@ -127,8 +128,10 @@ bool runMethodCall(OpaqueMethodMetaData const& methods, CallRequest const& reque
 bool invokeOpaqueMethod(qvArray const* method, bool isStatic, qvArray const* object, int nlhs,
                         qvArray** plhs, int nrhs, qvArray const* const* prhs,
                         ZELClient const* client) {
-  auto* const record = dynamic_cast<OpaqueMethodMetaData*>(getMetaDataRecord(method));
-  if (!record) return false;
+  OpaqueMetaData* const found = getMetaDataRecord(method);
+  // The record's class is final, and comparing the type is much cheaper than a dynamic_cast.
+  if (!found || typeid(*found) != typeid(OpaqueMethodMetaData)) return false;
+  auto* const record = static_cast<OpaqueMethodMetaData*>(found);
   OpaqueMethodMetaData methods = *record;
   if (methods.isStale()) {
     // Loading the class anew runs user code, which may make the host drop `method`.

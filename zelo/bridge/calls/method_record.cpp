@@ -82,8 +82,8 @@ OpaqueMethodMetaData::OpaqueMethodMetaData(ZELClassI& cls, ZELNameID methodName,
       entry_(std::move(entry)),
       generation_(cls.memberTableGeneration()),
       isStatic_(isStatic),
-      isConstructor_(!isStatic && std::strcmp(methodName_.c_str(), cls.getUnqualifiedName()) == 0) {
-}
+      isConstructor_(!isStatic && std::strcmp(methodName_.c_str(), cls.getUnqualifiedName()) == 0),
+      isFromFile_(isMDefinedClass(&cls)) {}
 
 OpaqueMethodMetaData::OpaqueMethodMetaData(ZELInterface& metaPackage, ZELNameID packageName,
                                            ZELNameID functionName)

@@ -33,6 +33,8 @@ class OpaqueMethodMetaData final : public OpaqueMetaData {
   bool isStatic() const { return isStatic_; }
   bool isPackageFunction() const { return cls_ == nullptr; }
   bool isConstructor() const { return isConstructor_; }
+  /// Whether the class comes from a class-definition file.
+  bool isFromFile() const { return isFromFile_; }
 
   /// Whether the class or package has been cleared or changed since. The three below are then not
   /// to be asked.
@@ -57,6 +59,7 @@ class OpaqueMethodMetaData final : public OpaqueMetaData {
   std::uint32_t generation_ = 0;
   bool isStatic_ = false;
   bool isConstructor_ = false;
+  bool isFromFile_ = false;
 };
 
 /// The record for an instance method of a class that is finalised; none if there is no such method.

@@ -2,7 +2,6 @@
 
 #include <zelo/bridge/calls/method_selection.hpp>
 #include <zelo/bridge/calls/resolved_call.hpp>
-#include <zelo/bridge/upcalls.hpp>
 #include <zelo/classes/class_table.hpp>
 #include <zelo/core/builtin_infos.hpp>
 
@@ -76,7 +75,7 @@ void ResolvedCall::keep(OpaqueMethodMetaData const& methods, CallRequest const& 
   slot.cls_ = cls;
   slot.entry_ = methods.entry();
   slot.method_ = &call.member();
-  slot.isFromFile_ = isMDefinedClass(cls);
+  slot.isFromFile_ = methods.isFromFile();
   slot.untyped_ = call.isUntyped();
   slot.outputCount_ = slot.untyped_ ? 0 : room;
   for (std::size_t i = 0; !slot.untyped_ && i < static_cast<std::size_t>(request.nrhs); ++i) {
