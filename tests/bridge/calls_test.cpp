@@ -208,6 +208,28 @@ TEST_F(Methods, ACallThatWasResolvedBeforeSeesEachChangeBetweenTwoCalls) {
   }
 }
 
+TEST_F(Methods, ACallByNameOfAClassFromAFileFollowsTheFileAfterAClear) {
+  host.writeClass("MeFiled", "class MeFiled < handle\n method x = ask(obj)");
+  host.bind("MeFiled.ask", [](Value object) { return object.className(); });
+  auto const ask = [](Value const& object) {
+    qvArray const* input = object.array();
+    qvArray* output = nullptr;
+    omCallMethod("MeFiled", "ask", nullptr, 1, &output, 1, &input, false);
+    return Value::adopt(output);
+  };
+  Value held;  // The host holds the method, and so the entry of the class that is cleared.
+  {
+    Value const object = host.value("MeFiled");
+    EXPECT_EQ(ask(object).text(), "MeFiled");
+    EXPECT_EQ(ask(object).text(), "MeFiled");
+    held = findMethod(object, "ask");
+  }
+  host.writeClass("MeFiled", "class MeFiled < handle\n method x = ask(obj) [Access=private]");
+  host.clearClasses();
+  Value const object = host.value("MeFiled");
+  EXPECT_THAT([&] { ask(object); }, Raises("VELKOR:class:MethodRestricted"));
+}
+
 TEST_F(Methods, AnOverloadThatDoesNotFitIsPassedOverAndKeepsNothing) {
   int deleted = 0;
   NativeClass cls("MeOverloaded");
