@@ -51,16 +51,18 @@ void ResolvedCall::keep(OpaqueMethodMetaData const& methods, CallRequest const& 
   ZELClassI* const cls = methods.cls();
   MethodEntry const* const entry = methods.classEntry();
   auto const room = static_cast<std::size_t>(std::max(request.nlhs, 1));
-  // The conversions of the inputs may have run user code: what is kept must be true now.
-  if (methods.isStale()) return;
-  // Only an instance method of a global class that needs no more finalisation, called by name.
-  if (!cls || methods.isStatic() || methods.isConstructor() || cls->getPackage() ||
-      !cls->isComplete() || request.object || !entry ||
+  // Only a sole instance method, called by name. The record holds the entry and its members.
+  if (!cls || methods.isStatic() || methods.isConstructor() || request.object || !entry ||
       !isSoleInstanceMethod(*entry, call.member()) ||
       static_cast<std::size_t>(request.nrhs) > kMaxInputs || room > kMaxOutputs) {
     return;
   }
-  if (findDefinedClass(methods.getClassName()) != cls) return;
+  // The conversions of the inputs may have run user code: the class must still be in the global
+  // table, and need no more finalisation.
+  if (methods.isStale() || cls->getPackage() || !cls->isComplete() ||
+      findDefinedClass(methods.getClassName()) != cls) {
+    return;
+  }
   ResolvedCall& slot = slotFor(methods.getClassName(), methods.getMemberName());
   if (slot.uses_ > 0) return;
 

@@ -4,7 +4,7 @@
 // In general the choice depends on the caller and on the arguments. Where the class is global, the
 // name has a sole candidate that is public, and the call is of an instance method, it depends only
 // on the class's name, the method's name, the numbers of inputs and outputs, and on tables that
-// count their changes:
+// count their changes (a global class has no package, whose infos could bring a rule of their own):
 //   - the global class table: while its count stands, the class is there under its name, and so
 //     neither discarded, nor defined anew, nor freed (a class leaves its table first);
 //   - the class's member tables: while their generation stands, the entry and its members are the
