@@ -4,6 +4,7 @@
 #include <zelo/bridge/calls/resolved_call.hpp>
 #include <zelo/classes/class_table.hpp>
 #include <zelo/core/builtin_infos.hpp>
+#include <zelo/core/qualified_name.hpp>
 
 namespace zelo {
 namespace {
@@ -13,6 +14,13 @@ namespace {
 bool isSoleInstanceMethod(MethodEntry const& entry, MethodMember const& member) {
   return entry.privateAccessCount() == 1 && entry.allPublic() && member.isAlive() &&
          !member.info->isStatic() && member.info->getMemberAccess() == MemberAccess::Public;
+}
+
+/// Whether `name` is a global type that findHostType has not been asked for yet. An output type is
+/// first asked for after the call: kept before that, it would be looked up at every call.
+bool isGlobalTypeNotYetAskedFor(ZELNameID const& name, KeptType const& kept) {
+  return !kept.isAny() && !kept.known() && !name.isNULL() &&
+         extractPackageName(name.c_str()).isNULL() && ZELTypeRepository::getType(name);
 }
 
 }  // namespace
@@ -65,8 +73,14 @@ void ResolvedCall::keep(OpaqueMethodMetaData const& methods, CallRequest const& 
   }
   ResolvedCall& slot = slotFor(methods.getClassName(), methods.getMemberName());
   if (slot.uses_ > 0) return;
-
   ZELMethodSignature const& signature = *call.method().getMethodSignature();
+  KeptType outputs[kMaxOutputs];
+  for (std::size_t i = 0; !call.isUntyped() && i < room; ++i) {
+    ZELNameID const& type = signature.getOutputType(static_cast<int>(i));
+    outputs[i] = KeptType(type);
+    if (isGlobalTypeNotYetAskedFor(type, outputs[i])) return;
+  }
+
   slot.className_ = methods.getClassName().value();
   slot.methodName_ = methods.getMemberName().value();
   slot.nlhs_ = request.nlhs;
@@ -83,9 +97,7 @@ void ResolvedCall::keep(OpaqueMethodMetaData const& methods, CallRequest const& 
   for (std::size_t i = 0; !slot.untyped_ && i < static_cast<std::size_t>(request.nrhs); ++i) {
     slot.inputs_[i] = KeptType(signature.getInputType(static_cast<int>(i)));
   }
-  for (std::size_t i = 0; i < slot.outputCount_; ++i) {
-    slot.outputs_[i] = KeptType(signature.getOutputType(static_cast<int>(i)));
-  }
+  std::copy_n(outputs, slot.outputCount_, slot.outputs_);
 }
 
 }  // namespace zelo
