@@ -57,6 +57,8 @@ class KeptType {
   bool any_ = false;
 };
 
+/// What the full road chose for one call shape of an instance method by name, and what that rested
+/// on. The slots are the process's; a resolution is good while find answers it.
 class ResolvedCall : boost::noncopyable {
  public:
   /// The kept resolution of a call of this instance method with these counts, if it is still true;
