@@ -6,10 +6,19 @@
 // Whatever gives an array new data (unsharing, resizing, adding a field) builds a second array,
 // swaps the two values and destroys the second. A failure halfway thus changes nothing, and user
 // code that runs when the old data goes sees a whole array.
+//
+// Most arrays are scalars, so data of up to 16 bytes lies in the payload at the end of the header
+// that was made with it: such an array is one block. The payload is still data like any other.
+// Copies share it, a swap of values hands it to the other header, and it lives as long as some
+// header's data is it. A header that is destroyed while its payload is still held lingers,
+// destroyed but not freed, until the payload's last holder lets go. The two words in front of a
+// payload stand where a block of data has its link, and say that the data is in a header.
 
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <sanitizer/asan_interface.h>
 #include <string>
 #include <vector>
 
@@ -44,12 +53,39 @@ struct Link {
   }
 };
 
+struct Array;
+
+/// The bytes of data that fit in a header.
+inline constexpr std::size_t kPayloadBytes = 16;
+
+/// What the link in front of data in a header leads to. It is on no list, so no block's link ever
+/// leads to it.
+inline Link inHeader;
+
+/// Data in a header, behind a link of its own, as data in a block has. The link is never linked.
+struct alignas(16) Payload {
+  Link link{&inHeader};
+  std::byte bytes[kPayloadBytes] = {};
+  Array* owner = nullptr;
+  bool isHeld = false;       ///< Whether it is some header's data.
+  bool isOwnerGone = false;  ///< The owner was destroyed, and lingers for the payload alone.
+};
+
+static_assert(offsetof(Payload, bytes) == sizeof(Link));
+
+/// The payload that `data` is, or null for data in a block of its own.
+inline Payload* payloadAt(void* data) noexcept {
+  Link* const link = static_cast<Link*>(data) - 1;
+  return link->next == &inHeader ? reinterpret_cast<Payload*>(link) : nullptr;
+}
+
 /// Linked while it is temporary, and while it waits to be destroyed.
 struct Array : qvArray, Link {
   std::size_t contextDepth = 0;  ///< Of the list that it is on.
   Array* sharedBackLink = nullptr;
   std::size_t matrixDimensions[2] = {};  ///< Where `dimensions` points, unless there are more.
   std::shared_ptr<std::vector<std::string> const> fieldNames;
+  Payload payload;
 };
 
 inline Array& self(qvArray* array) noexcept { return *static_cast<Array*>(array); }
@@ -69,16 +105,56 @@ bool areHandlesEqual(FunctionHandle const& a, FunctionHandle const& b);
 
 /// A 0-by-0 array, temporary unless `scope` is kQvPersistent.
 ArrayPtr createHeader(qvClassID classID, int scope = kQvTemporary);
+/// Makes a new array a temporary of the current context.
+void putOnCurrentList(Array& array) noexcept;
+/// What qvSetDimensions_730 does.
+void setDimensions(qvArray* array, Dimensions dimensions);
+/// The same for a matrix whose size is in its header now. A size of 0 makes no product overflow.
+inline void setMatrixSize(Array& array, std::size_t rows, std::size_t columns) {
+  std::size_t elementCount = 0;
+  if (__builtin_mul_overflow(rows, columns, &elementCount)) qvErrMsg(kQvOutOfMemory);
+  array.matrixDimensions[0] = rows;
+  array.matrixDimensions[1] = columns;
+  array.dimension_count = 2;
+  array.element_count = elementCount;
+}
+/// What qvGetElementSize says.
+std::size_t elementSizeOf(qvArray const* array) noexcept;
 /// Gives an array without data that size, and zeroed elements.
 void allocateElements(qvArray* array, Dimensions dimensions);
 /// Swaps all but what belongs to the header's holder: its name, scope and reference count.
 void swapValues(Array& a, Array& b) noexcept;
 
-/// Storage that is on no allocation list; freed with qvFreeEx. It is zeroed unless the caller
-/// writes every byte at once. Raises for lack of memory.
-void* allocateData(std::size_t count, std::size_t size, bool zeroed = true);
+/// Zeroed storage that is on no allocation list; freed with freeData. Raises for lack of memory.
+void* allocateData(std::size_t count, std::size_t size);
 /// Takes temporary storage off its allocation list.
 void adoptData(void* data) noexcept;
+/// Frees a block of data, whose link may be on a list.
+void freeBlock(void* data) noexcept;
+/// Frees what is left of a header that lingered for its payload.
+void freeRemains(Array& array) noexcept;
+
+/// Makes the header's own payload its data, and returns it. The payload must be free; it holds what
+/// it held when it was last let go of, so zeros in a new header.
+inline void* holdPayload(Array& array) noexcept {
+  ASAN_UNPOISON_MEMORY_REGION(array.payload.bytes, kPayloadBytes);
+  array.payload.isHeld = true;
+  return array.payload.bytes;
+}
+
+/// Says that no header's data is the payload any more, and frees its owner if that is gone.
+inline void releasePayload(Payload& payload) noexcept {
+  payload.isHeld = false;
+  ASAN_POISON_MEMORY_REGION(payload.bytes, kPayloadBytes);
+  if (payload.isOwnerGone) freeRemains(*payload.owner);
+}
+
+/// What qvFreeEx does: frees a block, or lets go of a payload. Accepts null.
+inline void freeData(void* data) noexcept {
+  if (!data) return;
+  if (Payload* const payload = payloadAt(data)) return releasePayload(*payload);
+  freeBlock(data);
+}
 
 }  // namespace standin
 

@@ -81,7 +81,9 @@ std::uint32_t qvArray_tag::get_attributes() const noexcept {
   return kDense | 1U << kClasses[class_id].attributeBit | (is_complex ? kComplex : kReal);
 }
 
-std::size_t qvGetElementSize(qvArray const* array) noexcept {
+std::size_t qvGetElementSize(qvArray const* array) noexcept { return elementSizeOf(array); }
+
+std::size_t standin::elementSizeOf(qvArray const* array) noexcept {
   std::size_t const parts = hasFields(array) ? array->field_count : array->is_complex ? 2 : 1;
   return parts * kClasses[array->class_id].elementSize;
 }

@@ -1,5 +1,7 @@
 // Array lists, allocation lists and the temporary storage on them.
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -72,6 +74,17 @@ std::size_t sizeWithLink(std::size_t count, std::size_t size) {
   return overflows ? std::numeric_limits<std::size_t>::max() : bytes;
 }
 
+/// Data in a header, moved to a block of its own as realloc moves a block: the block is on no list,
+/// and the payload is let go of.
+void* movedOut(standin::Payload& payload, std::size_t size) {
+  void* const memory = varnMalloc(sizeWithLink(1, size));
+  if (!memory) return nullptr;
+  void* const block = new (memory) Link + 1;
+  std::memcpy(block, payload.bytes, std::min(size, standin::kPayloadBytes));
+  standin::releasePayload(payload);
+  return block;
+}
+
 void* asTemporary(void* memory) {
   if (!memory) return nullptr;
   auto* link = new (memory) Link;
@@ -125,6 +138,7 @@ void* qvCallocEx(std::size_t count, std::size_t size) noexcept {
 
 void* qvReallocEx(void* block, std::size_t size) noexcept {
   if (!block) return qvMallocEx(size);
+  if (standin::Payload* const payload = standin::payloadAt(block)) return movedOut(*payload, size);
   Link* link = linkOf(block);
   Link** const place = link->pointedFrom;
   link->unlink();
@@ -134,17 +148,12 @@ void* qvReallocEx(void* block, std::size_t size) noexcept {
   return memory ? link + 1 : nullptr;
 }
 
-void qvFreeEx(void* block) noexcept {
-  if (!block) return;
-  linkOf(block)->unlink();
-  varnFree(linkOf(block));
-}
+void qvFreeEx(void* block) noexcept { standin::freeData(block); }
 
 namespace standin {
 
-void* allocateData(std::size_t count, std::size_t size, bool zeroed) {
-  std::size_t const bytes = sizeWithLink(count, size);
-  void* memory = zeroed ? varnCalloc(1, bytes) : varnMalloc(bytes);
+void* allocateData(std::size_t count, std::size_t size) {
+  void* memory = varnCalloc(1, sizeWithLink(count, size));
   if (!memory) qvErrMsg(kQvOutOfMemory);
   return new (memory) Link + 1;
 }
@@ -152,6 +161,13 @@ void* allocateData(std::size_t count, std::size_t size, bool zeroed) {
 void adoptData(void* data) noexcept {
   if (data) linkOf(data)->unlink();
 }
+
+void freeBlock(void* data) noexcept {
+  linkOf(data)->unlink();
+  varnFree(linkOf(data));
+}
+
+void putOnCurrentList(Array& array) noexcept { putOnList(array, *arrays); }
 
 std::size_t openContextCount() noexcept { return arrays->depth + blocks->depth; }
 

@@ -19,13 +19,22 @@ char* allocateText(std::size_t length, qvAllocator allocate) {
   return text;
 }
 
-/// A 1-by-1 array, whose one element is written without being zeroed first.
+/// A 1-by-1 array, whose one element lies in its header.
 template <class Element>
 qvArray* createScalar(qvClassID classID, Element value) {
+  static_assert(sizeof(Element) <= kPayloadBytes);
   ArrayPtr array = createHeader(classID);
   array->dimensions[0] = array->dimensions[1] = array->element_count = 1;
-  array->data = allocateData(1, sizeof(Element), false);
+  array->data = holdPayload(self(array.get()));
   *qvGetData<Element>(array.get()) = value;
+  return array.release();
+}
+
+qvArray* createNumeric(Dimensions dimensions, qvClassID classID, qvComplexity complexity) {
+  if (classID < kQvNone || classID > kQvFunctionHandle) qvErrMsg(kQvInvalidArgument);
+  ArrayPtr array = createHeader(classID);
+  array->is_complex = complexity == kQvComplex && qvIsNumeric(array.get());
+  allocateElements(array.get(), dimensions);
   return array.release();
 }
 
@@ -33,16 +42,12 @@ qvArray* createScalar(qvClassID classID, Element value) {
 
 qvArray* qvCreateNumericArray_730(std::size_t dimensionCount, std::size_t const* dimensions,
                                   qvClassID classID, qvComplexity complexity) {
-  if (classID < kQvNone || classID > kQvFunctionHandle) qvErrMsg(kQvInvalidArgument);
-  ArrayPtr array = createHeader(classID);
-  array->is_complex = complexity == kQvComplex && qvIsNumeric(array.get());
-  allocateElements(array.get(), {dimensions, dimensionCount});
-  return array.release();
+  return createNumeric({dimensions, dimensionCount}, classID, complexity);
 }
 
 qvArray* qvCreateNumericMatrix_730(std::size_t rows, std::size_t columns, qvClassID classID,
                                    qvComplexity complexity) {
-  return qvCreateNumericArray_730(2, std::array{rows, columns}.data(), classID, complexity);
+  return createNumeric(std::array{rows, columns}, classID, complexity);
 }
 
 qvArray* qvCreateDoubleMatrix_730(std::size_t rows, std::size_t columns, qvComplexity complexity) {

@@ -75,18 +75,36 @@ void releaseData(Array& array, Link*& doomed) {
     qvGetCallbacks(&array).destroyData(&array);
   } else if (array.class_id == kQvFunctionHandle) {
     std::for_each_n(qvGetData<FunctionHandle>(&array), array.element_count, releaseHandle);
-  } else {
+  } else if (!holdsNumbers(&array)) {
     auto const slots = slotsOf(&array);
     std::for_each(slots.rbegin(), slots.rend(), [&](qvArray* slot) { letGo(slot, doomed); });
   }
-  qvFreeEx(array.data);
+  freeData(array.data);
 }
 
+/// The header goes; its block too, unless its payload is still some header's data.
 void deleteHeader(Array& array) {
   if (array.dimensions != array.matrixDimensions) varnFree(array.dimensions);
-  array.~Array();
-  freeRecycled(&array, sizeof(Array));
   --liveArrays;
+  if (!array.payload.isHeld) {
+    array.~Array();
+    return freeRecycled(&array, sizeof(Array));
+  }
+  // All but the payload is dead, which the sanitizer is told; what is left needs no destructor.
+  array.fieldNames.reset();
+  array.payload.isOwnerGone = true;
+  ASAN_POISON_MEMORY_REGION(
+      &array, reinterpret_cast<char*>(&array.payload) - reinterpret_cast<char*>(&array));
+}
+
+/// Makes the data that `holder` alone holds in another header's payload its own, when its own
+/// payload is free, so that the other header need not linger for it.
+void settle(Array& holder) noexcept {
+  if (!holder.data || holder.shared_link || holder.payload.isHeld) return;
+  Payload* const other = payloadAt(holder.data);
+  if (!other) return;
+  holder.data = std::memcpy(holdPayload(holder), other->bytes, kPayloadBytes);
+  releasePayload(*other);
 }
 
 void copySlots(qvArray** to, qvArray* const* from, std::size_t count) {
@@ -101,18 +119,33 @@ ArrayPtr createHeader(qvClassID classID, int scope) {
   void* memory = allocateRecycled(sizeof(Array));
   if (!memory) qvErrMsg(kQvOutOfMemory);
   auto* array = new (memory) Array{};
+  array->payload.owner = array;
   ++liveArrays;
   array->class_id = classID;
   array->dimension_count = 2;
   array->dimensions = array->matrixDimensions;
-  if (scope == kQvTemporary) qvSetArrayScope(array, kQvTemporary);
+  if (scope == kQvTemporary) putOnCurrentList(*array);
   return ArrayPtr(array);
 }
 
 void allocateElements(qvArray* array, Dimensions dimensions) {
-  qvSetDimensions_730(array, dimensions.data(), dimensions.size());
-  std::size_t const size = qvGetElementSize(array);
-  if (size > 0 && !qvIsEmpty(array)) array->data = allocateData(array->element_count, size);
+  Array& header = self(array);
+  if (dimensions.size() == 2 && array->dimensions == header.matrixDimensions) {
+    setMatrixSize(header, dimensions[0], dimensions[1]);
+  } else {
+    setDimensions(array, dimensions);
+  }
+  std::size_t const size = elementSizeOf(array);
+  std::size_t const count = array->element_count;
+  if (size == 0 || count == 0) return;
+  std::size_t bytes = 0;
+  bool const fits = !__builtin_mul_overflow(count, size, &bytes) && bytes <= kPayloadBytes;
+  array->data = fits ? holdPayload(header) : allocateData(count, size);
+}
+
+void freeRemains(Array& array) noexcept {
+  ASAN_UNPOISON_MEMORY_REGION(&array, sizeof(Array));
+  freeRecycled(&array, sizeof(Array));
 }
 
 ArrayPtr createLike(qvArray const* model, Dimensions dimensions) {
@@ -136,6 +169,13 @@ void swapValues(Array& a, Array& b) noexcept {
 
   joinRing(a, sharerOfB);
   joinRing(b, sameData ? &a : sharerOfA);
+  // Each holds the other's payload alone, as when a scalar is replaced by another.
+  if (a.data == b.payload.bytes && b.data == a.payload.bytes && !a.shared_link && !b.shared_link) {
+    std::swap(a.payload.bytes, b.payload.bytes);
+    std::swap(a.data, b.data);
+  }
+  settle(a);
+  settle(b);
 }
 
 void copyElement(qvArray* target, std::size_t to, qvArray const* source, std::size_t from) {
@@ -168,14 +208,19 @@ void setVariableName(qvArray* array, char const* name) {
 using namespace standin;
 
 void qvDestroyArray(qvArray* array) noexcept {
+  if (!array) return;
+  if (array->reference_count > 0) {
+    --array->reference_count;
+    return;
+  }
   Link* doomed = nullptr;
-  letGo(array, doomed);
-  while (doomed) {
-    auto& next = static_cast<Array&>(*doomed);
-    next.unlink();
-    if (objectDestroyed && isTagged(next)) objectDestroyed(&next);
-    releaseData(next, doomed);
-    deleteHeader(next);
+  Array* next = &self(array);
+  while (next) {
+    next->unlink();
+    if (objectDestroyed && isTagged(*next)) objectDestroyed(next);
+    releaseData(*next, doomed);
+    deleteHeader(*next);
+    next = static_cast<Array*>(doomed);
   }
 }
 

@@ -59,11 +59,19 @@ bool qvIsSameSize(qvArray const* a, qvArray const* b) noexcept {
 
 void qvSetDimensions_730(qvArray* array, std::size_t const* dimensions,
                          std::size_t dimensionCount) {
+  setDimensions(array, {dimensions, dimensionCount});
+}
+
+void standin::setDimensions(qvArray* array, Dimensions dimensions) {
+  std::size_t* const inHeader = self(array).matrixDimensions;
+  if (dimensions.size() == 2 && array->dimensions == inHeader) {
+    return setMatrixSize(self(array), dimensions[0], dimensions[1]);
+  }
+  std::size_t dimensionCount = dimensions.size();
   while (dimensionCount > 2 && dimensions[dimensionCount - 1] == 1) --dimensionCount;
-  Dimensions const sizes(dimensions, dimensionCount);
+  Dimensions const sizes = dimensions.first(dimensionCount);
   std::size_t const elementCount = countElements(sizes);
 
-  std::size_t* const inHeader = self(array).matrixDimensions;
   std::size_t* storage = inHeader;
   if (dimensionCount > 2) {
     storage = static_cast<std::size_t*>(varnMalloc(sizes.size_bytes()));

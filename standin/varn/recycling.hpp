@@ -5,19 +5,79 @@
 // can. Such a block is an allocation as varnMalloc's are: it can be made to fail, and it counts as
 // live until it is given back. Under the address sanitizer a kept block is poisoned, so that a use
 // after freeing is still caught.
+//
+// The common case, a kept block taken or given back while no failure is pending, is inline here;
+// everything else is in memory.cpp.
 
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <sanitizer/asan_interface.h>
+
+#include <zelo/host/varn.hpp>
 
 #pragma GCC visibility push(hidden)
 
 namespace standin {
+namespace recycling {
+
+// Sizes are recycled in steps of the grain. The kept blocks are listed outside themselves, so that
+// the leak checker, which reads no poisoned memory, still sees them; and each list is bounded, so
+// that a burst of arrays does not hold its memory for ever.
+inline constexpr std::size_t kGrain = 16;
+inline constexpr std::size_t kLargestRecycled = 256;
+inline constexpr std::size_t kKeptPerSize = 256;
+
+struct Kept {
+  std::array<void*, kKeptPerSize> blocks;
+  std::size_t count = 0;
+};
+
+extern std::array<Kept, kLargestRecycled / kGrain> kept;
+/// Of varnMalloc's accounting.
+extern std::size_t allocationsUntilFailure;
+extern std::size_t liveBlocks;
+
+constexpr std::size_t grainsOf(std::size_t size) {
+  return (size > 0 ? size + kGrain - 1 : kGrain) / kGrain;
+}
+
+/// Takes a block from a list that has one, as an allocation.
+inline void* take(Kept& list, std::size_t grains) noexcept {
+  void* const block = list.blocks[--list.count];
+  ASAN_UNPOISON_MEMORY_REGION(block, grains * kGrain);
+  ++liveBlocks;
+  return block;
+}
+
+/// The rest of allocateRecycled: no block is kept, or a failure is pending.
+void* allocate(std::size_t size) noexcept;
+
+}  // namespace recycling
 
 /// Like varnMalloc; blocks of up to 256 bytes are recycled. Null when it is refused.
-void* allocateRecycled(std::size_t size) noexcept;
+inline void* allocateRecycled(std::size_t size) noexcept {
+  using namespace recycling;
+  if (size <= kLargestRecycled && allocationsUntilFailure == 0) {
+    std::size_t const grains = grainsOf(size);
+    if (Kept& list = kept[grains - 1]; list.count != 0) return take(list, grains);
+  }
+  return allocate(size);
+}
+
 /// Gives back a block of allocateRecycled, with the size it was asked for; null is ignored.
-void freeRecycled(void* block, std::size_t size) noexcept;
+inline void freeRecycled(void* block, std::size_t size) noexcept {
+  using namespace recycling;
+  std::size_t const grains = grainsOf(size);
+  if (!block || size > kLargestRecycled || kept[grains - 1].count == kKeptPerSize) {
+    return varnFree(block);
+  }
+  Kept& list = kept[grains - 1];
+  --liveBlocks;
+  list.blocks[list.count++] = block;
+  ASAN_POISON_MEMORY_REGION(block, grains * kGrain);
+}
 
 }  // namespace standin
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <sanitizer/asan_interface.h>
 #include <stdexcept>
 #include <utility>
 
@@ -341,6 +342,129 @@ TEST_F(Arrays, AHeaderMadeOfAFreedOneIsStillAnAllocation) {
   EXPECT_EQ(liveBlockCount(), blocks + 1);
   qvDestroyArray(copy);
   EXPECT_EQ(liveBlockCount(), blocks);
+}
+
+// A small array's data lies in its header. These are the ways in which it could get lost there.
+
+TEST_F(Arrays, DataInAHeaderOutlivesItWhileACopyHoldsIt) {
+  struct Case {
+    std::function<qvArray*()> make;
+    std::function<bool(qvArray const*)> isIntact;
+  };
+  Case const cases[] = {
+      {[] { return qvCreateDoubleScalar(7); },
+       [](qvArray const* copy) { return qvGetScalar(copy) == 7; }},
+      {[] { return qvCreateString("ab"); },
+       [](qvArray const* copy) { return qvArrayToStdString(copy) == "ab"; }},
+      {[] { return inCell(qvCreateDoubleScalar(7)); },
+       [](qvArray const* copy) { return qvGetScalar(qvGetCell_730(copy, 0)) == 7; }},
+      {[&] { return holding(token); },
+       [&](qvArray const* copy) { return *qvGetData<void*>(copy) == &token && dataEnds == 0; }},
+  };
+  std::size_t const blocks = liveBlockCount();
+  for (Case const& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    dataEnds = 0;
+    qvArray* const original = c.make();
+    void* const data = original->data;
+    qvArray* const copy = qvCreateSharedDataCopy(original);
+    qvArray* const later = qvCreateSharedDataCopy(copy);
+    ASSERT_EQ(copy->data, data);
+    qvDestroyArray(original);
+    qvDestroyArray(later);
+    // Freed headers are the next ones made.
+    ArrayPtr const others[] = {ArrayPtr(qvCreateDoubleScalar(-1)),
+                               ArrayPtr(qvCreateDoubleScalar(-1))};
+    EXPECT_TRUE(c.isIntact(copy));
+    EXPECT_EQ(copy->data, data);
+    EXPECT_FALSE(qvIsShared(copy));
+    qvDestroyArray(copy);
+    EXPECT_EQ(liveBlockCount(), blocks + 2);
+    EXPECT_EQ(token.references, 0);
+  }
+
+  // A copy that outlives its original may be written, and a copy of it then stays as it was.
+  qvArray* const original = qvCreateDoubleScalar(7);
+  qvArray* copy = qvCreateSharedDataCopy(original);
+  qvDestroyArray(original);
+  qvArray* const kept = qvCreateSharedDataCopy(copy);
+  copy = qvUnshareEx(copy);
+  *qvGetData<double>(copy) = 8;
+  EXPECT_EQ(qvGetScalar(copy), 8);
+  EXPECT_EQ(qvGetScalar(kept), 7);
+}
+
+TEST_F(Arrays, AScalarThatGrowsMovesItsDataOutAndBackIn) {
+  std::size_t const blocks = liveBlockCount();
+  qvArray* const number = qvCreateDoubleScalar(7);
+  qvArray* const copy = qvCreateSharedDataCopy(number);
+  EXPECT_EQ(liveBlockCount(), blocks + 2);
+
+  qvResizeArray(number, 2, std::array<std::size_t, 2>{1, 3}.data());
+  EXPECT_THAT(std::span(qvGetData<double>(number), 3), testing::ElementsAre(7, 0, 0));
+  EXPECT_EQ(qvGetScalar(copy), 7);
+  EXPECT_FALSE(qvIsShared(number));
+  qvDestroyArray(copy);
+  EXPECT_EQ(liveBlockCount(), blocks + 2);  // A header and a block of data.
+
+  qvGetData<double>(number)[1] = 8;
+  qvResizeArray(number, 2, std::array<std::size_t, 2>{2, 1}.data());
+  EXPECT_THAT(std::span(qvGetData<double>(number), 2), testing::ElementsAre(7, 0));
+  qvSetDimensions_730(number, std::array<std::size_t, 2>{1, 2}.data(), 2);
+  qvResizeArray(number, 2, std::array<std::size_t, 2>{1, 1}.data());
+  EXPECT_EQ(qvGetScalar(number), 7);
+  EXPECT_EQ(liveBlockCount(), blocks + 1);  // Its data is in its own header again.
+  qvDestroyArray(number);
+}
+
+TEST_F(Arrays, ASmallArrayIsOneAllocationThatCanFail) {
+  std::function<qvArray*()> const makers[] = {
+      [] { return qvCreateDoubleScalar(1); },
+      [] { return qvCreateLogicalScalar(true); },
+      [] { return qvCreateNumericMatrix_730(1, 1, kQvDouble, kQvComplex); },
+      [] { return qvCreateNumericMatrix_730(2, 1, kQvInt64); },
+      [] { return qvCreateString("echo"); },
+      [] { return qvCreateCellMatrix_730(1, 2); },
+  };
+  for (auto const& make : makers) {
+    SCOPED_TRACE(&make - makers);
+    qvDestroyArray(make());  // Its block is kept for the next.
+    std::size_t const blocks = liveBlockCount();
+    failAllocation(1);
+    EXPECT_THAT(make, Raises("VELKOR:class:OutOfMemory"));
+    EXPECT_FALSE(isAllocationFailurePending());
+    EXPECT_EQ(liveBlockCount(), blocks);
+
+    qvArray* const array = make();
+    EXPECT_EQ(liveBlockCount(), blocks + 1);
+    qvDestroyArray(array);
+  }
+}
+
+TEST_F(Arrays, TheSanitizerSeesDataInAHeaderThatIsGone) {
+#ifndef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "Only the address sanitizer can tell.";
+#else
+  qvArray* const first = qvCreateDoubleScalar(1);
+  void* const data = first->data;
+  qvDestroyArray(first);
+  EXPECT_TRUE(__asan_address_is_poisoned(data));
+
+  qvArray* const original = qvCreateDoubleScalar(2);
+  qvArray* const copy = qvCreateSharedDataCopy(original);
+  qvDestroyArray(original);
+  EXPECT_TRUE(__asan_address_is_poisoned(&original->class_id));
+  EXPECT_FALSE(__asan_address_is_poisoned(copy->data));
+  void* const shared = copy->data;
+  qvDestroyArray(copy);
+  EXPECT_TRUE(__asan_address_is_poisoned(shared));
+
+  qvArray* const grown = qvCreateDoubleScalar(3);
+  void* const before = grown->data;
+  qvResizeArray(grown, 2, std::array<std::size_t, 2>{1, 3}.data());
+  EXPECT_TRUE(__asan_address_is_poisoned(before));
+  EXPECT_FALSE(__asan_address_is_poisoned(grown->data));
+#endif
 }
 
 }  // namespace
