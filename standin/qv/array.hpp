@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <sanitizer/asan_interface.h>
 #include <string>
@@ -81,6 +82,19 @@ inline Payload* payloadAt(void* data) noexcept {
 
 /// Linked while it is temporary, and while it waits to be destroyed.
 struct Array : qvArray, Link {
+  /// A 0-by-0 array of no class, on no list.
+  Array() noexcept {
+    // Zeroed in pieces that the compiler writes with a few wide stores each; as one it would
+    // start a string instruction, which costs more than the header's other fields together.
+    auto* const header = reinterpret_cast<unsigned char*>(static_cast<qvArray*>(this));
+    static_assert(sizeof(qvArray) > 64 && sizeof(qvArray) <= 128);
+    std::memset(header, 0, 64);
+    std::memset(header + 64, 0, sizeof(qvArray) - 64);
+    dimension_count = 2;
+    dimensions = matrixDimensions;
+    payload.owner = this;
+  }
+
   std::size_t contextDepth = 0;  ///< Of the list that it is on.
   Array* sharedBackLink = nullptr;
   std::size_t matrixDimensions[2] = {};  ///< Where `dimensions` points, unless there are more.

@@ -32,10 +32,8 @@ std::span<qvArray*> standin::slotsOf(qvArray const* array) noexcept {
 
 qvArray const* standin::orEmpty(qvArray const* array) noexcept {
   static Array const* const empty = [] {
-    auto* header = new Array{};
+    auto* header = new Array;
     header->class_id = kQvDouble;
-    header->dimension_count = 2;
-    header->dimensions = header->matrixDimensions;
     return header;
   }();
   return array ? array : empty;

@@ -118,12 +118,9 @@ void copySlots(qvArray** to, qvArray* const* from, std::size_t count) {
 ArrayPtr createHeader(qvClassID classID, int scope) {
   void* memory = allocateRecycled(sizeof(Array));
   if (!memory) qvErrMsg(kQvOutOfMemory);
-  auto* array = new (memory) Array{};
-  array->payload.owner = array;
+  auto* array = new (memory) Array;
   ++liveArrays;
   array->class_id = classID;
-  array->dimension_count = 2;
-  array->dimensions = array->matrixDimensions;
   if (scope == kQvTemporary) putOnCurrentList(*array);
   return ArrayPtr(array);
 }
