@@ -95,6 +95,29 @@ struct Array : qvArray, Link {
     payload.owner = this;
   }
 
+  /// A 0-by-0 array of the same kind as `model` (class, fields, flags and tag), on no list. A
+  /// struct has a tag only on its way to or from being an object, and its copy is neither.
+  explicit Array(qvArray const& model) noexcept
+      : qvArray(model), fieldNames(static_cast<Array const&>(model).fieldNames) {
+    variable_name = nullptr;
+    shared_link = nullptr;
+    dimension_count = 2;
+    reference_count = 0;
+    reserved = 0;
+    dimensions = matrixDimensions;
+    element_count = 0;
+    data = nullptr;
+    if (qvIsStruct(&model)) {
+      dispatcher_id = 0;
+      layout_stamp = 0;
+      class_name = nullptr;
+    }
+    payload.owner = this;
+  }
+
+  Array(Array const&) = delete;
+  Array& operator=(Array const&) = delete;
+
   std::size_t contextDepth = 0;  ///< Of the list that it is on.
   Array* sharedBackLink = nullptr;
   std::size_t matrixDimensions[2] = {};  ///< Where `dimensions` points, unless there are more.

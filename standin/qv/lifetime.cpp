@@ -37,20 +37,20 @@ void joinRing(Array& array, Array* member) {
   member->shared_link = &array;
 }
 
+/// A new header made from `model`: none, or the array that it is like.
+template <typename... Model>
+ArrayPtr makeHeader(int scope, Model const&... model) {
+  void* memory = allocateRecycled(sizeof(Array));
+  if (!memory) qvErrMsg(kQvOutOfMemory);
+  auto* array = new (memory) Array(model...);
+  ++liveArrays;
+  if (scope == kQvTemporary) putOnCurrentList(*array);
+  return ArrayPtr(array);
+}
+
 /// A 0-by-0 array that is of the same kind as `model`.
 ArrayPtr createHeaderLike(qvArray const* model, int scope = kQvTemporary) {
-  ArrayPtr array = createHeader(model->class_id, scope);
-  array->field_count = model->field_count;
-  self(array.get()).fieldNames = self(model).fieldNames;
-  array->is_complex = model->is_complex;
-  array->is_heterogeneous = model->is_heterogeneous;
-  array->opaque_kind = model->opaque_kind;
-  array->opaque_type = model->opaque_type;
-  // A struct has a tag only on its way to or from being an object, and its copy is neither.
-  if (qvIsStruct(model)) return array;
-  array->dispatcher_id = model->dispatcher_id;
-  array->layout_stamp = model->layout_stamp;
-  array->class_name = model->class_name;
+  ArrayPtr array = makeHeader(scope, *model);
   if (objectCreated && isTagged(*array)) objectCreated(array.get());
   return array;
 }
@@ -116,13 +116,9 @@ void copySlots(qvArray** to, qvArray* const* from, std::size_t count) {
 }  // namespace
 
 ArrayPtr createHeader(qvClassID classID, int scope) {
-  void* memory = allocateRecycled(sizeof(Array));
-  if (!memory) qvErrMsg(kQvOutOfMemory);
-  auto* array = new (memory) Array;
-  ++liveArrays;
+  ArrayPtr array = makeHeader(scope);
   array->class_id = classID;
-  if (scope == kQvTemporary) putOnCurrentList(*array);
-  return ArrayPtr(array);
+  return array;
 }
 
 void allocateElements(qvArray* array, Dimensions dimensions) {
