@@ -16,6 +16,7 @@
 
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -52,6 +53,16 @@ struct Link {
     pointedFrom = &first;
     first = this;
   }
+};
+
+/// One level of a stack of lists. A level that has been left is kept for the next use, so entering
+/// a context seldom allocates.
+template <typename List>
+struct Level {
+  Link* first = nullptr;
+  List* outer = nullptr;
+  List* inner = nullptr;
+  std::size_t depth = 0;
 };
 
 struct Array;
@@ -142,8 +153,24 @@ bool areHandlesEqual(FunctionHandle const& a, FunctionHandle const& b);
 
 /// A 0-by-0 array, temporary unless `scope` is kQvPersistent.
 ArrayPtr createHeader(qvClassID classID, int scope = kQvTemporary);
+/// A temporary of any class up to kQvFunctionHandle, with zeroed elements.
+ArrayPtr createNumeric(Dimensions dimensions, qvClassID classID, qvComplexity complexity);
+}  // namespace standin
+
+struct qvArrayList : standin::Level<qvArrayList> {};
+
+namespace standin {
+
+/// The array list of the current context.
+extern qvArrayList* currentArrays;
+
+inline void putOnList(Array& array, qvArrayList& list) noexcept {
+  array.moveToFront(list.first);
+  array.contextDepth = list.depth;
+}
+
 /// Makes a new array a temporary of the current context.
-void putOnCurrentList(Array& array) noexcept;
+inline void putOnCurrentList(Array& array) noexcept { putOnList(array, *currentArrays); }
 /// What qvSetDimensions_730 does.
 void setDimensions(qvArray* array, Dimensions dimensions);
 /// The same for a matrix whose size is in its header now. A size of 0 makes no product overflow.
@@ -155,8 +182,14 @@ inline void setMatrixSize(Array& array, std::size_t rows, std::size_t columns) {
   array.dimension_count = 2;
   array.element_count = elementCount;
 }
+/// The bytes of one element of each class up to kQvObject; for the classes with fields, of one
+/// field.
+extern std::array<std::size_t, kQvObject + 1> const elementSizes;
 /// What qvGetElementSize says.
-std::size_t elementSizeOf(qvArray const* array) noexcept;
+inline std::size_t elementSizeOf(qvArray const* array) noexcept {
+  std::size_t const parts = hasFields(array) ? array->field_count : array->is_complex ? 2 : 1;
+  return parts * elementSizes[array->class_id];
+}
 /// Gives an array without data that size, and zeroed elements.
 void allocateElements(qvArray* array, Dimensions dimensions);
 /// Swaps all but what belongs to the header's holder: its name, scope and reference count.

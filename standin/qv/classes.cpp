@@ -41,6 +41,16 @@ constexpr ClassTraits kClasses[] = {
 
 static_assert(std::size(kClasses) == kQvObject + 1);
 
+}  // namespace
+
+constinit std::array<std::size_t, kQvObject + 1> const standin::elementSizes = [] {
+  std::array<std::size_t, kQvObject + 1> sizes{};
+  for (std::size_t i = 0; i < sizes.size(); ++i) sizes[i] = kClasses[i].elementSize;
+  return sizes;
+}();
+
+namespace {
+
 std::list<qvOpaqueType>& opaqueTypes() {
   static auto& types = *new std::list<qvOpaqueType>;
   return types;
@@ -82,11 +92,6 @@ std::uint32_t qvArray_tag::get_attributes() const noexcept {
 }
 
 std::size_t qvGetElementSize(qvArray const* array) noexcept { return elementSizeOf(array); }
-
-std::size_t standin::elementSizeOf(qvArray const* array) noexcept {
-  std::size_t const parts = hasFields(array) ? array->field_count : array->is_complex ? 2 : 1;
-  return parts * kClasses[array->class_id].elementSize;
-}
 
 char const* qvGetClassName(qvArray const* array) {
   char const* name = nullptr;

@@ -8,31 +8,16 @@
 #include <standin/qv/array.hpp>
 
 using standin::Array;
+using standin::currentArrays;
 using standin::Link;
 using standin::self;
 
-namespace {
-
-/// One level of a stack of lists. A level that has been left is kept for the next use, so entering
-/// a context seldom allocates.
-template <typename List>
-struct Level {
-  Link* first = nullptr;
-  List* outer = nullptr;
-  List* inner = nullptr;
-  std::size_t depth = 0;
-};
-
-}  // namespace
-
-struct qvArrayList : Level<qvArrayList> {};
-struct qvAllocList : Level<qvAllocList> {};
+struct qvAllocList : standin::Level<qvAllocList> {};
 
 namespace {
 
 constinit qvArrayList outermostArrays;
 constinit qvAllocList outermostBlocks;
-constinit qvArrayList* arrays = &outermostArrays;
 constinit qvAllocList* blocks = &outermostBlocks;
 
 template <typename List>
@@ -56,10 +41,7 @@ void leave(List*& current, List const* context, Dispose dispose) {
   }
 }
 
-void putOnList(Array& array, qvArrayList& list) {
-  array.moveToFront(list.first);
-  array.contextDepth = list.depth;
-}
+using standin::putOnList;
 
 // Each block of storage lies directly behind its link.
 static_assert(sizeof(Link) % alignof(std::max_align_t) == 0);
@@ -100,7 +82,7 @@ void qvRestorePreviousAllocListContext(qvAllocListContext context) noexcept {
   leave(blocks, context, varnFree);
 }
 
-qvArrayListContext qvEnterNewArrayListContext() { return enter(arrays); }
+qvArrayListContext qvEnterNewArrayListContext() { return enter(currentArrays); }
 
 void qvExitArrayListContext(qvArrayListContext context, qvArray* const* keep, std::size_t keepCount,
                             bool destroyTemporaries) noexcept {
@@ -109,7 +91,7 @@ void qvExitArrayListContext(qvArrayListContext context, qvArray* const* keep, st
       putOnList(self(keep[i]), *context->outer);
     }
   }
-  leave(arrays, context, [&](Link* entry) {
+  leave(currentArrays, context, [&](Link* entry) {
     auto& array = static_cast<Array&>(*entry);
     if (destroyTemporaries) {
       qvDestroyArray(&array);
@@ -124,7 +106,7 @@ void qvSetArrayScope(qvArray* array, int scope) noexcept {
   if (scope == kQvPersistent) {
     self(array).unlink();
   } else {
-    putOnList(self(array), *arrays);
+    putOnList(self(array), *currentArrays);
   }
 }
 
@@ -167,9 +149,9 @@ void freeBlock(void* data) noexcept {
   varnFree(linkOf(data));
 }
 
-void putOnCurrentList(Array& array) noexcept { putOnList(array, *arrays); }
+constinit qvArrayList* currentArrays = &outermostArrays;
 
-std::size_t openContextCount() noexcept { return arrays->depth + blocks->depth; }
+std::size_t openContextCount() noexcept { return currentArrays->depth + blocks->depth; }
 
 bool isTemporary(qvArray const* array) noexcept { return array && self(array).isLinked(); }
 

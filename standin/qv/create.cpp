@@ -30,24 +30,16 @@ qvArray* createScalar(qvClassID classID, Element value) {
   return array.release();
 }
 
-qvArray* createNumeric(Dimensions dimensions, qvClassID classID, qvComplexity complexity) {
-  if (classID < kQvNone || classID > kQvFunctionHandle) qvErrMsg(kQvInvalidArgument);
-  ArrayPtr array = createHeader(classID);
-  array->is_complex = complexity == kQvComplex && qvIsNumeric(array.get());
-  allocateElements(array.get(), dimensions);
-  return array.release();
-}
-
 }  // namespace
 
 qvArray* qvCreateNumericArray_730(std::size_t dimensionCount, std::size_t const* dimensions,
                                   qvClassID classID, qvComplexity complexity) {
-  return createNumeric({dimensions, dimensionCount}, classID, complexity);
+  return createNumeric({dimensions, dimensionCount}, classID, complexity).release();
 }
 
 qvArray* qvCreateNumericMatrix_730(std::size_t rows, std::size_t columns, qvClassID classID,
                                    qvComplexity complexity) {
-  return createNumeric(std::array{rows, columns}, classID, complexity);
+  return createNumeric(std::array{rows, columns}, classID, complexity).release();
 }
 
 qvArray* qvCreateDoubleMatrix_730(std::size_t rows, std::size_t columns, qvComplexity complexity) {

@@ -39,7 +39,7 @@ void joinRing(Array& array, Array* member) {
 
 /// A new header made from `model`: none, or the array that it is like.
 template <typename... Model>
-ArrayPtr makeHeader(int scope, Model const&... model) {
+[[gnu::always_inline]] inline ArrayPtr makeHeader(int scope, Model const&... model) {
   void* memory = allocateRecycled(sizeof(Array));
   if (!memory) qvErrMsg(kQvOutOfMemory);
   auto* array = new (memory) Array(model...);
@@ -49,7 +49,8 @@ ArrayPtr makeHeader(int scope, Model const&... model) {
 }
 
 /// A 0-by-0 array that is of the same kind as `model`.
-ArrayPtr createHeaderLike(qvArray const* model, int scope = kQvTemporary) {
+[[gnu::always_inline]] inline ArrayPtr createHeaderLike(qvArray const* model,
+                                                        int scope = kQvTemporary) {
   ArrayPtr array = makeHeader(scope, *model);
   if (objectCreated && isTagged(*array)) objectCreated(array.get());
   return array;
@@ -107,6 +108,21 @@ void settle(Array& holder) noexcept {
   releasePayload(*other);
 }
 
+/// What allocateElements does.
+[[gnu::always_inline]] inline void giveElements(Array& array, Dimensions dimensions) {
+  if (dimensions.size() == 2 && array.dimensions == array.matrixDimensions) {
+    setMatrixSize(array, dimensions[0], dimensions[1]);
+  } else {
+    setDimensions(&array, dimensions);
+  }
+  std::size_t const size = elementSizeOf(&array);
+  std::size_t const count = array.element_count;
+  if (size == 0 || count == 0) return;
+  std::size_t bytes = 0;
+  bool const fits = !__builtin_mul_overflow(count, size, &bytes) && bytes <= kPayloadBytes;
+  array.data = fits ? holdPayload(array) : allocateData(count, size);
+}
+
 void copySlots(qvArray** to, qvArray* const* from, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     qvDestroyArray(std::exchange(to[i], qvCreateSharedCopyNotOnArrayList(from[i])));
@@ -121,19 +137,17 @@ ArrayPtr createHeader(qvClassID classID, int scope) {
   return array;
 }
 
+ArrayPtr createNumeric(Dimensions dimensions, qvClassID classID, qvComplexity complexity) {
+  if (classID < kQvNone || classID > kQvFunctionHandle) qvErrMsg(kQvInvalidArgument);
+  ArrayPtr array = makeHeader(kQvTemporary);
+  array->class_id = classID;
+  array->is_complex = complexity == kQvComplex && qvIsNumeric(array.get());
+  giveElements(self(array.get()), dimensions);
+  return array;
+}
+
 void allocateElements(qvArray* array, Dimensions dimensions) {
-  Array& header = self(array);
-  if (dimensions.size() == 2 && array->dimensions == header.matrixDimensions) {
-    setMatrixSize(header, dimensions[0], dimensions[1]);
-  } else {
-    setDimensions(array, dimensions);
-  }
-  std::size_t const size = elementSizeOf(array);
-  std::size_t const count = array->element_count;
-  if (size == 0 || count == 0) return;
-  std::size_t bytes = 0;
-  bool const fits = !__builtin_mul_overflow(count, size, &bytes) && bytes <= kPayloadBytes;
-  array->data = fits ? holdPayload(header) : allocateData(count, size);
+  giveElements(self(array), dimensions);
 }
 
 void freeRemains(Array& array) noexcept {
