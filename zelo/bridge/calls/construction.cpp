@@ -27,6 +27,16 @@ ZELClassI& requireConstructibleClass(ZELNameID const& className) {
   return *cls;
 }
 
+/// Whether `value` is the array `held` as another header would show it: the same elements, in the
+/// same shape, of the same kind. A constructor's output and the host's variable are such copies of
+/// the frame's result, and keeping either in its place would change nothing.
+bool showsSameArray(qvArray const* value, qvArray const* held) {
+  return held && value->data && value->data == held->data && value->class_id == held->class_id &&
+         value->opaque_type == held->opaque_type && value->opaque_kind == held->opaque_kind &&
+         std::equal(value->dimensions, value->dimensions + value->dimension_count, held->dimensions,
+                    held->dimensions + held->dimension_count);
+}
+
 }  // namespace
 
 ConstructionFrame::ConstructionFrame(ZELNameID className)
@@ -62,6 +72,7 @@ void ConstructionFrame::setResult(qvArray const* value) {
     bool const holdsObjects = omIsZELO(value) && !isOpaqueMetaDataArray(value);
     ZELClassI const* const cls = holdsObjects ? omGetArrayClass(value, false) : nullptr;
     if (!cls || cls->getName() != className_) throwMustReturnObject(className_.c_str());
+    if (showsSameArray(value, result_.get())) return;
   }
   result_ = QvArrayHolder::sharedCopyOf(value);
 }
