@@ -137,6 +137,26 @@ TEST_F(OpaqueClasses, AChangedClassLosesItsHandles) {
   EXPECT_EQ(host_.value("later", host_.value("DispEdit")).scalar(), 2);
 }
 
+// A method's handle, once made, is what later look-ups find first: it must go with the class.
+TEST_F(OpaqueClasses, EachLookupFindsTheMethodsTheClassHasNow) {
+  struct Step {
+    char const* methods;
+    char const* name;
+    bool found;
+  };
+  Step const steps[] = {
+      {"method y = first(obj)", "first", true},   {"method y = first(obj)", "first", true},
+      {"method y = second(obj)", "first", false}, {"method y = second(obj)", "second", true},
+      {"method y = first(obj)", "second", false}, {"method y = first(obj)", "first", true},
+  };
+  for (Step const& step : steps) {
+    host_.writeClass("DispNow", std::string("class DispNow\n") + step.methods);
+    Value const object = host_.value("DispNow");
+    EXPECT_EQ(methodOf(object, step.name) != nullptr, step.found)
+        << step.methods << ", " << step.name;
+  }
+}
+
 TEST_F(OpaqueClasses, ARunningHandleSurvivesWhatWouldDeleteIt) {
   host_.writeClass("DispBusy",
                    "class DispBusy\nmethod y = outer() [Static]\nmethod y = inner(obj)");

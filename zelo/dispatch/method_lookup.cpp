@@ -55,6 +55,10 @@ Mfunction_handle* Mobject_system_impl::lookupMethod(int funcidx, droCallRecord c
 
 Mfh_VELKOR_fn* Mobject_system_impl::lookupInType(int classID, int funcidx, std::uint32_t attributes,
                                                  droLookupFailure* failure) {
+  // A handle that the record has made already is the answer, and finding it runs nothing.
+  if (MAbstractType const* const known = record(classID)) {
+    if (Mfh_VELKOR_fn* const method = known->knownMethodInType(funcidx)) return method;
+  }
   // Looking for a method may define its class anew, and the old record takes its handles with it.
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::shared_ptr<MAbstractType> const type = typeOf(classID);

@@ -72,6 +72,9 @@ class MAbstractType : boost::noncopyable {
   /// The method as this record knows it, or null. `failure` may be null.
   virtual Mfh_VELKOR_fn* lookupMethodInType(int funcidx, std::uint32_t attributes,
                                             droLookupFailure* failure) = 0;
+  /// What lookupMethodInType would answer, when the record has it at hand and can answer without
+  /// running any code (no loading, no finding of files); else null.
+  virtual Mfh_VELKOR_fn* knownMethodInType(int /*funcidx*/) const { return nullptr; }
 
   /// Appends the methods to `methods`.
   virtual void listMethods(std::vector<droMethodDescription>& methods, MethodListing listing) = 0;

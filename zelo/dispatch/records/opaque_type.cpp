@@ -3,6 +3,7 @@
 
 #include <zelo/core/scope.hpp>
 #include <zelo/dispatch/hook.hpp>
+#include <zelo/dispatch/opaque/function_handles.hpp>
 #include <zelo/dispatch/records/opaque_type.hpp>
 
 namespace zelo {
@@ -34,6 +35,10 @@ Mfh_VELKOR_fn* MOpaqueType::lookupMethodInType(int funcidx, std::uint32_t,
   Mfh_VELKOR_fn* const method = module->lookupMethod(funcidx);
   if (!method) reportLookupFailure(failure, classID(), kAnyAttributes);
   return method;
+}
+
+Mfh_VELKOR_fn* MOpaqueType::knownMethodInType(int funcidx) const {
+  return loadModule_ ? loadModule_->find(funcidx) : nullptr;
 }
 
 void MOpaqueType::listMethods(std::vector<droMethodDescription>& methods, MethodListing listing) {

@@ -22,6 +22,7 @@ class MOpaqueType final : public MAbstractType {
   bool isConstructorName(char const* name) const override;
   Mfh_VELKOR_fn* lookupMethodInType(int funcidx, std::uint32_t attributes,
                                     droLookupFailure* failure) override;
+  Mfh_VELKOR_fn* knownMethodInType(int funcidx) const override;
   void listMethods(std::vector<droMethodDescription>& methods, MethodListing listing) override;
   /// Null for a class that cannot be found.
   qvArray* methodsCell(bool heterogeneous) override;
