@@ -414,11 +414,14 @@ TEST_F(Construction, AClassFileWithoutAConstructorStillGivesAnObject) {
 TEST_F(Construction, AListenerMayLookAtTheNewObject) {
   NativeClass cls("CoWatched");
   cls.property("a");
+  Value const unheard = host.value("CoWatched").get("a");
   NativeListener listener([&](ZELEventData& event) {
     write(arrayOf(dynamic_cast<ZELClassInstanceEventData&>(event).getInstance()), "a", 1);
   });
+  // The listener comes between two constructions, and hears the second.
   listener.hear(ZELClass::getClassInterface("CoWatched"), "InstanceCreated");
   EXPECT_EQ(host.value("CoWatched").get("a"), Value(1));
+  EXPECT_NE(unheard, Value(1));
 }
 
 TEST_F(Construction, AnObjectThatNoConstructorFitsIsNeverHeardOf) {

@@ -155,6 +155,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   /// hierarchy.
   void notifyInstanceCreated(ZELInterface* instance);
   void notifyInstanceDestroyed(ZELInterface* instance);
+  /// Whether a class of the hierarchy has listeners, which those events would run.
+  bool areInstanceEventsHeard() const;
 
   /// Runs a constructor for `caller`, and leaves the calling client as it is.
   void callConstructorWithClient(ZELConstructorCall& call, ZELClient const* caller);

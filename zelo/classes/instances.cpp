@@ -210,12 +210,15 @@ void ZELClassI::notifyInstanceDestroyed(ZELInterface* instance) {
   notifyHierarchy(knownName<"InstanceDestroyed">(), instance);
 }
 
+bool ZELClassI::areInstanceEventsHeard() const {
+  return std::ranges::any_of(ancestry_.hierarchy(), [](Ancestor const& ancestor) {
+    return hasListeners(*ancestor.cls->metaClassObject_);
+  });
+}
+
 void ZELClassI::notifyHierarchy(ZELNameID const& event, ZELInterface* instance) {
   // Mostly nobody listens, and then no code can run.
-  auto const isHeard = [](Ancestor const& ancestor) {
-    return hasListeners(*ancestor.cls->metaClassObject_);
-  };
-  if (std::ranges::none_of(ancestry_.hierarchy(), isHeard)) return releaseIfUnneeded();
+  if (!areInstanceEventsHeard()) return releaseIfUnneeded();
 
   // A listener may delete the instance and then clear its class.
   ++pins_;

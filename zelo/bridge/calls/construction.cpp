@@ -116,12 +116,20 @@ bool callConstructorAndNotify(ZELClass* cls, ZELClient const* client, int nrhs,
   if (!callClassConstructor(cls, client, nrhs, prhs)) return false;
   ConstructionFrame* const frame = ConstructionFrame::current();
   if (!frame) return true;
+  ZELClassI& classObject = *toClassObject(cls);
+  // Without a listener no code runs, and the frame's result stays as it is.
+  if (!classObject.areInstanceEventsHeard()) {
+    for (ZELInterface* const object : objectElements(frame->result())) {
+      if (object) classObject.notifyInstanceCreated(object);
+    }
+    return true;
+  }
 
   // A listener that looks at a property takes the objects out of the frame; they are still the
   // result of the construction.
   auto const objects = QvArrayHolder::sharedCopyOf(frame->result());
   for (ZELInterface* const object : objectElements(objects.get())) {
-    if (object) toClassObject(cls)->notifyInstanceCreated(object);
+    if (object) classObject.notifyInstanceCreated(object);
   }
   if (!frame->result()) frame->setResult(objects.get());
   return true;
