@@ -113,6 +113,41 @@ TEST(GenericProperty, StoresEachKindOfValueInItsOwnWidth) {
   }
 }
 
+// Where only the object's own class has data, its block lives in the object's allocation;
+// otherwise each class of the hierarchy keeps a block of its own. Either way each object keeps its
+// values, and lets go of them when it goes.
+TEST(GenericClass, KeepsEachObjectsValuesWhereverItsBlockLives) {
+  NativeClass base("BlockBase");
+  base.property("Held", "any").property("Size", "double scalar");
+  NativeClass plain("BlockPlain");
+  plain.property("Held", "any").property("Size", "double scalar");
+  NativeClass value("BlockValue");
+  value.property("Held", "any").property("Size", "double scalar");
+  value.info().setHandle(false);
+  NativeClass inherited("BlockInherited");
+  inherited.superclass("BlockBase");
+  NativeClass extended("BlockExtended");
+  extended.superclass("BlockBase").property("Extra", "any");
+
+  for (NativeClass const* cls : {&plain, &value, &inherited, &extended}) {
+    SCOPED_TRACE(cls->name().c_str());
+    std::size_t const before = standin::liveArrayCount();
+    {
+      ZELInterfacePtr const first = cls->make();
+      ZELInterfacePtr const second = cls->make();
+      setProperty(first, "Held", Value(1.0).array());
+      setProperty(second, "Held", Value("two").array());
+      setProperty(first, "Size", 3.0);
+      EXPECT_GT(standin::liveArrayCount(), before);
+      EXPECT_EQ(qvGetScalar(getProperty(first, "Held").as<qvArray*>()), 1.0);
+      EXPECT_EQ(Value::share(getProperty(second, "Held").as<qvArray*>()).text(), "two");
+      EXPECT_EQ(getProperty(first, "Size").as<double>(), 3.0);
+      EXPECT_EQ(getProperty(second, "Size").as<double>(), 0.0);
+    }
+    EXPECT_EQ(standin::liveArrayCount(), before);
+  }
+}
+
 TEST(GenericProperty, AStaticOneStartsWithItsLastDefaultAndCannotBeSet) {
   NativeClass constants("GenericConstants");
   constants.property("Unit", "string", [](ZELGenericProp& unit) {

@@ -83,6 +83,9 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
 
   /// Holds only the class itself until finalisation adds the superclasses.
   Ancestry const& ancestry() const { return ancestry_; }
+  /// How many bytes a new instance gets after its layout for the data block of the one class of
+  /// its hierarchy that has data, when that class's info can use them.
+  std::size_t inlineDataBytes() const { return inlineDataBytes_; }
   /// Where the data of this class or an ancestor lies in an instance.
   AncestorInfo findAncestorInfo(ZELNameID const& name) const {
     Ancestor const* const ancestor = ancestry_.find(name);
@@ -335,6 +338,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   std::size_t longestEnumerationNameLength_ = 0;
 
   InstanceFactory instanceFactory_ = nullptr;
+  /// Of the data block that the instances keep in their own allocation; zero if they keep none.
+  std::size_t inlineDataBytes_ = 0;
   std::uint64_t liveInstanceCount_ = 0;
   bool moduleLocked_ = false;  ///< On behalf of the instances.
 

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
+#include <vector>
 
 #include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/class_table.hpp>
 #include <zelo/classes/default_methods.hpp>
+#include <zelo/classes/generic/generic_class.hpp>
 #include <zelo/classes/property_initializers.hpp>
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/enum_info.hpp>
@@ -186,9 +189,15 @@ void ZELClassI::fillMemberTables() {
 }
 
 void ZELClassI::chooseInstanceFactory() {
+  std::vector<ZELClassI*> const& owners = ancestry_.instanceDataClasses();
   instanceFactory_ =
-      selectInstanceFactory(classInfo_->getConnectivity(), ancestry_.instanceDataClasses().size(),
-                            classInfo_->isHandle());
+      selectInstanceFactory(classInfo_->getConnectivity(), owners.size(), classInfo_->isHandle());
+  // One allocation for the object and its data, where only a generic class has data.
+  auto const* const generic =
+      owners.size() == 1 ? dynamic_cast<ZELGenericClassI const*>(owners.front()->classInfo_.get())
+                         : nullptr;
+  std::size_t const bytes = generic ? generic->instanceBlockSize() : 0;
+  inlineDataBytes_ = bytes <= std::numeric_limits<std::uint16_t>::max() ? bytes : 0;
 }
 
 void ZELClassI::createEnumLookup() {

@@ -26,6 +26,9 @@ InstanceFactory selectInstanceFactory(ZELConnectivity connectivity, std::size_t 
 /// The factory of handles with tree links and one word of data. It does not look at the class.
 ZELInterface* createSingleDataTreeNode(ZELClass* cls);
 void markInstanceDataCreated(ZELInterface& object);
+/// The zeroed bytes that the object's own allocation has after its layout for a data block, if
+/// they are `size` many; else null.
+void* inlineInstanceBlock(ZELInterface& object, std::size_t size);
 void markConstructed(ZELInterface& object);
 /// False if ZELInterface::notify would tell nobody, whatever the event.
 bool hasListeners(ZELInterface const& object);

@@ -7,6 +7,10 @@ namespace zelo {
 
 void markInstanceDataCreated(ZELInterface& object) { asObject(&object)->markInstanceDataCreated(); }
 
+void* inlineInstanceBlock(ZELInterface& object, std::size_t size) {
+  return asObject(&object)->inlineBlock(size);
+}
+
 void markConstructed(ZELInterface& object) { asObject(&object)->markConstructed(); }
 
 bool hasListeners(ZELInterface const& object) {

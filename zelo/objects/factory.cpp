@@ -2,6 +2,8 @@
 // native data, and whether it is a handle or a value.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/upcalls.hpp>
@@ -17,6 +19,8 @@ class ZELInterfaceSingleData : public Links {
   explicit ZELInterfaceSingleData(ZELClass* cls) : Links(cls) {}
 
   static std::size_t trailingBytes(ZELClass*) { return 0; }
+  /// The one class with data may keep them in the object's own allocation.
+  static std::size_t inlineBytes(ZELClass* cls) { return toClassObject(cls)->inlineDataBytes(); }
 
   void* getInstanceData(ZELNameID const&) const final { return data_; }
   void setInstanceData(ZELNameID const&, void* data) final { data_ = data; }
@@ -33,6 +37,7 @@ class ZELInterfaceMultiData : public Links {
   explicit ZELInterfaceMultiData(ZELClass* cls) : Links(cls), wordCount_(countWords(cls)) {}
 
   static std::size_t trailingBytes(ZELClass* cls) { return countWords(cls) * sizeof(void*); }
+  static std::size_t inlineBytes(ZELClass*) { return 0; }
 
   void* getInstanceData(ZELNameID const& className) const final {
     auto const [word, offset] = locate(className);
@@ -78,12 +83,21 @@ class ZELInterfaceIV final : public Layout {
   void setHandle(bool handle) override { this->setHandleFlag(handle); }
 };
 
+/// Whatever follows the layout is zeroed with it: the data words, then the class's data block.
+template <class Object>
+ZELInterface* createWith(ZELClass* cls, std::size_t inlineBytes) {
+  std::size_t const size = sizeof(Object) + Object::trailingBytes(cls);
+  VarnPtr<void> block(allocateZeroed(size + inlineBytes));
+  Object* const object = new (block.get()) Object(cls);
+  std::byte* const start = static_cast<std::byte*>(block.release());
+  if (inlineBytes != 0)
+    object->placeInlineBlock(start + size, static_cast<std::uint16_t>(inlineBytes));
+  return object;
+}
+
 template <class Object>
 ZELInterface* create(ZELClass* cls) {
-  VarnPtr<void> block(allocateZeroed(sizeof(Object) + Object::trailingBytes(cls)));
-  ZELInterface* const object = new (block.get()) Object(cls);
-  static_cast<void>(block.release());
-  return object;
+  return createWith<Object>(cls, Object::inlineBytes(cls));
 }
 
 struct Factories {
@@ -117,7 +131,7 @@ InstanceFactory selectInstanceFactory(ZELConnectivity connectivity, std::size_t 
 }
 
 ZELInterface* createSingleDataTreeNode(ZELClass* cls) {
-  return create<ZELInterfaceSingleData<ZELInterfaceIT>>(cls);
+  return createWith<ZELInterfaceSingleData<ZELInterfaceIT>>(cls, 0);
 }
 
 }  // namespace zelo

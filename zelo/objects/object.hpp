@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <zelo/core/interface.hpp>
@@ -37,6 +38,18 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   /// Where the object keeps the data word of `className`; null if that class has no word of its
   /// own.
   virtual void** getInstanceDataAddress(ZELNameID const& className) = 0;
+  /// The zeroed bytes that the object's own allocation has after its layout for the native data
+  /// of its class, if they are `size` many; else null. The factory places them.
+  void* inlineBlock(std::size_t size) {
+    return size != 0 && size == inlineBlockSize_
+               ? reinterpret_cast<std::byte*>(this) + inlineBlockOffset_
+               : nullptr;
+  }
+  void placeInlineBlock(void* block, std::uint16_t size) {
+    inlineBlockOffset_ = static_cast<std::uint16_t>(static_cast<std::byte*>(block) -
+                                                    reinterpret_cast<std::byte*>(this));
+    inlineBlockSize_ = size;
+  }
 
   bool isValid() const final {
     return lifeState() == LifeState::Constructed || lifeState() == LifeState::BeingDestroyed;
@@ -234,6 +247,8 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   void firePropertyEvent(ZELNameID const& event, ZELInterface* property);
 
   InstanceFlags instanceFlags_;
+  std::uint16_t inlineBlockOffset_ = 0;  ///< From this subobject; see inlineBlock.
+  std::uint16_t inlineBlockSize_ = 0;
   ZELClass* class_;
   ListenerTable* listeners_ = nullptr;                 ///< Owned; null while it would be empty.
   DynamicPropertyTable* dynamicProperties_ = nullptr;  ///< Owned.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -6,6 +7,7 @@
 #include <zelo/classes/generic/generic_class.hpp>
 #include <zelo/classes/generic/generic_members.hpp>
 #include <zelo/classes/generic/generic_prop.hpp>
+#include <zelo/classes/upcalls.hpp>
 #include <zelo/core/class.hpp>
 #include <zelo/core/errors.hpp>
 #include <zelo/core/package.hpp>
@@ -68,18 +70,24 @@ void ZELGenericClassI::populateClass(ZELClass* cls, ZELClient const* client) {
   populated_ = true;
 }
 
-void* ZELGenericClassI::createInstanceData(ZELInterface*) {
-  return slots_.empty() ? nullptr : allocateZeroed(instanceBlockSize());
+// The bytes inside the object are zero whenever no block is made of them.
+
+void* ZELGenericClassI::createInstanceData(ZELInterface* object) {
+  if (slots_.empty()) return nullptr;
+  if (void* const inside = inlineInstanceBlock(*object, instanceBlockSize())) return inside;
+  return allocateZeroed(instanceBlockSize());
 }
 
-void ZELGenericClassI::destroyInstanceData(ZELInterface*, void* data) {
+void ZELGenericClassI::destroyInstanceData(ZELInterface* object, void* data) {
   if (!data) return;
+  bool const inside = data == inlineInstanceBlock(*object, instanceBlockSize());
   auto* slot = static_cast<std::byte*>(data);
   for (auto const& type : slots_) {
     type->destroyStoredValue(slot);
+    if (inside) std::memset(slot, 0, kPropertySlotSize);
     slot += kPropertySlotSize;
   }
-  varnFree(data);
+  if (!inside) varnFree(data);
 }
 
 bool ZELGenericClassI::ContainmentRule::admits(ZELNameID const& className) const {

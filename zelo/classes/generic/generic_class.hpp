@@ -26,8 +26,11 @@ class ZELGenericClassI : public Described<ZELGenericClass> {
   ClassAccess getAccess() const override { return access_; }
   /// Runs the callback, then lays out the block.
   void populateClass(ZELClass* cls, ZELClient const* client) override;
+  /// The block is the bytes that the object's allocation keeps for it, if it has them.
   void* createInstanceData(ZELInterface* object) override;
   void destroyInstanceData(ZELInterface* object, void* data) override;
+  /// Of the block of an object: a slot for each stored property. Known once populated.
+  std::size_t instanceBlockSize() const { return slots_.size() * kPropertySlotSize; }
   bool isInstanceDestructible(ZELClient const*, ZELInterface*) override { return true; }
   bool isHidden() const override { return hidden_; }
   bool canOtherClassContainThisClass(ZELNameID const& other) const override {
@@ -104,8 +107,6 @@ class ZELGenericClassI : public Described<ZELGenericClass> {
     bool restricted = false;
     std::vector<Entry> allowed;
   };
-
-  std::size_t instanceBlockSize() const { return slots_.size() * kPropertySlotSize; }
 
   ZELString fullName_;
   PopulateFcn populateCallback_;
