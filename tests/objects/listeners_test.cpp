@@ -143,6 +143,38 @@ TEST_F(Listeners, OneThatIsDestroyedDuringAFiringGoesWhenThatEnds) {
   EXPECT_EQ(registrations_, 1);
 }
 
+// A chain of one is fired without a copy of it: what its listener does to the chain still waits
+// for the next firing, and a listener that ends itself still goes when its run is over.
+TEST_F(Listeners, ALoneListenerChangesItsChainForTheNextFiringOnly) {
+  std::optional<NativeListener> added;
+  NativeListener lone([&](ZELEventData&) {
+    log_.push_back("lone");
+    if (!added) added.emplace(logging("added")).hear(a_, "Ping");
+  });
+  lone.hear(a_, "Ping");
+  ping(a_, a_);
+  EXPECT_THAT(log_, ElementsAre("lone"));
+  ping(a_, a_);
+  EXPECT_THAT(log_, ElementsAre("lone", "added", "lone"));
+
+  struct SelfEnding final : ZELListenerOp {
+    explicit SelfEnding(Log& log) : log(log) {}
+    ~SelfEnding() override { log.push_back("deleted"); }
+    void notify(ZELEventData*) override {
+      listener->destroy();
+      log.push_back("ran");
+    }
+
+    Log& log;
+    ZELListener* listener = ZELListener::createListener(this);
+  };
+  log_.clear();
+  (new SelfEnding(log_))->listener->addSource(b_, b_, "Ping");
+  ping(b_, b_);
+  ping(b_, b_);
+  EXPECT_THAT(log_, ElementsAre("ran", "deleted"));
+}
+
 TEST_F(Listeners, AnUnknownExceptionPassesAndLeavesNobodyMute) {
   NativeListener second(logging("second"));
   NativeListener first([&](ZELEventData&) {

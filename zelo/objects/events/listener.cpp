@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include <boost/container/small_vector.hpp>
 #include <boost/smart_ptr/intrusive_ptr.hpp>
@@ -63,6 +64,12 @@ void ZELListenerI::runCallback(ZELEventData* data) {
 }
 
 void fireListenerChain(ListenerChain const& chain, ZELEventData* data) {
+  if (chain.empty()) return;
+  // Most chains hold one listener, which needs no list of its own.
+  if (std::next(chain.begin()) == chain.end()) {
+    NestingLevel const only(&chain.front().listener());
+    return only->runCallback(data);
+  }
   boost::container::small_vector<NestingLevel, 8> listeners;
   for (ListenerRegistration const& entry : chain) listeners.emplace_back(&entry.listener());
   for (NestingLevel const& listener : listeners) listener->runCallback(data);
