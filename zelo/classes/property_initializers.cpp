@@ -44,13 +44,15 @@ void initInstanceProperties(ZELInterface& object) {
     }
   };
   cls->walkHierarchyMembers(&MemberLists::propertyList, [&](PropertyMember const& property) {
-    if (!property.info->isInitAllowed() || property.info->isStatic()) return;
-    // Without any code to run, nothing can fail or touch the member: it needs no copy.
-    if (property.generic && property.generic->storesDefaultWithoutCode()) {
-      property.generic->storeDefaultPlainly(&object);
-    } else {
-      initProperty(property, storeDefault);
+    // A generic property answers the first two questions without a virtual call.
+    if (ZELGenericPropI* const generic = property.generic) {
+      if (!generic->isInitAllowed() || generic->isStatic()) return;
+      // Without any code to run, nothing can fail or touch the member: it needs no copy.
+      if (generic->storesDefaultWithoutCode()) return generic->storeDefaultPlainly(&object);
+    } else if (!property.info->isInitAllowed() || property.info->isStatic()) {
+      return;
     }
+    initProperty(property, storeDefault);
   });
 }
 

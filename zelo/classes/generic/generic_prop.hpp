@@ -27,7 +27,7 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   MemberAccess getMemberGetAccess() const override { return getAccess_; }
   MemberAccess getMemberSetAccess() const override { return setAccess_; }
   bool isSealed() const override { return sealed_; }
-  bool isInitAllowed() const override { return initAllowed_; }
+  bool isInitAllowed() const final { return initAllowed_; }
   bool isDefaultAllowed() const override { return defaultAllowed_; }
   bool isResetAllowed() const override { return resetAllowed_; }
   bool isAbstract() const override { return abstract_; }
