@@ -33,6 +33,19 @@ void ping(ZELInterface* sender, ZELInterface* source) {
   sender->notify(anybody(), "Ping", &data);
 }
 
+/// A listener that ends itself in its first run, and says when its operation goes.
+struct SelfEnding final : ZELListenerOp {
+  explicit SelfEnding(Log& log) : log(log) {}
+  ~SelfEnding() override { log.push_back("deleted"); }
+  void notify(ZELEventData*) override {
+    listener->destroy();
+    log.push_back("ran");
+  }
+
+  Log& log;
+  ZELListener* listener = ZELListener::createListener(this);
+};
+
 class Listeners : public testing::Test {
  protected:
   /// An event that counts its listeners.
@@ -120,17 +133,6 @@ TEST_F(Listeners, TheRecursionLimitCountsFiringsAndRuns) {
 }
 
 TEST_F(Listeners, OneThatIsDestroyedDuringAFiringGoesWhenThatEnds) {
-  struct SelfEnding final : ZELListenerOp {
-    explicit SelfEnding(Log& log) : log(log) {}
-    ~SelfEnding() override { log.push_back("deleted"); }
-    void notify(ZELEventData*) override {
-      listener->destroy();
-      log.push_back("ran");
-    }
-
-    Log& log;
-    ZELListener* listener = ZELListener::createListener(this);
-  };
   NativeListener last(logging("last"));
   last.hear(a_, "Ping");
   ZELListener* const listener = (new SelfEnding(log_))->listener;
@@ -157,17 +159,6 @@ TEST_F(Listeners, ALoneListenerChangesItsChainForTheNextFiringOnly) {
   ping(a_, a_);
   EXPECT_THAT(log_, ElementsAre("lone", "added", "lone"));
 
-  struct SelfEnding final : ZELListenerOp {
-    explicit SelfEnding(Log& log) : log(log) {}
-    ~SelfEnding() override { log.push_back("deleted"); }
-    void notify(ZELEventData*) override {
-      listener->destroy();
-      log.push_back("ran");
-    }
-
-    Log& log;
-    ZELListener* listener = ZELListener::createListener(this);
-  };
   log_.clear();
   (new SelfEnding(log_))->listener->addSource(b_, b_, "Ping");
   ping(b_, b_);
