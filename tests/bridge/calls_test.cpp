@@ -1,5 +1,6 @@
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include <standin/qv/control.hpp>
 #include <tests/bridge/fixture.hpp>
@@ -121,6 +122,53 @@ TEST_F(Methods, ATypeThatIsRemovedAndDefinedAgainConvertsAsTheNewOne) {
         callByName("MeTaker", "take", {object, object});
       },
       Raises("VELKOR:class:RequireClass", "Parameter must be 'MeGiven scalar'."));
+}
+
+TEST_F(Methods, AnArgumentOfAClassTypeIsTestedAsItsClassIsAtEachCall) {
+  NativeClass base("MeBase");
+  NativeClass other("MeOther");
+  NativeClass taker("MeTakesBase");
+  taker.method("take", {"MeTakesBase", "MeBase"}, {"any"}, answer("taken"));
+  Value const object = arrayOf(taker.make());
+  struct Case {
+    char const* change;
+    std::function<Value(std::unique_ptr<NativeClass>&)> argument;
+    char const* error = nullptr;
+  };
+  Case const cases[] = {
+      {"the subclass is defined anew below another class",
+       [](std::unique_ptr<NativeClass>& sub) {
+         sub = std::make_unique<NativeClass>("MeDerived");
+         sub->superclass("MeOther");
+         return arrayOf(sub->make());
+       },
+       "VELKOR:class:RequireClass"},
+      {"the object is deleted",
+       [&](std::unique_ptr<NativeClass>& sub) {
+         Value deleted = arrayOf(sub->make());
+         host.call("delete", deleted);
+         return deleted;
+       }},
+      {"an empty array of the subclass",
+       [](std::unique_ptr<NativeClass>&) { return Value::adopt(omCreateZELOEmpty("MeDerived")); }},
+      {"an object of the superclass", [&](auto&) { return arrayOf(base.make()); }},
+      {"an object of another class", [&](auto&) { return arrayOf(other.make()); },
+       "VELKOR:class:RequireClass"},
+  };
+  for (Case const& test : cases) {
+    SCOPED_TRACE(test.change);
+    auto sub = std::make_unique<NativeClass>("MeDerived");
+    sub->superclass("MeBase");
+    ASSERT_EQ(callByName("MeTakesBase", "take", {object, arrayOf(sub->make())}).text(), "taken");
+    if (std::string_view(test.change).starts_with("the subclass")) sub.reset();
+    Value const argument = test.argument(sub);
+    auto const take = [&] { return callByName("MeTakesBase", "take", {object, argument}); };
+    if (test.error) {
+      EXPECT_THAT(take, Raises(test.error, "Parameter must be 'MeBase'."));
+    } else {
+      EXPECT_EQ(take().text(), "taken");
+    }
+  }
 }
 
 TEST_F(Methods, ACallThatWasResolvedBeforeSeesEachChangeBetweenTwoCalls) {

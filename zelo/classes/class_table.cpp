@@ -119,6 +119,8 @@ ZELClassI* lookupClassByName(ZELNameID const& given, bool load) {
   return cls;
 }
 
+bool isKeptGlobalClass(ZELNameID const& name) { return findCachedClass(name) != nullptr; }
+
 ZELNameID KeptClassName::get() const {
   return name_ != 0 && tableChanges_ == globalTableChanges ? ZELNameID(name_) : ZELNameID();
 }

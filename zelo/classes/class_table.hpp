@@ -33,6 +33,11 @@ extern std::uint64_t globalClassTableChanges;
 /// defined anew or freed.
 inline std::uint64_t globalClassTableChanges() { return detail::globalClassTableChanges; }
 
+/// Whether the last lookup of `name` found a global class and the table is as it was then. If so,
+/// lookupClassByName(name) answers that class again for as long as globalClassTableChanges()
+/// stands.
+bool isKeptGlobalClass(ZELNameID const& name);
+
 /// A global class's name kept between calls without holding it, for callers that would otherwise
 /// intern the same text each time. It is good from when the name was found in the global class
 /// table, as long as that table does not change, since the table holds the name meanwhile.

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,25 @@ MemberTables const* membersOfObjects(qvArray const* array) {
   return cls ? &cls->memberTables() : nullptr;
 }
 
+/// For a class name, the class id of the object array that last passed omIsA for it, and the count
+/// of the global class table then. While the count stands, the same id gives the same answer: an id
+/// keeps its name for the life of the process, the table holds the same class under that name, a
+/// complete class stays complete, and a class's superclasses are only ever added to. Only a class
+/// that the global table holds is kept, since a package's class may change without that count. The
+/// name's word is safe as a key: the class's ancestry holds the name for as long as the class
+/// lives.
+struct PassedClassID {
+  std::int64_t className = 0;
+  qvClassID id = 0;
+  std::uint64_t changes = 0;
+};
+
+PassedClassID& passedClassID(ZELNameID const& className) {
+  static std::array<PassedClassID, 16> slots;
+  // Names are interned, so the address is the key; its low bits are alignment.
+  return slots[(static_cast<std::uint64_t>(className.value()) >> 5) % slots.size()];
+}
+
 /// omIsA for a class that may have to be loaded or finalised first, which may run user code.
 [[gnu::noinline]] bool isALoadingItsClass(qvArray const* array, ZELNameID const& className) {
   return unlessUserError(false, [&] {
@@ -66,6 +87,22 @@ MemberTables const* membersOfObjects(qvArray const* array) {
     ZELClassI* const cls = omGetArrayClass(array, true);
     return cls && cls->isSubclass(className);
   });
+}
+
+/// omIsA for an array that has not passed for `className` before, remembering the id if it does.
+// Out of line, so that an array that has passed needs no stack frame.
+[[gnu::noinline]] bool isAByItsClass(qvArray const* array, ZELNameID const& className) {
+  bool const metaData = array->opaque_kind == kQvMetaDataKind;
+  // A class that is loaded and complete runs no user code when asked, and so needs no contexts.
+  ZELNameID const& loadedName =
+      metaData ? getOpaqueMetaDataClassName(array) : classNameOfID(array->dispatcher_id);
+  ZELClassI* const loaded = lookupClassByName(loadedName, false);
+  if (!loaded || !loaded->isComplete()) return isALoadingItsClass(array, className);
+  if (!loaded->isSubclass(className)) return false;
+  if (!metaData && isKeptGlobalClass(loadedName)) {
+    passedClassID(className) = {className.value(), array->dispatcher_id, globalClassTableChanges()};
+  }
+  return true;
 }
 
 }  // namespace
@@ -85,12 +122,11 @@ bool omIsA(qvArray const* array, ZELNameID const& className) {
   if (!omIsZELO(array)) return false;
   // Equal names are one interned name.
   if (className == knownName<kOpaqueTypeName>()) return true;
-  // A class that is loaded and complete runs no user code when asked, and so needs no contexts.
-  bool const metaData = array->opaque_kind == kQvMetaDataKind;
-  ZELClassI* const loaded = metaData ? lookupClassByName(getOpaqueMetaDataClassName(array), false)
-                                     : lookupClassByID(array->dispatcher_id, false);
-  if (loaded && loaded->isComplete()) return loaded->isSubclass(className);
-  return isALoadingItsClass(array, className);
+  PassedClassID const& passed = passedClassID(className);
+  bool const passedBefore =
+      array->opaque_kind != kQvMetaDataKind && passed.id == array->dispatcher_id &&
+      passed.className == className.value() && passed.changes == globalClassTableChanges();
+  return passedBefore || isAByItsClass(array, className);
 }
 
 char const* omGetArrayClassName(qvArray const* array) {
