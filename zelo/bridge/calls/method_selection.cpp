@@ -45,12 +45,23 @@ MethodCallRecord::MethodCallRecord(CallTarget const& target, MethodEntry const& 
                                    CallRequest const& request)
     : target_(target), entry_(entry), request_(request), client_(request.client) {
   if (request.nrhs < 0) qvErrMsg(kQvTooFewInputs);
-  std::size_t const first = request.object ? 1 : 0;
-  inputs_.resize(first + static_cast<std::size_t>(request.nrhs));
-  if (request.object) inputs_[0] = request.object;
-  std::copy_n(request.prhs, request.nrhs, inputs_.begin() + static_cast<std::ptrdiff_t>(first));
+  auto const count = static_cast<std::size_t>(request.nrhs);
+  inputs_ = {request.prhs, count};
+  if (request.object) {
+    withObject_.resize(1 + count);
+    withObject_[0] = request.object;
+    std::copy_n(request.prhs, count, withObject_.begin() + 1);
+    inputs_ = {withObject_.data(), withObject_.size()};
+  }
   // Where anybody may call, it is not worth finding out who does.
   if (!client_) client_ = entry.allPublic() ? ZELGetPublicClient() : getCallingClient();
+}
+
+qvArray const** MethodCallRecord::arguments() {
+  if (inputs_.empty()) return nullptr;
+  // The method has a copy of its own, which it may write to.
+  if (converted_.empty()) arguments_.assign(inputs_.begin(), inputs_.end());
+  return arguments_.data();
 }
 
 bool MethodCallRecord::select() {
@@ -185,7 +196,7 @@ bool MethodCallRecord::convertArguments(ZELMethodSignature const& signature,
                                         ResolvedCall const* resolved) {
   // The owners must never move: a copy of one would release its value a second time.
   converted_.reserve(inputs_.size());
-  arguments_ = inputs_;
+  arguments_.assign(inputs_.begin(), inputs_.end());
   // A type fills it only where it refuses a value, and then the conversions end.
   std::optional<ZELMsgException> refusal;
   for (std::size_t i = 0; i < inputs_.size(); ++i) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <utility>
 
 #include <boost/container/small_vector.hpp>
@@ -72,10 +73,9 @@ class MethodCallRecord : boost::noncopyable {
 
   /// The inputs as the method takes them, the object first. They last as long as the record.
   int nargin() const { return static_cast<int>(inputs_.size()); }
-  qvArray const** arguments() { return inputs_.empty() ? nullptr : argumentSlots().data(); }
+  qvArray const** arguments();
 
  private:
-  CallBuffer<qvArray const*>& argumentSlots() { return converted_.empty() ? inputs_ : arguments_; }
   bool isSoleCandidate() const { return entry_.privateAccessCount() <= 1; }
 
   bool selectMethod();
@@ -100,7 +100,9 @@ class MethodCallRecord : boost::noncopyable {
   MethodEntry const& entry_;
   CallRequest const& request_;
   ZELClient const* client_;
-  CallBuffer<qvArray const*> inputs_;
+  /// The caller's inputs, or withObject_ where an object goes before them.
+  std::span<qvArray const* const> inputs_;
+  CallBuffer<qvArray const*> withObject_;
 
   MethodMember const* member_ = nullptr;
   ZELMethodInfo* method_ = nullptr;
