@@ -45,15 +45,6 @@ bool ResolvedCall::isTrue() const {
   return info.getMethodSignature() == signature_;
 }
 
-ResolvedCall const* ResolvedCall::find(ZELNameID const& className, ZELNameID const& methodName,
-                                       CallRequest const& request) {
-  ResolvedCall const& slot = slotFor(className, methodName);
-  bool const matches = slot.method_ && slot.className_ == className.value() &&
-                       slot.methodName_ == methodName.value() && slot.nlhs_ == request.nlhs &&
-                       slot.nrhs_ == request.nrhs;
-  return matches && slot.isTrue() ? &slot : nullptr;
-}
-
 void ResolvedCall::keep(OpaqueMethodMetaData const& methods, CallRequest const& request,
                         MethodCallRecord const& call) {
   ZELClassI* const cls = methods.cls();

@@ -64,7 +64,13 @@ class ResolvedCall : boost::noncopyable {
   /// The kept resolution of a call of this instance method with these counts, if it is still true;
   /// else null. The caller holds the entry for the call, and uses the resolution within it.
   static ResolvedCall const* find(ZELNameID const& className, ZELNameID const& methodName,
-                                  CallRequest const& request);
+                                  CallRequest const& request) {
+    ResolvedCall const& slot = slotFor(className, methodName);
+    bool const matches = slot.method_ && slot.className_ == className.value() &&
+                         slot.methodName_ == methodName.value() && slot.nlhs_ == request.nlhs &&
+                         slot.nrhs_ == request.nrhs;
+    return matches && slot.isTrue() ? &slot : nullptr;
+  }
   /// Keeps the choice that `call` has made for `methods`, where nothing but the counted tables
   /// decided it.
   static void keep(OpaqueMethodMetaData const& methods, CallRequest const& request,
