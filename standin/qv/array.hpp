@@ -155,6 +155,9 @@ bool areHandlesEqual(FunctionHandle const& a, FunctionHandle const& b);
 ArrayPtr createHeader(qvClassID classID, int scope = kQvTemporary);
 /// A temporary of any class up to kQvFunctionHandle, with zeroed elements.
 ArrayPtr createNumeric(Dimensions dimensions, qvClassID classID, qvComplexity complexity);
+/// The same for a matrix, with its size in its header; the caller owns the result.
+qvArray* createNumericMatrix(std::size_t rows, std::size_t columns, qvClassID classID,
+                             qvComplexity complexity);
 }  // namespace standin
 
 struct qvArrayList : standin::Level<qvArrayList> {};

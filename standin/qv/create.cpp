@@ -39,7 +39,7 @@ qvArray* qvCreateNumericArray_730(std::size_t dimensionCount, std::size_t const*
 
 qvArray* qvCreateNumericMatrix_730(std::size_t rows, std::size_t columns, qvClassID classID,
                                    qvComplexity complexity) {
-  return createNumeric(std::array{rows, columns}, classID, complexity).release();
+  return createNumericMatrix(rows, columns, classID, complexity);
 }
 
 qvArray* qvCreateDoubleMatrix_730(std::size_t rows, std::size_t columns, qvComplexity complexity) {

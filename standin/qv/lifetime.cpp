@@ -108,13 +108,8 @@ void settle(Array& holder) noexcept {
   releasePayload(*other);
 }
 
-/// What allocateElements does.
-[[gnu::always_inline]] inline void giveElements(Array& array, Dimensions dimensions) {
-  if (dimensions.size() == 2 && array.dimensions == array.matrixDimensions) {
-    setMatrixSize(array, dimensions[0], dimensions[1]);
-  } else {
-    setDimensions(&array, dimensions);
-  }
+/// Gives an array whose size is set its zeroed elements.
+[[gnu::always_inline]] inline void giveData(Array& array) {
   std::size_t const size = elementSizeOf(&array);
   std::size_t const count = array.element_count;
   if (size == 0 || count == 0) return;
@@ -123,10 +118,30 @@ void settle(Array& holder) noexcept {
   array.data = fits ? holdPayload(array) : allocateData(count, size);
 }
 
+/// What allocateElements does.
+[[gnu::always_inline]] inline void giveElements(Array& array, Dimensions dimensions) {
+  if (dimensions.size() == 2 && array.dimensions == array.matrixDimensions) {
+    setMatrixSize(array, dimensions[0], dimensions[1]);
+  } else {
+    setDimensions(&array, dimensions);
+  }
+  giveData(array);
+}
+
 void copySlots(qvArray** to, qvArray* const* from, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     qvDestroyArray(std::exchange(to[i], qvCreateSharedCopyNotOnArrayList(from[i])));
   }
+}
+
+/// A 0-by-0 temporary of a class that createNumeric accepts.
+[[gnu::always_inline]] inline ArrayPtr makeNumericHeader(qvClassID classID,
+                                                         qvComplexity complexity) {
+  if (classID < kQvNone || classID > kQvFunctionHandle) qvErrMsg(kQvInvalidArgument);
+  ArrayPtr array = makeHeader(kQvTemporary);
+  array->class_id = classID;
+  array->is_complex = complexity == kQvComplex && qvIsNumeric(array.get());
+  return array;
 }
 
 }  // namespace
@@ -138,12 +153,17 @@ ArrayPtr createHeader(qvClassID classID, int scope) {
 }
 
 ArrayPtr createNumeric(Dimensions dimensions, qvClassID classID, qvComplexity complexity) {
-  if (classID < kQvNone || classID > kQvFunctionHandle) qvErrMsg(kQvInvalidArgument);
-  ArrayPtr array = makeHeader(kQvTemporary);
-  array->class_id = classID;
-  array->is_complex = complexity == kQvComplex && qvIsNumeric(array.get());
+  ArrayPtr array = makeNumericHeader(classID, complexity);
   giveElements(self(array.get()), dimensions);
   return array;
+}
+
+qvArray* createNumericMatrix(std::size_t rows, std::size_t columns, qvClassID classID,
+                             qvComplexity complexity) {
+  ArrayPtr array = makeNumericHeader(classID, complexity);
+  setMatrixSize(self(array.get()), rows, columns);
+  giveData(self(array.get()));
+  return array.release();
 }
 
 void allocateElements(qvArray* array, Dimensions dimensions) {
@@ -233,7 +253,7 @@ void qvDestroyArray(qvArray* array) noexcept {
 
 namespace {
 
-qvArray* createSharedCopy(qvArray const* array, int scope) {
+[[gnu::always_inline]] inline qvArray* createSharedCopy(qvArray const* array, int scope) {
   if (!array) return nullptr;
   ArrayPtr copy = createHeaderLike(array, scope);
   if (array->dimension_count > 2) {
