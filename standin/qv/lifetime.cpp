@@ -70,8 +70,8 @@ void releaseHandle(FunctionHandle const& handle) {
   if (handle.release) handle.release(handle.payload);
 }
 
-void releaseData(Array& array, Link*& doomed) {
-  if (!array.data || leaveRing(array)) return;
+/// What releaseData does for data that is not numbers.
+void releaseElements(Array& array, Link*& doomed) {
   if (isOpaque(&array)) {
     qvGetCallbacks(&array).destroyData(&array);
   } else if (array.class_id == kQvFunctionHandle) {
@@ -83,8 +83,16 @@ void releaseData(Array& array, Link*& doomed) {
   freeData(array.data);
 }
 
+/// Frees the data when `array` is the last header that holds it. Numbers, the most common, are
+/// let go of here, and the rest apart.
+[[gnu::always_inline]] inline void releaseData(Array& array, Link*& doomed) {
+  if (!array.data || leaveRing(array)) return;
+  if (holdsNumbers(&array)) return freeData(array.data);
+  releaseElements(array, doomed);
+}
+
 /// The header goes; its block too, unless its payload is still some header's data.
-void deleteHeader(Array& array) {
+[[gnu::always_inline]] inline void deleteHeader(Array& array) {
   if (array.dimensions != array.matrixDimensions) varnFree(array.dimensions);
   --liveArrays;
   if (!array.payload.isHeld) {
@@ -96,6 +104,23 @@ void deleteHeader(Array& array) {
   array.payload.isOwnerGone = true;
   ASAN_POISON_MEMORY_REGION(
       &array, reinterpret_cast<char*>(&array.payload) - reinterpret_cast<char*>(&array));
+}
+
+/// Destroys a header that nobody holds any more: it leaves its list, its object hook runs, its
+/// data goes, and then it does. The arrays that only its data held go on `doomed`.
+[[gnu::always_inline]] inline void destroyHeader(Array& array, Link*& doomed) noexcept {
+  array.unlink();
+  if (objectDestroyed && isTagged(array)) objectDestroyed(&array);
+  releaseData(array, doomed);
+  deleteHeader(array);
+}
+
+/// Destroys the arrays on `doomed`, and those that they alone held in turn. Kept apart from the
+/// first header's destruction, which is most often the only one, so that the loop's registers
+/// are not saved for it. The list's first link points back at `doomed` itself, which is why it is
+/// taken by reference.
+[[gnu::noinline]] void destroyDoomed(Link*& doomed) noexcept {
+  while (doomed) destroyHeader(*static_cast<Array*>(doomed), doomed);
 }
 
 /// Makes the data that `holder` alone holds in another header's payload its own, when its own
@@ -241,14 +266,8 @@ void qvDestroyArray(qvArray* array) noexcept {
     return;
   }
   Link* doomed = nullptr;
-  Array* next = &self(array);
-  while (next) {
-    next->unlink();
-    if (objectDestroyed && isTagged(*next)) objectDestroyed(next);
-    releaseData(*next, doomed);
-    deleteHeader(*next);
-    next = static_cast<Array*>(doomed);
-  }
+  destroyHeader(self(array), doomed);
+  if (doomed) destroyDoomed(doomed);
 }
 
 namespace {
