@@ -133,7 +133,7 @@ void settle(Array& holder) noexcept {
   releasePayload(*other);
 }
 
-/// Gives an array whose size is set its zeroed elements.
+/// Gives zeroed elements to an array whose size is already set.
 [[gnu::always_inline]] inline void giveData(Array& array) {
   std::size_t const size = elementSizeOf(&array);
   std::size_t const count = array.element_count;
