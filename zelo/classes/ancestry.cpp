@@ -13,6 +13,8 @@ constexpr std::uint32_t kMaxPaths = 1U << 20;
 
 }  // namespace
 
+std::uint64_t detail::ancestryChanges = 1;
+
 Ancestry::Ancestry(ZELClassI* cls, ZELNameID const& name) {
   addToHierarchy(
       {.cls = cls, .name = name, .info = {}, .noOwnData = false, .inherits = true, .paths = 1});
@@ -23,6 +25,7 @@ bool Ancestry::addSuperclass(ZELClassI& superclass, bool noOwnData, int dataOffs
   if (known && known->info.directIndex != AncestorInfo::kNone) return false;
 
   // Nothing can fail after this, so no ancestor is ever entered without the class that keeps it.
+  ++detail::ancestryChanges;
   Ancestry const& theirs = superclass.ancestry();
   hierarchy_.reserve(hierarchy_.size() + theirs.hierarchy_.size());
   instanceDataClasses_.reserve(instanceDataClasses_.size() + theirs.hierarchy_.size());

@@ -15,6 +15,15 @@ namespace zelo {
 
 class ZELClassI;
 
+namespace detail {
+/// Only ancestry.cpp changes it.
+extern std::uint64_t ancestryChanges;
+}  // namespace detail
+
+/// Moves whenever any class gains an ancestor. A class only ever gains ancestors, so while this
+/// stands, whether a class has an ancestor of a given name is as it was.
+inline std::uint64_t ancestryChanges() { return detail::ancestryChanges; }
+
 struct AncestorInfo {
   static constexpr int kNone = -1;
 

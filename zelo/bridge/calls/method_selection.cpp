@@ -188,7 +188,7 @@ bool MethodCallRecord::selectKept(ResolvedCall const& resolved) {
   definingClass_ = member_->definingClass;
   untyped_ = resolved.isUntyped();
   if (!untyped_ && !convertArguments(*method_->getMethodSignature(), &resolved)) return false;
-  if (request_.checkSealed) checkSealedMethod();
+  if (request_.checkSealed && resolved.mayTakeMixedArrays()) checkSealedMethod();
   return true;
 }
 

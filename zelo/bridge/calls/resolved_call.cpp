@@ -84,6 +84,8 @@ void ResolvedCall::keep(OpaqueMethodMetaData const& methods, CallRequest const& 
   slot.method_ = &call.member();
   slot.isFromFile_ = methods.isFromFile();
   slot.untyped_ = call.isUntyped();
+  slot.ancestryChanges_ = ancestryChanges();
+  slot.mayTakeMixed_ = cls->isSubclass(knownName<"HeterogeneousHandle">());
   slot.outputCount_ = slot.untyped_ ? 0 : room;
   for (std::size_t i = 0; !slot.untyped_ && i < static_cast<std::size_t>(request.nrhs); ++i) {
     slot.inputs_[i] = KeptType(signature.getInputType(static_cast<int>(i)));

@@ -16,7 +16,9 @@
 // a signature must be complete before its method is added to a class, and stays so. Anything else
 // takes the full road. Only a call for which the full road chose is kept, so every error that the
 // choice raises still comes from there, and a call that is kept converts its inputs and tests a
-// heterogeneous array just as that road does.
+// heterogeneous array just as that road does. That test can refuse only for a HeterogeneousHandle,
+// and asks the inputs nothing that could raise before it knows that it is one; whether the class is
+// one is kept while no class gains an ancestor (the only way the answer can change).
 //
 // What is kept holds nothing alive: bare pointers, and a weak one to the entry. Each call holds the
 // entry for its duration, as the full road does, so that a method that clears its own class still
@@ -31,6 +33,7 @@
 #include <boost/core/noncopyable.hpp>
 
 #include <zelo/bridge/calls/method_record.hpp>
+#include <zelo/classes/ancestry.hpp>
 #include <zelo/types/repository.hpp>
 
 namespace zelo {
@@ -82,6 +85,9 @@ class ResolvedCall : boost::noncopyable {
   bool isFromFile() const { return isFromFile_; }
   MethodMember const& method() const { return *method_; }
   bool isUntyped() const { return untyped_; }
+  /// False where the class has no heterogeneous-array rule: it is no HeterogeneousHandle, and no
+  /// class has gained an ancestor since that was asked.
+  bool mayTakeMixedArrays() const { return mayTakeMixed_ || ancestryChanges_ != ancestryChanges(); }
 
   /// The input types of a typed method, one per input of the call.
   KeptType const& input(std::size_t index) const { return inputs_[index]; }
@@ -132,6 +138,8 @@ class ResolvedCall : boost::noncopyable {
   MethodMember const* method_ = nullptr;
   bool isFromFile_ = false;
   bool untyped_ = true;
+  bool mayTakeMixed_ = true;
+  std::uint64_t ancestryChanges_ = 0;
   KeptType inputs_[kMaxInputs];
   std::size_t outputCount_ = 0;
   KeptType outputs_[kMaxOutputs];
