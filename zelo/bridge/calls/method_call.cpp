@@ -32,33 +32,24 @@ void callConstructorMethod(MethodCallRecord& call, OpaqueMethodMetaData const& m
 /// form becomes null. The types are as `resolved` keeps them, if given.
 void convertOutputs(ZELMethodSignature const& signature, CallBuffer<qvArray*>& outputs,
                     ResolvedCall const* resolved) {
-  auto const typeOf = [&](std::size_t i) -> ZELNameID const& {
-    return signature.getOutputType(static_cast<int>(i));
-  };
+  // A conversion may run user code, which may change the repository: each type is asked anew.
   auto const kept = [&](std::size_t i) { return resolved ? resolved->output(i) : nullptr; };
-  auto const isAny = [&](std::size_t i) {
-    KeptType const* const type = kept(i);
-    return type ? type->isAny() : typeOf(i) == knownName<"any">();
-  };
-  // A conversion may run user code, which may change the repository: each is asked anew.
-  auto const known = [&](std::size_t i) {
-    KeptType const* const type = kept(i);
-    return type ? type->known() : nullptr;
+  auto const nameOf = [&](std::size_t i) {
+    return [&signature, i]() -> ZELNameID const& {
+      return signature.getOutputType(static_cast<int>(i));
+    };
   };
   // All get their owners first, so that none is lost if the conversion of another one raises.
   CallBuffer<CallValue> values;
   values.reserve(outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (isAny(i)) continue;
-    KnownHostType const* const type = known(i);
-    values.emplace_back(outputs[i], type ? type->take() : findHostType(typeOf(i)));
+    if (isAnyParameter(kept(i), nameOf(i))) continue;
+    values.emplace_back(outputs[i], findParameterType(kept(i), nameOf(i)));
   }
   auto value = values.begin();
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (isAny(i)) continue;
-    KnownHostType const* const type = known(i);
-    ZELTypeConversion const* const conversion =
-        type ? type->conversion : hostConversionOf(typeOf(i));
+    if (isAnyParameter(kept(i), nameOf(i))) continue;
+    ZELTypeConversion const* const conversion = findParameterConversion(kept(i), nameOf(i));
     outputs[i] = conversion ? conversion->convertToExternal(*value).as<qvArray*>() : nullptr;
     ++value;
   }

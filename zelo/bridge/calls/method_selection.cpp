@@ -204,12 +204,9 @@ bool MethodCallRecord::convertArguments(ZELMethodSignature const& signature,
     auto const typeName = [&]() -> ZELNameID const& {
       return signature.getInputType(static_cast<int>(i));
     };
-    if (kept ? kept->isAny() : typeName() == knownName<"any">()) continue;
-    KnownHostType const* const known = kept ? kept->known() : nullptr;
+    if (isAnyParameter(kept, typeName)) continue;
     if (!refusal) refusal.emplace();
-    if (!convertArgument(i, known ? known->take() : findHostType(typeName()), *refusal)) {
-      return false;
-    }
+    if (!convertArgument(i, findParameterType(kept, typeName), *refusal)) return false;
   }
   return true;
 }

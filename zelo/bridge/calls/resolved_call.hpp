@@ -34,6 +34,7 @@
 
 #include <zelo/bridge/calls/method_record.hpp>
 #include <zelo/classes/ancestry.hpp>
+#include <zelo/core/name_id.hpp>
 #include <zelo/types/repository.hpp>
 
 namespace zelo {
@@ -59,6 +60,29 @@ class KeptType {
   std::uint64_t changes_ = 0;
   bool any_ = false;
 };
+
+// A parameter's type as a call meets it: as `kept` says where a resolution keeps it, else by its
+// name, which `name()` gives. The name is asked for only then: asking a signature is a virtual
+// call.
+
+template <class Name>
+bool isAnyParameter(KeptType const* kept, Name const& name) {
+  return kept ? kept->isAny() : name() == knownName<"any">();
+}
+
+/// What findHostType answers for the parameter.
+template <class Name>
+HostType findParameterType(KeptType const* kept, Name const& name) {
+  KnownHostType const* const known = kept ? kept->known() : nullptr;
+  return known ? known->take() : findHostType(name());
+}
+
+/// What hostConversionOf answers for the parameter.
+template <class Name>
+ZELTypeConversion const* findParameterConversion(KeptType const* kept, Name const& name) {
+  KnownHostType const* const known = kept ? kept->known() : nullptr;
+  return known ? known->conversion : hostConversionOf(name());
+}
 
 /// What the full road chose for one call shape of an instance method by name, and what that rested
 /// on. The slots are the process's; a resolution is good while find answers it.
