@@ -11,6 +11,7 @@
 #include <zelo/core/event_data.hpp>
 #include <zelo/core/scope.hpp>
 #include <zelo/host/drosk.hpp>
+#include <zelo/types/fundamental_types.hpp>
 #include <zelo/types/repository.hpp>
 
 namespace zelo::test {
@@ -122,6 +123,30 @@ TEST_F(Methods, ATypeThatIsRemovedAndDefinedAgainConvertsAsTheNewOne) {
         callByName("MeTaker", "take", {object, object});
       },
       Raises("VELKOR:class:RequireClass", "Parameter must be 'MeGiven scalar'."));
+}
+
+TEST_F(Methods, AMethodMayRemoveTheNumberTypeOfItsOwnValues) {
+  // A number's value outlives its type here; under the address sanitizer a release through the
+  // removed type would be caught. Its conversion stays registered, so the output still converts.
+  NativeClass cls("MeRemover");
+  bool removes = false;
+  cls.method("twice", {"MeRemover", "double scalar"}, {"double scalar"},
+             [&](ZELClient const*, int*, qvArray** plhs, int, qvArray const** prhs) {
+               if (removes) ZELTypeRepository::removeGlobalType("double scalar");
+               plhs[0] = ZELValue(2 * ZELValue(prhs[1]).as<double>()).as<qvArray*>();
+             });
+  Value const object = arrayOf(cls.make());
+  ScopeExit const restore([] {
+    if (!ZELTypeRepository::getType("double scalar")) {
+      ZELTypeRepository::addGlobalType(new FloatingDataType<double>("double scalar", "double"));
+    }
+  });
+  for (bool const removing : {false, false, true}) {
+    removes = removing;
+    EXPECT_EQ(callByName("MeRemover", "twice", {object, 2}).scalar(), 4);
+  }
+  EXPECT_FALSE(ZELTypeRepository::getType("double scalar"));
+  EXPECT_FALSE(callByName("MeRemover", "twice", {object, 2}).hasValue());
 }
 
 TEST_F(Methods, AnArgumentOfAClassTypeIsTestedAsItsClassIsAtEachCall) {

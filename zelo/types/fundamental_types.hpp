@@ -9,9 +9,13 @@
 
 namespace zelo {
 
+/// A type whose values are numbers held in the ZELValue itself: a value holds nothing, so letting
+/// go of one needs neither its type nor a call.
+class NumberDataType : public ZELDataType {};
+
 /// The type of the machine type `T`.
 template <class T>
-class FundamentalDataType : public ZELDataType {
+class FundamentalDataType : public NumberDataType {
  public:
   FundamentalDataType(char const* name, char const* storageName)
       : name_(name), storageName_(storageName) {}

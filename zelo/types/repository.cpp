@@ -3,6 +3,7 @@
 #include <zelo/core/qualified_name.hpp>
 #include <zelo/core/scope.hpp>
 #include <zelo/types/errors.hpp>
+#include <zelo/types/fundamental_types.hpp>
 #include <zelo/types/repository.hpp>
 #include <zelo/types/upcalls.hpp>
 
@@ -107,7 +108,8 @@ HostType findHostType(ZELNameID const& name) {
   // A name that is not yet a type stays out: the table must not keep a name that nothing else does.
   ZELInterfacePtr const& object = resolved.type.getInterface();
   if (object && object == repository().types.lookup(name)) {
-    hostTypes.put(name, {object, resolved.conversion, resolved.data});
+    bool const holdsNumbers = dynamic_cast<NumberDataType const*>(resolved.data) != nullptr;
+    hostTypes.put(name, {object, resolved.conversion, resolved.data, holdsNumbers});
   }
   return resolved;
 }

@@ -58,9 +58,14 @@ struct KnownHostType {
   ZELInterface* typeObject = nullptr;
   ZELTypeConversion* conversion = nullptr;
   ZELDataType* data = nullptr;
+  /// Whether the type is a NumberDataType, whose values hold nothing.
+  bool holdsNumbers = false;
 
   /// The answer of findHostType, with its own reference to the type.
   HostType take() const { return {ZELInterfacePtr(typeObject), conversion, data}; }
+  /// The same for the conversion of one value that is let go of by its type, if at all: without
+  /// the reference where the values are numbers. `data` is then good while the repository stands.
+  HostType takeForValue() const { return holdsNumbers ? HostType{{}, conversion, data} : take(); }
 };
 
 /// What findHostType keeps of `name`, or null. Only looks; finds nothing that it was not asked for.

@@ -28,11 +28,14 @@ using CallBuffer = boost::container::small_vector<T, 10>;
 
 /// A converted value that a call owns, with a reference to its type: user code in the method may
 /// remove the type. Unlike ZELTypedValue it keeps what the reference points to, which the type's
-/// meta-object would otherwise be asked again to release the value.
+/// meta-object would otherwise be asked again to release the value. A value found without a
+/// reference is a number, and is not released.
 class CallValue {
  public:
   CallValue(ZELValue value, HostType found)
-      : value_(value), type_(std::move(found.type)), data_(found.data) {}
+      : value_(value),
+        type_(std::move(found.type)),
+        data_(type_.getInterface().isNULL() ? nullptr : found.data) {}
   CallValue(CallValue&& other) noexcept
       : value_(other.value_),
         type_(std::move(other.type_)),

@@ -70,11 +70,12 @@ bool isAnyParameter(KeptType const* kept, Name const& name) {
   return kept ? kept->isAny() : name() == knownName<"any">();
 }
 
-/// What findHostType answers for the parameter.
+/// What findHostType answers for the parameter, for the conversion of one value: without a
+/// reference to a kept type whose values are numbers (KnownHostType::takeForValue).
 template <class Name>
 HostType findParameterType(KeptType const* kept, Name const& name) {
   KnownHostType const* const known = kept ? kept->known() : nullptr;
-  return known ? known->take() : findHostType(name());
+  return known ? known->takeForValue() : findHostType(name());
 }
 
 /// What hostConversionOf answers for the parameter.
