@@ -59,7 +59,7 @@ void callOrdinaryMethod(MethodCallRecord& call, CallRequest const& request,
                         ResolvedCall const* resolved) {
   // A method may give one output that was not asked for.
   int const room = std::max(request.nlhs, 1);
-  CallBuffer<qvArray*> outputs(static_cast<std::size_t>(room));
+  CallBuffer<qvArray*> outputs(static_cast<std::size_t>(room), nullptr);
   int count = request.nlhs;
   call.method().invoke(call.client(), &count, outputs.data(), call.nargin(), call.arguments());
   outputs.resize(static_cast<std::size_t>(std::clamp(count, 0, room)));

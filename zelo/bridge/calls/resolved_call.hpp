@@ -109,6 +109,8 @@ class ResolvedCall : boost::noncopyable {
   ZELClassI& cls() const { return *cls_; }
   bool isFromFile() const { return isFromFile_; }
   MethodMember const& method() const { return *method_; }
+  /// The method's signature, which find has found to be the one that its info hands out.
+  ZELMethodSignature const& signature() const { return *signature_; }
   bool isUntyped() const { return untyped_; }
   /// False where the class has no heterogeneous-array rule: it is no HeterogeneousHandle, and no
   /// class has gained an ancestor since that was asked.
