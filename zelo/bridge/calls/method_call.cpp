@@ -40,8 +40,7 @@ void convertOutputs(ZELMethodSignature const& signature, CallBuffer<qvArray*>& o
     };
   };
   // All get their owners first, so that none is lost if the conversion of another one raises.
-  CallBuffer<CallValue> values;
-  values.reserve(outputs.size());
+  CallBuffer<CallValue> values(outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (isAnyParameter(kept(i), nameOf(i))) continue;
     values.emplace_back(outputs[i], findParameterType(kept(i), nameOf(i)));
@@ -59,10 +58,11 @@ void callOrdinaryMethod(MethodCallRecord& call, CallRequest const& request,
                         ResolvedCall const* resolved) {
   // A method may give one output that was not asked for.
   int const room = std::max(request.nlhs, 1);
-  CallBuffer<qvArray*> outputs(static_cast<std::size_t>(room), nullptr);
+  CallBuffer<qvArray*> outputs(static_cast<std::size_t>(room));
+  outputs.assign(outputs.capacity(), nullptr);
   int count = request.nlhs;
   call.method().invoke(call.client(), &count, outputs.data(), call.nargin(), call.arguments());
-  outputs.resize(static_cast<std::size_t>(std::clamp(count, 0, room)));
+  outputs.truncate(static_cast<std::size_t>(std::clamp(count, 0, room)));
 
   if (!call.isUntyped()) convertOutputs(*call.method().getMethodSignature(), outputs, resolved);
   for (std::size_t i = 0; i < outputs.size(); ++i) {

@@ -39,18 +39,27 @@ std::optional<ZELValue> tryConversion(ZELTypeConversion const& conversion, ZELDa
   });
 }
 
+/// The number of the caller's own inputs.
+std::size_t inputCount(CallRequest const& request) {
+  if (request.nrhs < 0) qvErrMsg(kQvTooFewInputs);
+  return static_cast<std::size_t>(request.nrhs);
+}
+
 }  // namespace
 
 MethodCallRecord::MethodCallRecord(CallTarget const& target, MethodEntry const& entry,
                                    CallRequest const& request)
-    : target_(target), entry_(entry), request_(request), client_(request.client) {
-  if (request.nrhs < 0) qvErrMsg(kQvTooFewInputs);
-  auto const count = static_cast<std::size_t>(request.nrhs);
-  inputs_ = {request.prhs, count};
+    : target_(target),
+      entry_(entry),
+      request_(request),
+      client_(request.client),
+      inputs_(request.prhs, inputCount(request)),
+      withObject_(request.object ? 1 + inputs_.size() : 0),
+      arguments_((request.object ? 1 : 0) + inputs_.size()),
+      converted_((request.object ? 1 : 0) + inputs_.size()) {
   if (request.object) {
-    withObject_.resize(1 + count);
-    withObject_[0] = request.object;
-    std::copy_n(request.prhs, count, withObject_.begin() + 1);
+    withObject_.emplace_back(request.object);
+    for (qvArray const* const input : inputs_) withObject_.emplace_back(input);
     inputs_ = {withObject_.data(), withObject_.size()};
   }
   // Where anybody may call, it is not worth finding out who does.
@@ -215,8 +224,6 @@ bool MethodCallRecord::selectKept(ResolvedCall const& resolved) {
 
 bool MethodCallRecord::convertArguments(ZELMethodSignature const& signature,
                                         ResolvedCall const* resolved) {
-  // The owners must never move: a copy of one would release its value a second time.
-  converted_.reserve(inputs_.size());
   arguments_.assign(inputs_.begin(), inputs_.end());
   // A type fills it only where it refuses a value, and then the conversions end.
   std::optional<ZELMsgException> refusal;

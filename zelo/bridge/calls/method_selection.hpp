@@ -11,9 +11,9 @@
 #include <span>
 #include <utility>
 
-#include <boost/container/small_vector.hpp>
 #include <boost/core/noncopyable.hpp>
 
+#include <zelo/bridge/calls/call_buffer.hpp>
 #include <zelo/bridge/calls/method_record.hpp>
 #include <zelo/bridge/calls/resolved_call.hpp>
 #include <zelo/core/data_type.hpp>
@@ -21,10 +21,6 @@
 #include <zelo/types/repository.hpp>
 
 namespace zelo {
-
-/// Holds what most calls need without an allocation.
-template <class T>
-using CallBuffer = boost::container::small_vector<T, 10>;
 
 /// A converted value that a call owns, with a reference to its type: user code in the method may
 /// remove the type. Unlike ZELTypedValue it keeps what the reference points to, which the type's
