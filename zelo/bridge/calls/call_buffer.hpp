@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -40,21 +39,19 @@ class CallBuffer : boost::noncopyable {
     ++size_;
     return *value;
   }
+  // One by one, each with its test, which also keeps the compiler from calling the library's copy
+  // or fill: a call has few values, and such a call costs more than they do.
+
   /// What it holds becomes copies of [first, last).
   template <class Iterator>
   void assign(Iterator first, Iterator last) {
     clear();
-    auto const count = static_cast<std::size_t>(std::distance(first, last));
-    makeRoom(count);
-    std::uninitialized_copy(first, last, data_);
-    size_ = count;
+    for (; first != last; ++first) emplace_back(*first);
   }
   /// What it holds becomes `count` copies of `value`.
   void assign(std::size_t count, T const& value) {
     clear();
-    makeRoom(count);
-    std::uninitialized_fill_n(data_, count, value);
-    size_ = count;
+    while (size_ < count) emplace_back(value);
   }
   /// Keeps the first `count` values.
   void truncate(std::size_t count) noexcept {
