@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -42,15 +43,17 @@ class CallBuffer : boost::noncopyable {
   // One by one, each with its test, which also keeps the compiler from calling the library's copy
   // or fill: a call has few values, and such a call costs more than they do.
 
-  /// What it holds becomes copies of [first, last).
+  /// What it holds becomes copies of [first, last); if they do not fit, nothing.
   template <class Iterator>
   void assign(Iterator first, Iterator last) {
     clear();
+    makeRoom(static_cast<std::size_t>(std::distance(first, last)));
     for (; first != last; ++first) emplace_back(*first);
   }
-  /// What it holds becomes `count` copies of `value`.
+  /// What it holds becomes `count` copies of `value`; if they do not fit, nothing.
   void assign(std::size_t count, T const& value) {
     clear();
+    makeRoom(count);
     while (size_ < count) emplace_back(value);
   }
   /// Keeps the first `count` values.
