@@ -107,6 +107,12 @@ class MethodTable {
   std::shared_ptr<MethodEntry const> share(ZELNameID const& name) const {
     return entries_.lookup(name);
   }
+  /// Where the table keeps the entry of `name`, or null. The place holds that entry until the table
+  /// is cleared; an entry is never replaced by another of its name, nor erased from a class's
+  /// table.
+  std::shared_ptr<MethodEntry> const* placeOf(ZELNameID const& name) const {
+    return entries_.find(name);
+  }
 
   /// Enters a definition of `name`; see MethodEntry::addMethod.
   void addMethod(ZELNameID const& name, MethodMember const& method, bool definedHere);

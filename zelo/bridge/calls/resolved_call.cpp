@@ -62,6 +62,8 @@ void ResolvedCall::keep(OpaqueMethodMetaData const& methods, CallRequest const& 
       findDefinedClass(methods.getClassName()) != cls) {
     return;
   }
+  auto const* const place = cls->memberTables().methodTable().placeOf(methods.getMemberName());
+  if (!place || place->get() != entry) return;
   ResolvedCall& slot = slotFor(methods.getClassName(), methods.getMemberName());
   if (slot.uses_ > 0) return;
   ZELMethodSignature const& signature = *call.method().getMethodSignature();
@@ -80,7 +82,8 @@ void ResolvedCall::keep(OpaqueMethodMetaData const& methods, CallRequest const& 
   slot.generation_ = cls->memberTableGeneration();
   slot.signature_ = &signature;
   slot.cls_ = cls;
-  slot.entry_ = methods.entry();
+  slot.entry_ = entry;
+  slot.entryPlace_ = place;
   slot.method_ = &call.member();
   slot.isFromFile_ = methods.isFromFile();
   slot.untyped_ = call.isUntyped();

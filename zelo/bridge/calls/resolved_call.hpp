@@ -20,9 +20,11 @@
 // and asks the inputs nothing that could raise before it knows that it is one; whether the class is
 // one is kept while no class gains an ancestor (the only way the answer can change).
 //
-// What is kept holds nothing alive: bare pointers, and a weak one to the entry. Each call holds the
-// entry for its duration, as the full road does, so that a method that clears its own class still
-// has its info.
+// What is kept holds nothing alive: bare pointers, one of them to the place in the class's method
+// table that holds the entry. Each call holds the entry for its duration, as the full road does, so
+// that a method that clears its own class still has its info. It takes its hold by copying the
+// table's: the only other way, from a weak pointer, would be an atomic exchange, which stalls the
+// processor until its writes are done, and cost a call a twentieth of its time.
 
 #pragma once
 
@@ -104,8 +106,12 @@ class ResolvedCall : boost::noncopyable {
   static void keep(OpaqueMethodMetaData const& methods, CallRequest const& request,
                    MethodCallRecord const& call);
 
-  /// Null if the entry has gone, which a resolution that is still true rules out.
-  std::shared_ptr<MethodEntry const> entry() const { return entry_.lock(); }
+  /// A hold on the entry; null if the table's place holds another, which a resolution that is
+  /// still true rules out.
+  std::shared_ptr<MethodEntry const> entry() const {
+    std::shared_ptr<MethodEntry const> held = *entryPlace_;
+    return held.get() == entry_ ? held : nullptr;
+  }
   ZELClassI& cls() const { return *cls_; }
   bool isFromFile() const { return isFromFile_; }
   MethodMember const& method() const { return *method_; }
@@ -161,7 +167,9 @@ class ResolvedCall : boost::noncopyable {
 
   // The choice.
   ZELClassI* cls_ = nullptr;
-  std::weak_ptr<MethodEntry const> entry_;
+  MethodEntry const* entry_ = nullptr;
+  /// Good while the class's member-table generation stands.
+  std::shared_ptr<MethodEntry> const* entryPlace_ = nullptr;
   MethodMember const* method_ = nullptr;
   bool isFromFile_ = false;
   bool untyped_ = true;
