@@ -213,10 +213,13 @@ class Host {
     return result;
   }
 
-  /// Without a list of Values to splice in, the arguments need no vector of their own.
+  /// Without a list of Values to splice in, the arguments need no vector of their own; a list
+  /// that is all the arguments is passed as it stands, as a host passes its variables.
   template <class... Arguments>
   static auto list(Arguments const&... arguments) {
-    if constexpr ((std::is_same_v<Arguments, Values> || ...)) {
+    if constexpr (sizeof...(arguments) == 1 && (std::is_same_v<Arguments, Values> && ...)) {
+      return std::span<Value const>(arguments...);
+    } else if constexpr ((std::is_same_v<Arguments, Values> || ...)) {
       return vectorOf(arguments...);
     } else {
       return std::array<Value, sizeof...(arguments)>{{arguments...}};
