@@ -7,17 +7,21 @@ namespace {
 
 constexpr std::size_t kMostDimensions = 64;
 
-Sizes joinedSize(std::vector<qvArray const*> const& parts, std::size_t along) {
-  std::size_t count = along + 1;
-  for (qvArray const* part : parts) count = std::max(count, part->dimension_count);
+/// The size of the result: `count` dimensions, the parts' sizes added along `along` and the same
+/// in every other.
+Sizes joinedSize(std::vector<qvArray const*> const& parts, std::size_t along, std::size_t count) {
   Sizes size(count);
   for (std::size_t d = 0; d < count; ++d) {
     if (d != along) size[d] = sizeAlong(dimensionsOf(parts.front()), d);
-    for (qvArray const* part : parts) {
-      std::size_t const own = sizeAlong(dimensionsOf(part), d);
+  }
+  // Part by part, so that each header is read once.
+  for (qvArray const* part : parts) {
+    Dimensions const own = dimensionsOf(part);
+    for (std::size_t d = 0; d < count; ++d) {
+      std::size_t const extent = sizeAlong(own, d);
       if (d == along) {
-        size[d] += own;
-      } else if (own != size[d]) {
+        size[d] += extent;
+      } else if (extent != size[d]) {
         qvErrMsg(kQvSizeMismatch);
       }
     }
@@ -26,25 +30,40 @@ Sizes joinedSize(std::vector<qvArray const*> const& parts, std::size_t along) {
 }
 
 ArrayPtr concatenate(std::size_t along, Inputs arrays) {
-  qvArray const* model = dominantArray(arrays);
-  bool const complex = std::ranges::any_of(arrays, qvIsComplex);
-  bool const allEmpty = std::ranges::all_of(arrays, qvIsEmpty);
+  // Each pass over many parts brings every header in from memory again, so what the parts decide
+  // together is read in one: the class they all take, and whether the result is complex or empty.
+  qvArray const* model = orEmpty(nullptr);
+  int strongest = -1;
+  bool complex = false;
+  bool allEmpty = true;
+  for (qvArray const* array : arrays) {
+    int const rank = dominance(array);
+    if (rank > strongest) {
+      strongest = rank;
+      model = array;
+    }
+    complex = complex || qvIsComplex(array);
+    allEmpty = allEmpty && qvIsEmpty(array);
+  }
   // Only the parts that had to change are new arrays; the others are read where they are.
   std::vector<ArrayPtr> changed;
   std::vector<qvArray const*> parts;
   parts.reserve(arrays.size());
+  std::size_t dimensionCount = along + 1;
   for (qvArray const* array : arrays) {
     qvArray const* part = array;
     if (!conforms(array, model, complex)) {
       changed.push_back(conform(array, model, complex));
       part = changed.back().get();
     }
-    bool const isSizeless = qvGetM(array) == 0 && qvGetN(array) == 0;
-    if (allEmpty ? !isSizeless : !qvIsEmpty(array)) parts.push_back(part);
+    bool const kept = allEmpty ? qvGetM(array) != 0 || qvGetN(array) != 0 : !qvIsEmpty(array);
+    if (!kept) continue;
+    parts.push_back(part);
+    dimensionCount = std::max(dimensionCount, part->dimension_count);
   }
   if (parts.empty()) return createLike(model, Sizes{0, 0});
 
-  Sizes const size = joinedSize(parts, along);
+  Sizes const size = joinedSize(parts, along, dimensionCount);
   ArrayPtr result = createLike(parts.front(), size);
   if (allEmpty) return result;
 

@@ -9,30 +9,6 @@
 namespace standin::builtin {
 namespace {
 
-int dominance(qvArray const* array) {
-  if (isPlaceholder(array)) return 0;
-  switch (array->class_id) {
-    case kQvLogical:
-      return 1;
-    case kQvDouble:
-      return 2;
-    case kQvSingle:
-      return 3;
-    default:
-      return 4;
-    case kQvChar:
-      return 5;
-    case kQvStruct:
-    case kQvFunctionHandle:
-      return 6;
-    case kQvOpaque:
-    case kQvObject:
-      return 7;
-    case kQvCell:
-      return 8;
-  }
-}
-
 [[noreturn]] void raiseClassMismatch(qvArray const* array, qvArray const* model) {
   qvErrMsgIdAndTxt("VELKOR:classMismatch", "This %s does not fit into that %s array.",
                    qvGetClassName(array), qvGetClassName(model));
@@ -183,6 +159,30 @@ ArrayPtr grow(ArrayPtr array, Sizes const& size, qvArray const* filler) {
 bool isPlaceholder(qvArray const* array) {
   return array->class_id == kQvDouble && array->dimension_count == 2 && qvGetM(array) == 0 &&
          qvGetN(array) == 0;
+}
+
+int dominance(qvArray const* array) {
+  if (isPlaceholder(array)) return 0;
+  switch (array->class_id) {
+    case kQvLogical:
+      return 1;
+    case kQvDouble:
+      return 2;
+    case kQvSingle:
+      return 3;
+    default:
+      return 4;
+    case kQvChar:
+      return 5;
+    case kQvStruct:
+    case kQvFunctionHandle:
+      return 6;
+    case kQvOpaque:
+    case kQvObject:
+      return 7;
+    case kQvCell:
+      return 8;
+  }
 }
 
 qvArray const* dominantArray(Inputs arrays) {

@@ -18,7 +18,12 @@ inline ArrayPtr share(qvArray const* array) {
 /// Whether the array is [], which has no say in the class of a result.
 bool isPlaceholder(qvArray const* array);
 
-/// The array among `arrays` whose class they all take when they meet in one.
+/// How strongly the class of `array` prevails when arrays meet in one: the highest wins, and [] is
+/// the lowest.
+int dominance(qvArray const* array);
+
+/// The array among `arrays` whose class they all take when they meet in one: the first of the
+/// highest dominance.
 qvArray const* dominantArray(Inputs arrays);
 
 /// Whether `array` is laid out as `model` is already, so that conform would only share it.
