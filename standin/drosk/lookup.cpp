@@ -33,8 +33,17 @@ int dominantClass(Mobject_system& objectSystem, Arguments arguments) {
 }
 
 Mfunction_handle* findMethod(Mobject_system& objectSystem, int funcidx, Arguments arguments) {
-  droCallRecord call{qvGetTypeID(arguments.front()), dominantClass(objectSystem, arguments), 0};
-  for (qvArray const* argument : arguments) call.attributes |= argument->get_attributes();
+  int const first = qvGetTypeID(arguments.front());
+  droCallRecord call{first, first, 0};
+  // The first argument's class usually wins. It is tried in the pass that reads the attributes,
+  // so that each of many arguments is read once.
+  bool firstLoses = false;
+  for (qvArray const* argument : arguments) {
+    call.attributes |= argument->get_attributes();
+    int const other = argument == arguments.front() ? first : qvGetTypeID(argument);
+    firstLoses = firstLoses || (other != first && objectSystem.isInferior(first, other));
+  }
+  if (firstLoses) call.classID = dominantClass(objectSystem, arguments);
   return objectSystem.lookupMethod(funcidx, call, nullptr);
 }
 
