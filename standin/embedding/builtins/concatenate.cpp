@@ -7,27 +7,43 @@ namespace {
 
 constexpr std::size_t kMostDimensions = 64;
 
-/// The size of the result: `count` dimensions, the parts' sizes added along `along` and the same
-/// in every other.
-Sizes joinedSize(std::vector<qvArray const*> const& parts, std::size_t along, std::size_t count) {
-  Sizes size(count);
-  for (std::size_t d = 0; d < count; ++d) {
-    if (d != along) size[d] = sizeAlong(dimensionsOf(parts.front()), d);
-  }
-  // Part by part, so that each header is read once.
-  for (qvArray const* part : parts) {
+/// The size of the result, found part by part: the parts' sizes added along one dimension and the
+/// same in every other, where a part has size 1 beyond its own dimensions. A part that does not
+/// fit is only noted, so that the error can wait until every part has been conformed.
+class JoinedSize {
+ public:
+  explicit JoinedSize(std::size_t along) : along_(along) {}
+
+  void add(qvArray const* part) {
     Dimensions const own = dimensionsOf(part);
-    for (std::size_t d = 0; d < count; ++d) {
+    if (size_.empty()) {
+      // The first part gives the size in every other dimension.
+      size_.resize(std::max(along_ + 1, own.size()));
+      for (std::size_t d = 0; d < size_.size(); ++d) size_[d] = d == along_ ? 0 : sizeAlong(own, d);
+    } else if (own.size() > size_.size()) {
+      size_.resize(own.size(), 1);
+    }
+    for (std::size_t d = 0; d < size_.size(); ++d) {
       std::size_t const extent = sizeAlong(own, d);
-      if (d == along) {
-        size[d] += extent;
-      } else if (extent != size[d]) {
-        qvErrMsg(kQvSizeMismatch);
+      if (d == along_) {
+        size_[d] += extent;
+      } else if (extent != size_[d]) {
+        fits_ = false;
       }
     }
   }
-  return size;
-}
+
+  /// Raises VELKOR:sizeMismatch if some part did not fit.
+  Sizes const& size() const {
+    if (!fits_) qvErrMsg(kQvSizeMismatch);
+    return size_;
+  }
+
+ private:
+  std::size_t along_;
+  Sizes size_;
+  bool fits_ = true;
+};
 
 ArrayPtr concatenate(std::size_t along, Inputs arrays) {
   // Each pass over many parts brings every header in from memory again, so what the parts decide
@@ -49,7 +65,8 @@ ArrayPtr concatenate(std::size_t along, Inputs arrays) {
   std::vector<ArrayPtr> changed;
   std::vector<qvArray const*> parts;
   parts.reserve(arrays.size());
-  std::size_t dimensionCount = along + 1;
+  // Each part is measured while it is at hand.
+  JoinedSize joined(along);
   for (qvArray const* array : arrays) {
     qvArray const* part = array;
     if (!conforms(array, model, complex)) {
@@ -59,11 +76,11 @@ ArrayPtr concatenate(std::size_t along, Inputs arrays) {
     bool const kept = allEmpty ? qvGetM(array) != 0 || qvGetN(array) != 0 : !qvIsEmpty(array);
     if (!kept) continue;
     parts.push_back(part);
-    dimensionCount = std::max(dimensionCount, part->dimension_count);
+    joined.add(part);
   }
   if (parts.empty()) return createLike(model, Sizes{0, 0});
 
-  Sizes const size = joinedSize(parts, along, dimensionCount);
+  Sizes const& size = joined.size();
   ArrayPtr result = createLike(parts.front(), size);
   if (allEmpty) return result;
 
