@@ -205,6 +205,24 @@ TEST_F(Properties, AFailedWriteLetsGoOfTheValue) {
   EXPECT_EQ(deleted, 3);
 }
 
+TEST_F(Properties, AWrittenValueOutlivesTheArrayItCameFrom) {
+  int deleted = 0;
+  NativeClass held("PaKept");
+  held.onDelete([&](ZELInterface&) { ++deleted; });
+  host.writeClass("PaKeeper", "class PaKeeper < handle\nproperty numbers\nproperty objects");
+  Value const object = host.value("PaKeeper");
+  {
+    Value const numbers = Value::row({1, 2, 3});
+    Value const objects = Value::cell({arrayOf(held.make())});
+    write(object, "numbers", numbers);
+    write(object, "objects", objects);
+  }
+  EXPECT_EQ(read(object, "numbers"), Value::row({1, 2, 3}));
+  EXPECT_EQ(deleted, 0);
+  write(object, "objects", 1);
+  EXPECT_EQ(deleted, 1);
+}
+
 TEST_F(Properties, AValueObjectCannotBeChangedWhileItIsDestroyed) {
   bool ran = false;
   NativeClass cls("PaDying");

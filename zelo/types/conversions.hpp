@@ -1,5 +1,7 @@
 #pragma once
 
+#include <typeinfo>
+
 #include <zelo/core/type_capabilities.hpp>
 #include <zelo/host/qv.hpp>
 
@@ -26,6 +28,11 @@ class AnyMC final : public ZELTypeConversion {
   mutable qvClassID classID_ = kQvDouble;
   mutable bool isObjectClass_ = false;
 };
+
+/// Whether `conversion` is an AnyMC, whose values are plain copies of the arrays it is given.
+inline bool copiesArraysOnly(ZELTypeConversion const& conversion) {
+  return typeid(conversion) == typeid(AnyMC);
+}
 
 /// Registers the converters of the fundamental types, of "string" and of "any".
 void registerBuiltinConversions();

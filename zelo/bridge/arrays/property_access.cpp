@@ -11,6 +11,7 @@
 #include <zelo/core/meta_casts.hpp>
 #include <zelo/objects/object.hpp>
 #include <zelo/objects/property_access.hpp>
+#include <zelo/types/conversions.hpp>
 
 namespace zelo {
 namespace {
@@ -117,14 +118,22 @@ qvArray* read(PropertySite const& site, ZELNameID const& name, ZELClient const* 
 
 /// A value converted for a write, which its type releases when the write is done. The type is
 /// resolved once, where a ZELTypedValue would resolve it at each use.
+///
+/// An array that the conversion would only copy is lent as it is. The copy would live no longer
+/// than the write, which only reads what it is given (`value` stays the caller's all along the
+/// way) and stores a copy of its own.
 struct ConvertedValue {
-  ZELDataType const& type;
+  ZELDataType const* owner;  ///< Null while the value is the caller's array.
   ZELValue value;
 
-  ConvertedValue(ZELDataType const& type, ZELValue value) : type(type), value(value) {}
+  ConvertedValue(ZELDataType const& type, ZELTypeConversion const& conversion, qvArray const* array)
+      : owner(copiesArraysOnly(conversion) ? nullptr : &type),
+        value(owner ? conversion.convertToInternal(array) : ZELValue(array)) {}
   ConvertedValue(ConvertedValue const&) = delete;
   ConvertedValue& operator=(ConvertedValue const&) = delete;
-  ~ConvertedValue() { type.destroy(value); }
+  ~ConvertedValue() {
+    if (owner) owner->destroy(value);
+  }
 };
 
 void write(PropertySite const& site, ZELNameID const& name, qvArray const* value,
@@ -135,7 +144,7 @@ void write(PropertySite const& site, ZELNameID const& name, qvArray const* value
   ZELDataTypePtr const type = site.info().getDataType();
   ZELTypeConversion const& conversion = requireHostConversion(type);
   ZELDataType const& resolved = *type;
-  ConvertedValue const converted{resolved, conversion.convertToInternal(value)};
+  ConvertedValue const converted{resolved, conversion, value};
   ZELMsgException refusal;
   if (!resolved.isValueValid(converted.value, refusal)) raise(refusal);
 
