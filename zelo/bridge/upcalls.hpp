@@ -29,6 +29,9 @@ qvArray* getFunctionOfOpaqueHandle(Mfh_VELKOR_fn* handle);
 // that does not come from a file, and for null. It also defines omLockClass and omUnlockClass.
 
 bool isMDefinedClass(ZELClass const* cls);
+/// Whether `constructor` is one of a class file: it finds its object in the construction frame,
+/// not in its first output slot.
+bool findsObjectInFrame(ZELMethodInfo const& constructor);
 /// Whether the builder has begun the class and not finished it.
 bool isClassBeingDefined(ZELClass const* cls);
 /// Whether `name` is a plain function, rather than a method, of the class's folder.

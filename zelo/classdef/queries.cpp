@@ -5,6 +5,7 @@
 #include <zelo/bridge/upcalls.hpp>
 #include <zelo/classdef/builder.hpp>
 #include <zelo/classdef/definition/class_info.hpp>
+#include <zelo/classdef/members/constructors.hpp>
 #include <zelo/classdef/members/destructor.hpp>
 #include <zelo/classdef/members/prop_info.hpp>
 #include <zelo/classdef/queries.hpp>
@@ -26,6 +27,13 @@ bool isMPropInfo(ZELPropInfo const* property) {
 // Classes
 
 bool isMDefinedClass(ZELClass const* cls) { return toMDefinedClassInfo(cls) != nullptr; }
+
+bool findsObjectInFrame(ZELMethodInfo const& constructor) {
+  // The classes are final, and this is much cheaper than a dynamic_cast.
+  std::type_info const& type = typeid(constructor);
+  return type == typeid(MConstructorMI) || type == typeid(MEnumConstructorMI) ||
+         type == typeid(MPureEnumConstructorMI);
+}
 
 bool isClassBeingDefined(ZELClass const* cls) {
   MDefinedClassInfo const* const info = toMDefinedClassInfo(cls);

@@ -41,8 +41,8 @@ bool showsSameArray(qvArray const* value, qvArray const* held) {
 
 ConstructionFrame::ConstructionFrame(ZELNameID className)
     : className_(std::move(className)),
-      result_(QvArrayHolder::persistent(omCreateZELOEmpty(className_))),
-      previous_(std::exchange(interfaceData().construction, this)) {}
+      previous_(std::exchange(interfaceData().construction, this)),
+      unmade_(true) {}
 
 ConstructionFrame::ConstructionFrame(ZELNameID className, ZELInterfacePtr const& object)
     : className_(std::move(className)),
@@ -55,12 +55,23 @@ ConstructionFrame::~ConstructionFrame() { interfaceData().construction = previou
 
 ConstructionFrame* ConstructionFrame::current() { return interfaceData().construction; }
 
+qvArray* ConstructionFrame::result() const {
+  if (std::exchange(unmade_, false))
+    result_ = QvArrayHolder::persistent(omCreateZELOEmpty(className_));
+  return result_.get();
+}
+
+std::span<ZELInterfacePtr> ConstructionFrame::objects() const {
+  return objectElements(result_.get());
+}
+
 void ConstructionFrame::fill() {
-  if (filled_ || !result_) return;
+  if (filled_ || !hasResult()) return;
   ZELClassI* const cls = lookupClassByName(className_, false);
   if (!cls) raise(InvalidClassMsgException(className_));
   ZELInterfacePtr const object = cls->createInstance();
   result_ = QvArrayHolder::persistent(omCreateZELOScalar(object));
+  unmade_ = false;
   filled_ = true;
   if (!object) return;
   cls->addInstance(object);
@@ -75,10 +86,11 @@ void ConstructionFrame::setResult(qvArray const* value) {
     if (showsSameArray(value, result_.get())) return;
   }
   result_ = QvArrayHolder::sharedCopyOf(value);
+  unmade_ = false;
 }
 
 void ConstructionFrame::markResultConstructed() {
-  for (ZELInterface* const object : objectElements(result())) {
+  for (ZELInterface* const object : objects()) {
     if (object) asObject(object)->markConstructed();
   }
 }
@@ -86,6 +98,12 @@ void ConstructionFrame::markResultConstructed() {
 qvArray* copyConstructionResult() {
   ConstructionFrame const* const frame = ConstructionFrame::current();
   return frame ? qvCreateSharedDataCopy(frame->result()) : nullptr;
+}
+
+qvArray* presetConstructorOutput(ZELMethodInfo const& constructor) {
+  ConstructionFrame const* const frame = ConstructionFrame::current();
+  if (frame && frame->objects().empty() && findsObjectInFrame(constructor)) return nullptr;
+  return copyConstructionResult();
 }
 
 void setConstructionResult(qvArray const* value) {
@@ -97,7 +115,7 @@ void releaseConstructionFor(ZELInterface* object) {
   if (!frame) return;
   if (!object) return frame->markResultConstructed();
 
-  auto const objects = objectElements(frame->result());
+  auto const objects = frame->objects();
   if (object->isValid() || std::find(objects.begin(), objects.end(), object) == objects.end())
     return;
   frame->markResultConstructed();
@@ -119,7 +137,7 @@ bool callConstructorAndNotify(ZELClass* cls, ZELClient const* client, int nrhs,
   ZELClassI& classObject = *toClassObject(cls);
   // Without a listener no code runs, and the frame's result stays as it is.
   if (!classObject.areInstanceEventsHeard()) {
-    for (ZELInterface* const object : objectElements(frame->result())) {
+    for (ZELInterface* const object : frame->objects()) {
       if (object) classObject.notifyInstanceCreated(object);
     }
     return true;
@@ -131,7 +149,7 @@ bool callConstructorAndNotify(ZELClass* cls, ZELClient const* client, int nrhs,
   for (ZELInterface* const object : objectElements(objects.get())) {
     if (object) classObject.notifyInstanceCreated(object);
   }
-  if (!frame->result()) frame->setResult(objects.get());
+  if (!frame->hasResult()) frame->setResult(objects.get());
   return true;
 }
 

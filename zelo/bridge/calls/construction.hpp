@@ -10,6 +10,8 @@
 
 #pragma once
 
+#include <span>
+
 #include <boost/core/noncopyable.hpp>
 
 #include <zelo/core/array_holder.hpp>
@@ -22,7 +24,8 @@ namespace zelo {
 /// A construction in progress. It is the current one from its own construction to its destruction.
 class ConstructionFrame : boost::noncopyable {
  public:
-  /// The result starts as an empty array of the class.
+  /// The result starts as an empty array of the class. Most constructions replace that unseen, so
+  /// it is made only when it is first asked for.
   explicit ConstructionFrame(ZELNameID className);
   /// The result is `object`, which has its data and initial values already.
   ConstructionFrame(ZELNameID className, ZELInterfacePtr const& object);
@@ -34,7 +37,11 @@ class ConstructionFrame : boost::noncopyable {
   ZELNameID const& className() const { return className_; }
 
   /// The objects being built, or null. The array stays the frame's.
-  qvArray* result() const { return result_.get(); }
+  qvArray* result() const;
+  /// Whether result() would not be null. Makes nothing.
+  bool hasResult() const { return unmade_ || result_; }
+  /// The elements of the result: none while it is empty or null. Makes nothing.
+  std::span<ZELInterfacePtr> objects() const;
 
   /// Makes the result one new object with its initial values, unless the frame has been filled or
   /// has no result.
@@ -49,13 +56,19 @@ class ConstructionFrame : boost::noncopyable {
 
  private:
   ZELNameID className_;
-  QvArrayHolder result_;
+  mutable QvArrayHolder result_;
   ConstructionFrame* previous_;
   bool filled_ = false;
+  mutable bool unmade_ = false;  ///< The result is the empty array, not made yet.
 };
 
 /// A new shared copy of the current frame's result; null if there is none.
 qvArray* copyConstructionResult();
+
+/// What `constructor` is handed in its first output slot: copyConstructionResult(), or null for a
+/// constructor from a file while the frame holds no object. Such a constructor finds its object in
+/// the frame, and lets go of what the slot holds unseen.
+qvArray* presetConstructorOutput(ZELMethodInfo const& constructor);
 
 /// ConstructionFrame::setResult on the current frame, if there is one.
 void setConstructionResult(qvArray const* value);

@@ -21,7 +21,7 @@ void callConstructorMethod(MethodCallRecord& call, OpaqueMethodMetaData const& m
   if (call.method().getMethodSignature()->getNumOutputs() == 0) {
     throwMustReturnObject(methods.getClassName().c_str());
   }
-  auto output = QvArrayHolder::persistent(copyConstructionResult());
+  auto output = QvArrayHolder::persistent(presetConstructorOutput(call.method()));
   ZELConstructorCall constructorCall{methods.getClassName(), &call.method(), 1,
                                      output.slot(),          call.nargin(),  call.arguments()};
   methods.cls()->callConstructorWithClient(constructorCall, call.client());

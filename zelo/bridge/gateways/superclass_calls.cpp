@@ -48,6 +48,12 @@ qvArray* constructionResult() {
   return frame ? frame->result() : nullptr;
 }
 
+/// Whether constructionResult() would not be null. Makes nothing.
+bool hasConstructionResult() {
+  ConstructionFrame const* const frame = ConstructionFrame::current();
+  return frame && frame->hasResult();
+}
+
 qvArray* fillConstructionResult() {
   ConstructionFrame::current()->fill();
   return copyConstructionResult();
@@ -77,7 +83,7 @@ ZELClassI& requireSuperclass(ZELNameID const& name) {
 
 void createConstructedObject(int, qvArray** plhs, int, qvArray const**) {
   std::optional<ConstructionFrame> ownFrame;
-  if (!constructionResult()) {
+  if (!hasConstructionResult()) {
     ZELNameID const name = executingClassName();
     ZELClassI* const cls = lookupClassByName(name, false);
     if (!cls) raiseMessageError("VELKOR:class:ParseError", Message::ERR_ZELO_PARSE_ERROR);
@@ -141,7 +147,7 @@ void callSuperclassConstructor(int nlhs, qvArray** plhs, int nrhs, qvArray const
 
 void finishConstruction(int nlhs, qvArray** plhs, int nrhs, qvArray const** prhs) {
   if (nrhs < 1) qvErrMsg(kQvTooFewInputs);
-  bool const stillInFrame = constructionResult() != nullptr;
+  bool const stillInFrame = hasConstructionResult();
   setConstructionResult(prhs[0]);
   if (stillInFrame) ConstructionFrame::current()->markResultConstructed();
   if (nlhs > 0) plhs[0] = qvCreateSharedDataCopy(prhs[0]);

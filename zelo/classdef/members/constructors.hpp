@@ -1,8 +1,8 @@
 #pragma once
 
-// The constructors of class files. Each is given the array under construction in its first output
-// slot, and leaves the constructed objects there; the work itself goes through the current
-// construction frame.
+// The constructors of class files. The work goes through the current construction frame, where
+// each finds its object; what its first output slot is handed (a copy of the frame's result, or
+// nothing while that holds no object) goes unread. Each leaves the constructed objects there.
 
 #include <zelo/classdef/members/method_info.hpp>
 
