@@ -8,6 +8,7 @@
 #include <zelo/core/errors.hpp>
 #include <zelo/core/package.hpp>
 #include <zelo/types/array_data_type.hpp>
+#include <zelo/types/reference_kinds.hpp>
 
 namespace zelo {
 namespace {
@@ -45,6 +46,7 @@ ZELDataType* PropertyType::lookUp(char const* property) {
   cachedType_ = type;
   storageKind_ = type->getStorageKind();
   auto const* const arrayType = dynamic_cast<ZELArrayDataType const*>(type);
+  holdsArrays_ = arrayType != nullptr;
   replaceable_ = arrayType && !arrayType->isPermanent();
   typePtr_ = std::move(found);
   return type;
@@ -105,7 +107,9 @@ void PropertyType::writeSlot(std::byte* slot, ZELValue value) const {
       // Store before releasing: the old value may hold an object whose delete method reads this.
       void* const old = load<void*>(slot);
       store(slot, copy);
-      if (old) cachedType_->destroyInternal(old);
+      if (!old) return;
+      isPlainArray(old) ? qvDestroyArray(static_cast<qvArray*>(old))
+                        : cachedType_->destroyInternal(old);
     }
   }
 }
@@ -119,7 +123,12 @@ void PropertyType::destroyStoredValue(std::byte* slot) const noexcept {
   release(value);
 }
 
+bool PropertyType::isPlainArray(ZELValue value) const {
+  return holdsArrays_ && zeloIsPlainArray(value.as<qvArray const*>());
+}
+
 void PropertyType::release(ZELValue value) const noexcept {
+  if (isPlainArray(value)) return qvDestroyArray(value.as<qvArray*>());
   try {
     LanguageCallGuard const guard;
     cachedType_->destroyInternal(value);

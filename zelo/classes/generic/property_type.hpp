@@ -52,6 +52,9 @@ class PropertyType {
 
  private:
   bool isWithdrawn() const { return typePtr_.getInterface()->getParent().isNULL(); }
+  /// Whether `value`, of the held type, is a plain array: releasing one runs no code of the type's
+  /// or of anyone else's, and needs neither the type nor contexts of its own.
+  bool isPlainArray(ZELValue value) const;
   ZELDataType* lookUp(char const* property);
   ZELDataTypePtr find(char const* property) const;
 
@@ -62,6 +65,7 @@ class PropertyType {
   StorageKind storageKind_ = StorageKind::Pointer;
   bool typeIsAny_;
   bool replaceable_ = false;
+  bool holdsArrays_ = false;  ///< The held type is one of host arrays.
 };
 
 }  // namespace zelo
