@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include <standin/embedding/language/bodies.hpp>
 #include <standin/embedding/language/calls.hpp>
 #include <standin/embedding/language/expression.hpp>
 #include <standin/embedding/language/functions.hpp>
+#include <standin/embedding/language/text.hpp>
 #include <zelo/bridge/gateway_table.hpp>
 
 namespace standin {
@@ -109,6 +111,12 @@ Value callGateway(Gateway gateway, std::span<Value const> arguments) {
 }
 
 Value constructSuperclass(Value object, SuperCall const& superCall, Variables const& variables) {
+  // Most superclasses are given nothing, and then the object and the name need no list.
+  if (trim(superCall.arguments).empty()) {
+    std::array<Value, 2> arguments{std::move(object), Value(superCall.superclass)};
+    Value result = callGateway(kConstructSuperclass, arguments);
+    return result.hasValue() ? std::move(result) : std::move(arguments.front());
+  }
   Values arguments = evaluateList(superCall.arguments, variables);
   arguments.insert(arguments.begin(), {object, superCall.superclass});
   Value result = callGateway(kConstructSuperclass, arguments);
