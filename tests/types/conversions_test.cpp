@@ -138,6 +138,28 @@ TEST(Conversions, ATypedPropertyKeepsItsValueWhenAWriteIsRefused) {
   EXPECT_EQ(object.get("Level"), scalarOf(kQvInt8, std::int8_t{127}));
 }
 
+TEST(Conversions, AWriteTakesTheConverterThatTheTypeHasNow) {
+  struct Refusing final : ZELTypeConversion {
+    ZELValue convertToExternal(ZELValue) const override { return qvCreateDoubleScalar(0); }
+    ZELValue convertToInternal(ZELValue) const override {
+      standin::raiseError("test:refused", "No.");
+    }
+  };
+  standin::Host host;
+  test::NativeClass gauge("Dial");
+  gauge.property("Level", "int8 scalar");
+  Value object = Value::adopt(omCreateZELOScalar(gauge.make()));
+  object.set("Level", 3);
+
+  ZELTypeConversion* const original = ZELTypeRepository::getConversion("any", "int8 scalar");
+  Refusing refusing;
+  ZELTypeRepository::addConversion("any", "int8 scalar", &refusing);
+  EXPECT_THAT([&] { object.set("Level", 4); }, Raises("test:refused"));
+  ZELTypeRepository::addConversion("any", "int8 scalar", original);
+  object.set("Level", 5);
+  EXPECT_EQ(object.get("Level"), scalarOf(kQvInt8, std::int8_t{5}));
+}
+
 TEST(StringEnumeration, ValuesCrossAsNamesUntilTheTypeGoes) {
   ZELDataTypePtr const base("uint32 scalar");
   TypedEnumStringType* const colour = TypedEnumStringType::createInstance(base, "Colour", nullptr);

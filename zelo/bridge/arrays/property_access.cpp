@@ -6,6 +6,7 @@
 #include <zelo/bridge/errors.hpp>
 #include <zelo/bridge/object_functions.hpp>
 #include <zelo/bridge/upcalls.hpp>
+#include <zelo/classes/generic/generic_prop.hpp>
 #include <zelo/core/client.hpp>
 #include <zelo/core/enum_info.hpp>
 #include <zelo/core/meta_casts.hpp>
@@ -136,13 +137,23 @@ struct ConvertedValue {
   }
 };
 
+/// requireHostConversion(type), where `type` is what the site's property gives now. A generic
+/// property keeps the answer for its type.
+ZELTypeConversion const& requireConversionAt(PropertySite const& site, ZELDataTypePtr const& type) {
+  ZELGenericPropI const* const generic = site.property.generic;
+  if (!generic || type.isNULL()) return requireHostConversion(type);
+  ZELTypeConversion const* const conversion = generic->hostConversion();
+  if (!conversion) raise(InvalidTypeMsgException(type.getID()));
+  return *conversion;
+}
+
 void write(PropertySite const& site, ZELNameID const& name, qvArray const* value,
            ZELClient const* client) {
   if (!site.isGranted(client, CheckSuperclassSetAccess())) {
     raiseSetProhibited(name.c_str(), site.ownerName());
   }
   ZELDataTypePtr const type = site.info().getDataType();
-  ZELTypeConversion const& conversion = requireHostConversion(type);
+  ZELTypeConversion const& conversion = requireConversionAt(site, type);
   ZELDataType const& resolved = *type;
   ConvertedValue const converted{resolved, conversion, value};
   ZELMsgException refusal;

@@ -103,6 +103,9 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   }
   ZELNameID const& getTypeName() const { return type_->name(); }
   bool isTypeAny() const { return type_->isAny(); }
+  /// hostConversionOf(getDataType()), where that is not null. The answer is kept until the type or
+  /// the repository changes.
+  ZELTypeConversion* hostConversion() const { return type_->hostConversion(); }
 
   /// The class whose data block has the slot; the null name until that class is populated.
   ZELNameID const& getDefiningClass() const { return definingClass_; }

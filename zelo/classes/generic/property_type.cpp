@@ -9,6 +9,7 @@
 #include <zelo/core/package.hpp>
 #include <zelo/types/array_data_type.hpp>
 #include <zelo/types/reference_kinds.hpp>
+#include <zelo/types/repository.hpp>
 
 namespace zelo {
 namespace {
@@ -47,6 +48,7 @@ ZELDataType* PropertyType::lookUp(char const* property) {
   storageKind_ = type->getStorageKind();
   auto const* const arrayType = dynamic_cast<ZELArrayDataType const*>(type);
   holdsArrays_ = arrayType != nullptr;
+  conversionFound_ = 0;
   replaceable_ = arrayType && !arrayType->isPermanent();
   typePtr_ = std::move(found);
   return type;
@@ -121,6 +123,14 @@ void PropertyType::destroyStoredValue(std::byte* slot) const noexcept {
 
   store<void*>(slot, nullptr);
   release(value);
+}
+
+ZELTypeConversion* PropertyType::hostConversion() const {
+  if (conversionFound_ != typeRepositoryChanges()) {
+    conversion_ = hostConversionOf(typePtr_);
+    conversionFound_ = typeRepositoryChanges();
+  }
+  return conversion_;
 }
 
 bool PropertyType::isPlainArray(ZELValue value) const {

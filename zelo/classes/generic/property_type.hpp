@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include <zelo/core/data_type.hpp>
+#include <zelo/core/type_capabilities.hpp>
 
 namespace zelo {
 
@@ -40,6 +42,10 @@ class PropertyType {
   ZELDataType* heldType() const { return cachedType_; }
   ZELDataTypePtr const& heldPointer() const { return typePtr_; }
 
+  /// hostConversionOf(heldPointer()), which a type must be held for. The answer is kept until the
+  /// type or the repository changes: a write asks each time.
+  ZELTypeConversion* hostConversion() const;
+
   /// Releases a value that was stored through the held type. Errors of the type are dropped.
   void release(ZELValue value) const noexcept;
 
@@ -66,6 +72,9 @@ class PropertyType {
   bool typeIsAny_;
   bool replaceable_ = false;
   bool holdsArrays_ = false;  ///< The held type is one of host arrays.
+  mutable ZELTypeConversion* conversion_ = nullptr;
+  /// typeRepositoryChanges() when `conversion_` was found; none is 0.
+  mutable std::uint64_t conversionFound_ = 0;
 };
 
 }  // namespace zelo
