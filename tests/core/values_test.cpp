@@ -1,8 +1,13 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <iterator>
 #include <pthread.h>
+#include <random>
 #include <set>
 #include <typeinfo>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -117,6 +122,16 @@ TEST(Name, OnlyAnEmptyRangeGivesAnEmptyNameThatIsNotNull) {
   ZELNameID const empty("abc", 1, 1);
   EXPECT_FALSE(empty.isNULL());
   EXPECT_EQ(ZELDictionary::queryNameID(""), empty);
+}
+
+TEST(HashMap, FindsTheBucketThatTheRemainderNames) {
+  std::mt19937_64 random(13);
+  std::vector<std::uint64_t> hashes = {0, 1, 200, 201, 202, 1ULL << 32, 1ULL << 63, ~0ULL};
+  std::generate_n(std::back_inserter(hashes), 1000, std::ref(random));
+  for (std::uint32_t count : {1U, 3U, 51U, 201U, 65'537U, 0x7fff'ffffU, 0xffff'ffffU}) {
+    BucketIndex const index(count);
+    for (std::uint64_t hash : hashes) ASSERT_EQ(index(hash), hash % count) << hash << " % " << count;
+  }
 }
 
 TEST(HashMap, AnswersItsDefaultForWhatIsAbsent) {

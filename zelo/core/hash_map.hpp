@@ -68,6 +68,29 @@ struct KeyTraits<char const*> {
 template <>
 struct KeyTraits<ZELString> : KeyTraits<char const*> {};
 
+/// `hash % count` for a count that is fixed for life, by two multiplications where a division
+/// would take several times as long: with `magic` = ceil(2^128 / count), the remainder is the
+/// high part of (`magic` * `hash` mod 2^128) * `count`. It is exact for every 64-bit hash
+/// (Lemire, Kaser and Kurz, "Faster remainder by direct computation", 2019).
+class BucketIndex {
+ public:
+  explicit BucketIndex(std::uint32_t count) : count_(count), magic_(~Wide(0) / count + 1) {}
+
+  std::uint32_t count() const { return count_; }
+  std::uint32_t operator()(std::uint64_t hash) const {
+    Wide const fraction = magic_ * hash;
+    Wide const low = static_cast<Wide>(static_cast<std::uint64_t>(fraction)) * count_;
+    Wide const high = static_cast<Wide>(static_cast<std::uint64_t>(fraction >> 64)) * count_;
+    return static_cast<std::uint32_t>((high + (low >> 64)) >> 64);
+  }
+
+ private:
+  using Wide = unsigned __int128;
+
+  std::uint32_t count_;
+  Wide magic_;
+};
+
 /// Whatever inserts raises VELKOR:class:OutOfMemory and then leaves the table as it was.
 template <class Key, class Value>
 class ChainedHashMap : public HostAllocated, boost::noncopyable {
@@ -110,7 +133,7 @@ class ChainedHashMap : public HostAllocated, boost::noncopyable {
 
   explicit ChainedHashMap(std::uint32_t bucketCount, Value defaultValue = Value())
       : buckets_(static_cast<Node**>(varnCalloc(bucketCount, sizeof(Node*)))),
-        bucketCount_(bucketCount),
+        bucketIndex_(bucketCount),
         defaultValue_(std::move(defaultValue)) {
     if (!buckets_) raiseOutOfMemory();
   }
@@ -118,7 +141,7 @@ class ChainedHashMap : public HostAllocated, boost::noncopyable {
 
   std::uint32_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  Iterator begin() const { return {buckets_.get(), buckets_.get() + (size_ ? bucketCount_ : 0)}; }
+  Iterator begin() const { return {buckets_.get(), buckets_.get() + (size_ ? bucketIndex_.count() : 0)}; }
   Iterator end() const { return {nullptr, nullptr}; }
 
   /// The stored value, or null.
@@ -153,14 +176,14 @@ class ChainedHashMap : public HostAllocated, boost::noncopyable {
   }
 
   void clear() {
-    for (std::uint32_t i = 0; i < bucketCount_ && size_ != 0; ++i) {
+    for (std::uint32_t i = 0; i < bucketIndex_.count() && size_ != 0; ++i) {
       while (buckets_[i]) unlink(&buckets_[i]);
     }
   }
 
  private:
   Node*& bucketOf(Key const& key) const {
-    return buckets_[KeyTraits<Key>::hash(key) % bucketCount_];
+    return buckets_[bucketIndex_(KeyTraits<Key>::hash(key))];
   }
 
   /// The link that points to the key's node, or the null link that ends its chain.
@@ -192,7 +215,7 @@ class ChainedHashMap : public HostAllocated, boost::noncopyable {
   }
 
   VarnPtr<Node*[]> buckets_;
-  std::uint32_t bucketCount_;
+  BucketIndex bucketIndex_;
   std::uint32_t size_ = 0;
   Value defaultValue_;
 };
