@@ -39,6 +39,13 @@ ZELO_API void omSetArrayElement(qvArray* array, std::size_t index, ZELInterfaceP
 
 /// The elements themselves; none if `array` is null or anything but an object array.
 std::span<ZELInterfacePtr> objectElements(qvArray const* array);
+/// Asks for the object a few elements after element `i` from memory. A pass that touches each
+/// object of a large array calls it at every step, so that the loads of the objects overlap rather
+/// than follow one another.
+inline void prefetchObjectAhead(std::span<ZELInterfacePtr const> elements, std::size_t i) {
+  constexpr std::size_t kAhead = 16;
+  if (i + kAhead < elements.size()) __builtin_prefetch(elements[i + kAhead].get());
+}
 /// The object in element 0; null if there is none, whatever `array` is.
 ZELInterface* omGetFirstElementInterface(qvArray const* array);
 

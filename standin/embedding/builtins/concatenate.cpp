@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 
 #include <standin/embedding/builtins/indexing.hpp>
 
@@ -6,6 +7,17 @@ namespace standin::builtin {
 namespace {
 
 constexpr std::size_t kMostDimensions = 64;
+
+/// Asks for the header `ahead` places after `i` from memory, so that a pass over many parts
+/// overlaps their loads. An opaque part's first element, which its class is about to read, is
+/// asked for once its header has had time to come.
+void prefetchAhead(std::span<qvArray const* const> arrays, std::size_t i) {
+  constexpr std::size_t kAhead = 24;
+  if (i + 2 * kAhead < arrays.size()) __builtin_prefetch(arrays[i + 2 * kAhead]);
+  if (i + kAhead >= arrays.size()) return;
+  qvArray const* const next = arrays[i + kAhead];
+  if (isOpaque(next) && next->element_count != 0) __builtin_prefetch(qvGetData<void*>(next)[0]);
+}
 
 /// The size of the result, found part by part: the parts' sizes added along one dimension and the
 /// same in every other, where a part has size 1 beyond its own dimensions. A part that does not
@@ -52,7 +64,9 @@ ArrayPtr concatenate(std::size_t along, Inputs arrays) {
   int strongest = -1;
   bool complex = false;
   bool allEmpty = true;
-  for (qvArray const* array : arrays) {
+  for (std::size_t i = 0; i < arrays.size(); ++i) {
+    prefetchAhead(arrays, i);
+    qvArray const* const array = arrays[i];
     int const rank = dominance(array);
     if (rank > strongest) {
       strongest = rank;
@@ -67,7 +81,9 @@ ArrayPtr concatenate(std::size_t along, Inputs arrays) {
   parts.reserve(arrays.size());
   // Each part is measured while it is at hand.
   JoinedSize joined(along);
-  for (qvArray const* array : arrays) {
+  for (std::size_t i = 0; i < arrays.size(); ++i) {
+    prefetchAhead(arrays, i);
+    qvArray const* const array = arrays[i];
     qvArray const* part = array;
     if (!conforms(array, model, complex)) {
       changed.push_back(conform(array, model, complex));
@@ -88,7 +104,9 @@ ArrayPtr concatenate(std::size_t along, Inputs arrays) {
   std::size_t const turns = countElements(Dimensions(size).subspan(along + 1));
   std::size_t to = 0;
   for (std::size_t turn = 0; turn < turns; ++turn) {
-    for (qvArray const* part : parts) {
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      prefetchAhead(parts, p);
+      qvArray const* const part = parts[p];
       std::size_t const run = part->element_count / turns;
       for (std::size_t i = 0; i < run; ++i) {
         copyElement(result.get(), to++, part, turn * run + i);

@@ -57,7 +57,10 @@ void destroyElement(void* element, qvArray const* owner) {
 
 void destroyData(qvArray* array) {
   void** const words = qvGetData<void*>(array);
-  for (std::size_t i = 0, count = words ? qvGetNumberOfElements(array) : 0; i < count; ++i) {
+  std::size_t const count = words ? qvGetNumberOfElements(array) : 0;
+  auto const objects = objectElements(array);  // None in a metadata array.
+  for (std::size_t i = 0; i < count; ++i) {
+    prefetchObjectAhead(objects, i);
     // Emptied first: a delete method may come across this array.
     destroyElement(std::exchange(words[i], nullptr), array);
   }

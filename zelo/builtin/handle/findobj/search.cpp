@@ -24,8 +24,10 @@ std::vector<ZELInterfacePtr> findMatches(qvArray const* objects, FindExpression&
                                          double maxDepth) {
   std::vector<ZELInterfacePtr> found;
   std::deque<FindQueueEntry> queue;
-  for (ZELInterface* const element : objectElements(objects)) {
-    for (queue.push_back({element, 0}); !queue.empty(); queue.pop_front()) {
+  auto const elements = objectElements(objects);
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    prefetchObjectAhead(elements, i);
+    for (queue.push_back({elements[i], 0}); !queue.empty(); queue.pop_front()) {
       auto const& [object, level] = queue.front();
       if (!object || object->isDestroyed()) continue;
       if (expression.accept(object)) found.push_back(object);

@@ -57,7 +57,10 @@ ZELClass* selectMostSpecific(DepthTable const& candidates) {
 std::vector<ZELClass*> distinctClasses(qvArray const* array, bool includeDying) {
   std::vector<ZELClass*> classes;
   std::unordered_set<ZELClass const*> seen;
-  for (ZELInterface const* const object : objectElements(array)) {
+  auto const elements = objectElements(array);
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    prefetchObjectAhead(elements, i);
+    ZELInterface const* const object = elements[i].get();
     if (!object || (!includeDying && object->isBeingDestroyed())) continue;
     ZELClass* const cls = object->getClass();
     if (cls && seen.insert(cls).second) classes.push_back(cls);
