@@ -130,7 +130,8 @@ TEST(HashMap, FindsTheBucketThatTheRemainderNames) {
   std::generate_n(std::back_inserter(hashes), 1000, std::ref(random));
   for (std::uint32_t count : {1U, 3U, 51U, 201U, 65'537U, 0x7fff'ffffU, 0xffff'ffffU}) {
     BucketIndex const index(count);
-    for (std::uint64_t hash : hashes) ASSERT_EQ(index(hash), hash % count) << hash << " % " << count;
+    for (std::uint64_t hash : hashes)
+      ASSERT_EQ(index(hash), hash % count) << hash << " % " << count;
   }
 }
 

@@ -141,7 +141,9 @@ class ChainedHashMap : public HostAllocated, boost::noncopyable {
 
   std::uint32_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  Iterator begin() const { return {buckets_.get(), buckets_.get() + (size_ ? bucketIndex_.count() : 0)}; }
+  Iterator begin() const {
+    return {buckets_.get(), buckets_.get() + (size_ ? bucketIndex_.count() : 0)};
+  }
   Iterator end() const { return {nullptr, nullptr}; }
 
   /// The stored value, or null.
