@@ -40,17 +40,16 @@ class CallBuffer : boost::noncopyable {
     ++size_;
     return *value;
   }
-  // One by one, each with its test, which also keeps the compiler from calling the library's copy
-  // or fill: a call has few values, and such a call costs more than they do.
 
-  /// What it holds becomes copies of [first, last); if they do not fit, nothing.
+  /// What it holds becomes copies of [first, last). If they do not fit, it raises std::length_error
+  /// and holds nothing.
   template <class Iterator>
   void assign(Iterator first, Iterator last) {
     clear();
     makeRoom(static_cast<std::size_t>(std::distance(first, last)));
     for (; first != last; ++first) emplace_back(*first);
   }
-  /// What it holds becomes `count` copies of `value`; if they do not fit, nothing.
+  /// What it holds becomes `count` copies of `value`; if they do not fit, as assign above.
   void assign(std::size_t count, T const& value) {
     clear();
     makeRoom(count);
