@@ -7,6 +7,7 @@
 #include <span>
 
 #include <standin/drosk/state.hpp>
+#include <standin/qv/elements.hpp>
 
 namespace {
 
@@ -38,7 +39,9 @@ Mfunction_handle* findMethod(Mobject_system& objectSystem, int funcidx, Argument
   // The first argument's class usually wins. It is tried in the pass that reads the attributes,
   // so that each of many arguments is read once.
   bool firstLoses = false;
-  for (qvArray const* argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    standin::prefetchHeaderAhead(arguments, i);
+    qvArray const* const argument = arguments[i];
     call.attributes |= argument->get_attributes();
     int const other = argument == arguments.front() ? first : qvGetTypeID(argument);
     firstLoses = firstLoses || (other != first && objectSystem.isInferior(first, other));

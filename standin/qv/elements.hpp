@@ -21,6 +21,21 @@ inline std::size_t sizeAlong(Dimensions dimensions, std::size_t dimension) noexc
   return dimension < dimensions.size() ? dimensions[dimension] : 1;
 }
 
+/// Asks for the header of `array` from memory: the lines that hold its fields and a matrix's size.
+inline void prefetchHeader(qvArray const* array) noexcept {
+  auto const* const bytes = reinterpret_cast<char const*>(array);
+  for (std::size_t line = 0; line < 3; ++line) __builtin_prefetch(bytes + 64 * line);
+}
+
+/// How many places ahead a pass over many arrays asks for the next, so that their loads overlap.
+/// No further: the loads that can be under way at once are few.
+inline constexpr std::size_t kPrefetchDistance = 16;
+
+/// For a pass that reads only the headers of `arrays`, at step `i`.
+inline void prefetchHeaderAhead(std::span<qvArray const* const> arrays, std::size_t i) noexcept {
+  if (i + kPrefetchDistance < arrays.size()) prefetchHeader(arrays[i + kPrefetchDistance]);
+}
+
 /// The product of the sizes. Raises the out-of-memory error when it overflows.
 std::size_t countElements(Dimensions dimensions);
 

@@ -8,12 +8,13 @@ namespace {
 
 constexpr std::size_t kMostDimensions = 64;
 
-/// Asks for the header `ahead` places after `i` from memory, so that a pass over many parts
-/// overlaps their loads. An opaque part's first element, which its class is about to read, is
-/// asked for once its header has had time to come.
-void prefetchAhead(std::span<qvArray const* const> arrays, std::size_t i) {
-  constexpr std::size_t kAhead = 24;
-  if (i + 2 * kAhead < arrays.size()) __builtin_prefetch(arrays[i + 2 * kAhead]);
+/// Asks for what a pass that copies the elements is about to read of the parts ahead, in stages:
+/// the header first, its data once the header has had time to come, and an opaque part's first
+/// element, which its class is about to read, once the data has.
+void prefetchElementsAhead(Inputs arrays, std::size_t i) {
+  constexpr std::size_t kAhead = kPrefetchDistance;
+  if (i + 3 * kAhead < arrays.size()) prefetchHeader(arrays[i + 3 * kAhead]);
+  if (i + 2 * kAhead < arrays.size()) __builtin_prefetch(arrays[i + 2 * kAhead]->data);
   if (i + kAhead >= arrays.size()) return;
   qvArray const* const next = arrays[i + kAhead];
   if (isOpaque(next) && next->element_count != 0) __builtin_prefetch(qvGetData<void*>(next)[0]);
@@ -57,55 +58,91 @@ class JoinedSize {
   bool fits_ = true;
 };
 
-ArrayPtr concatenate(std::size_t along, Inputs arrays) {
-  // Each pass over many parts brings every header in from memory again, so what the parts decide
-  // together is read in one: the class they all take, and whether the result is complex or empty.
+/// The parts as they go into the result: those that had to change are new arrays, and the others
+/// are read where they are.
+struct Joined {
+  explicit Joined(std::size_t along) : size(along) {}
+
+  void add(qvArray const* part) {
+    parts.push_back(part);
+    size.add(part);
+  }
+
+  std::vector<ArrayPtr> changed;
+  std::vector<qvArray const*> parts;
+  JoinedSize size;
+};
+
+/// What the parts decide together: the class that they all take, and whether the result is complex
+/// or empty.
+struct Survey {
   qvArray const* model = orEmpty(nullptr);
-  int strongest = -1;
   bool complex = false;
   bool allEmpty = true;
+  /// Whether each part is laid out as the first is. Each then conforms to the model, which is one
+  /// of them, as it does to the first.
+  bool alike = true;
+};
+
+/// Each pass over many parts brings every header in from memory again, so the first does all that
+/// it can: it surveys the parts and, in case none has to change, joins those that are not empty.
+Survey survey(Inputs arrays, Joined& asTheyAre) {
+  Survey survey;
+  int strongest = -1;
   for (std::size_t i = 0; i < arrays.size(); ++i) {
-    prefetchAhead(arrays, i);
+    prefetchHeaderAhead(arrays, i);
     qvArray const* const array = arrays[i];
     int const rank = dominance(array);
     if (rank > strongest) {
       strongest = rank;
-      model = array;
+      survey.model = array;
     }
-    complex = complex || qvIsComplex(array);
-    allEmpty = allEmpty && qvIsEmpty(array);
+    survey.complex = survey.complex || qvIsComplex(array);
+    survey.alike = survey.alike && conforms(array, arrays.front(), arrays.front()->is_complex);
+    if (qvIsEmpty(array)) continue;
+    survey.allEmpty = false;
+    if (survey.alike) asTheyAre.add(array);
   }
-  // Only the parts that had to change are new arrays; the others are read where they are.
-  std::vector<ArrayPtr> changed;
-  std::vector<qvArray const*> parts;
-  parts.reserve(arrays.size());
-  // Each part is measured while it is at hand.
-  JoinedSize joined(along);
+  return survey;
+}
+
+/// The parts laid out as the model is, without those that have no say in the result.
+Joined conformParts(std::size_t along, Inputs arrays, Survey const& survey) {
+  Joined joined(along);
+  joined.parts.reserve(arrays.size());
   for (std::size_t i = 0; i < arrays.size(); ++i) {
-    prefetchAhead(arrays, i);
+    prefetchHeaderAhead(arrays, i);
     qvArray const* const array = arrays[i];
     qvArray const* part = array;
-    if (!conforms(array, model, complex)) {
-      changed.push_back(conform(array, model, complex));
-      part = changed.back().get();
+    if (!conforms(array, survey.model, survey.complex)) {
+      joined.changed.push_back(conform(array, survey.model, survey.complex));
+      part = joined.changed.back().get();
     }
-    bool const kept = allEmpty ? qvGetM(array) != 0 || qvGetN(array) != 0 : !qvIsEmpty(array);
-    if (!kept) continue;
-    parts.push_back(part);
-    joined.add(part);
+    bool const kept =
+        survey.allEmpty ? qvGetM(array) != 0 || qvGetN(array) != 0 : !qvIsEmpty(array);
+    if (kept) joined.add(part);
   }
-  if (parts.empty()) return createLike(model, Sizes{0, 0});
+  return joined;
+}
 
-  Sizes const& size = joined.size();
+ArrayPtr concatenate(std::size_t along, Inputs arrays) {
+  Joined joined(along);
+  joined.parts.reserve(arrays.size());
+  Survey const survey = arrays.empty() ? Survey{} : builtin::survey(arrays, joined);
+  if (!survey.alike || survey.allEmpty) joined = conformParts(along, arrays, survey);
+  std::vector<qvArray const*> const& parts = joined.parts;
+  if (parts.empty()) return createLike(survey.model, Sizes{0, 0});
+
+  Sizes const& size = joined.size.size();
   ArrayPtr result = createLike(parts.front(), size);
-  if (allEmpty) return result;
+  if (survey.allEmpty) return result;
 
   // The parts take turns, once for each combination of the later subscripts.
   std::size_t const turns = countElements(Dimensions(size).subspan(along + 1));
   std::size_t to = 0;
   for (std::size_t turn = 0; turn < turns; ++turn) {
     for (std::size_t p = 0; p < parts.size(); ++p) {
-      prefetchAhead(parts, p);
+      prefetchElementsAhead(parts, p);
       qvArray const* const part = parts[p];
       std::size_t const run = part->element_count / turns;
       for (std::size_t i = 0; i < run; ++i) {
