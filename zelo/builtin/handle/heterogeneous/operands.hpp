@@ -11,6 +11,7 @@
 
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/class.hpp>
+#include <zelo/core/object_array.hpp>
 
 namespace zelo {
 
@@ -21,8 +22,10 @@ inline bool isEmptyDouble(qvArray const* array) {
   return array->get_class_id() == kQvDouble && qvIsEmpty(array);
 }
 
+/// Whether `array` holds objects of `cls` or of a subclass. An array of ours is asked directly,
+/// with the name that is interned already; the host would only hand the question back to us.
 inline bool isOfClass(qvArray const* array, ZELClass const& cls) {
-  return qvIsA(array, cls.getName().c_str());
+  return omIsZELO(array) ? omIsA(array, cls.getName()) : qvIsA(array, cls.getName().c_str());
 }
 
 /// findHeterogeneousRoot. Raises VELKOR:class:InvalidHeterogeneousArray if there is none.
