@@ -46,6 +46,14 @@ inline void prefetchObjectAhead(std::span<ZELInterfacePtr const> elements, std::
   constexpr std::size_t kAhead = 16;
   if (i + kAhead < elements.size()) __builtin_prefetch(elements[i + kAhead].get());
 }
+/// The same for a pass that reads the headers of many arrays.
+inline void prefetchArrayAhead(std::span<qvArray const* const> arrays, std::size_t i) {
+  constexpr std::size_t kAhead = 16;
+  if (i + kAhead >= arrays.size()) return;
+  auto const* const header = reinterpret_cast<char const*>(arrays[i + kAhead]);
+  __builtin_prefetch(header);
+  __builtin_prefetch(header + 64);
+}
 /// The object in element 0; null if there is none, whatever `array` is.
 ZELInterface* omGetFirstElementInterface(qvArray const* array);
 

@@ -4,6 +4,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include <zelo/core/object_array.hpp>
 #include <zelo/core/text.hpp>
 #include <zelo/dispatch/dominant_class.hpp>
 #include <zelo/dispatch/hook.hpp>
@@ -110,6 +111,7 @@ qvClassID findDominantClassID(Mobject_system& objectSystem, int count,
                               qvArray const* const* arguments) {
   boost::container::small_vector<qvClassID, 8> classes;
   for (int i = 0; i < count; ++i) {
+    prefetchArrayAhead({arguments, static_cast<std::size_t>(count)}, i);
     qvClassID const id = qvGetTypeID(arguments[i]);
     if (!contains(classes, id)) classes.push_back(id);
   }

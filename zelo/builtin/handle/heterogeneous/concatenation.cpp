@@ -25,14 +25,18 @@ QvArrayHolder concatenateAsRoot(char const* builtin, ArrayList inputs, std::size
   qvClassID const dominantID = findDominantClassID(static_cast<int>(arrays.size()), arrays.data());
   ZELClass* const dominant = lookupClassByID(dominantID, /*load=*/false);
   ZELClass& root = requireRoot(dominant);
-  bool const converting = std::any_of(arrays.begin(), arrays.end(), [&](qvArray const* array) {
-    return !qvIsEmpty(array) && !isOfClass(array, root);
-  });
+  bool converting = false;
+  for (std::size_t i = 0; i < arrays.size() && !converting; ++i) {
+    prefetchArrayAhead(arrays, i);
+    converting = !qvIsEmpty(arrays[i]) && !isOfClass(arrays[i], root);
+  }
 
   std::vector<QvArrayHolder> operands;
   operands.reserve(arrays.size());
   std::vector<qvArray const*> arguments(inputs.begin(), inputs.begin() + firstArray);
-  for (qvArray const* const array : arrays) {
+  for (std::size_t i = 0; i < arrays.size(); ++i) {
+    prefetchArrayAhead(arrays, i);
+    qvArray const* const array = arrays[i];
     QvArrayHolder const converted = converting && !isOfClass(array, root)
                                         ? convertForHeterogeneousArray(*dominant, array, root)
                                         : QvArrayHolder();
