@@ -21,10 +21,11 @@ inline std::size_t sizeAlong(Dimensions dimensions, std::size_t dimension) noexc
   return dimension < dimensions.size() ? dimensions[dimension] : 1;
 }
 
-/// Asks for the header of `array` from memory: the lines that hold its fields and a matrix's size.
+/// Asks for the header of `array` from memory: the lines from its class to its dispatcher's id,
+/// which hold what a pass over many headers reads. A matrix's sizes lie further on.
 inline void prefetchHeader(qvArray const* array) noexcept {
-  auto const* const bytes = reinterpret_cast<char const*>(array);
-  for (std::size_t line = 0; line < 3; ++line) __builtin_prefetch(bytes + 64 * line);
+  __builtin_prefetch(&array->class_id);
+  __builtin_prefetch(&array->dispatcher_id);
 }
 
 /// How many places ahead a pass over many arrays asks for the next, so that their loads overlap.

@@ -29,15 +29,19 @@ class JoinedSize {
 
   void add(qvArray const* part) {
     Dimensions const own = dimensionsOf(part);
+    // A scalar has size 1 in every dimension, which it is told without a look at its sizes: they
+    // lie apart from the header's other fields.
+    bool const scalar = qvIsScalar(part);
+    auto const extentAlong = [&](std::size_t d) { return scalar ? 1 : sizeAlong(own, d); };
     if (size_.empty()) {
       // The first part gives the size in every other dimension.
       size_.resize(std::max(along_ + 1, own.size()));
-      for (std::size_t d = 0; d < size_.size(); ++d) size_[d] = d == along_ ? 0 : sizeAlong(own, d);
+      for (std::size_t d = 0; d < size_.size(); ++d) size_[d] = d == along_ ? 0 : extentAlong(d);
     } else if (own.size() > size_.size()) {
       size_.resize(own.size(), 1);
     }
     for (std::size_t d = 0; d < size_.size(); ++d) {
-      std::size_t const extent = sizeAlong(own, d);
+      std::size_t const extent = extentAlong(d);
       if (d == along_) {
         size_[d] += extent;
       } else if (extent != size_[d]) {

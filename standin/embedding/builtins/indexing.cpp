@@ -157,8 +157,10 @@ ArrayPtr grow(ArrayPtr array, Sizes const& size, qvArray const* filler) {
 }  // namespace
 
 bool isPlaceholder(qvArray const* array) {
-  return array->class_id == kQvDouble && array->dimension_count == 2 && qvGetM(array) == 0 &&
-         qvGetN(array) == 0;
+  // An array with elements is told apart by its count, without a look at its sizes, which lie
+  // apart from the header's other fields.
+  return array->class_id == kQvDouble && array->dimension_count == 2 && qvIsEmpty(array) &&
+         qvGetM(array) == 0 && qvGetN(array) == 0;
 }
 
 int dominance(qvArray const* array) {
