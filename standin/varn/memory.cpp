@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sanitizer/asan_interface.h>
+#include <utility>
 
 #include <standin/varn/control.hpp>
 #include <standin/varn/recycling.hpp>
@@ -64,13 +67,108 @@ void varn_mem_free(varnMemoryContext*, void* block) noexcept { varnFree(block); 
 namespace standin {
 
 namespace recycling {
+namespace {
+
+// A slab is aligned to its size, so that a block finds its slab by its address. Its blocks follow
+// its own fields, in the first line.
+constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
+constexpr std::size_t kFirstBlock = 64;
+
+struct Slab {
+  Slab* next;  ///< Among the slabs of its size that have room, while it is `listed`.
+  Slab* previous;
+  bool listed;
+  void* freed;       ///< The first block given back; each holds the next.
+  char* untouched;   ///< Where the blocks that were never handed out begin.
+  std::size_t live;  ///< Blocks handed out and not given back; kept ones among them.
+
+  bool hasRoom(std::size_t bytes) const noexcept {
+    return freed || untouched + bytes <= reinterpret_cast<char const*>(this) + kSlabBytes;
+  }
+};
+
+static_assert(sizeof(Slab) <= kFirstBlock && kFirstBlock % kGrain == 0);
+
+/// For each size, the slabs that have room; a block is carved from the first.
+std::array<Slab*, kLargestRecycled / kGrain> slabsWithRoom{};
+
+void list(Slab& slab, Slab*& first) noexcept {
+  slab.previous = nullptr;
+  slab.next = std::exchange(first, &slab);
+  if (slab.next) slab.next->previous = &slab;
+  slab.listed = true;
+}
+
+void unlist(Slab& slab, Slab*& first) noexcept {
+  (slab.previous ? slab.previous->next : first) = slab.next;
+  if (slab.next) slab.next->previous = slab.previous;
+  slab.listed = false;
+}
+
+/// A new block of that many grains; null if no memory is left.
+void* carve(std::size_t grains) noexcept {
+  std::size_t const bytes = grains * kGrain;
+  Slab*& first = slabsWithRoom[grains - 1];
+  if (!first) {
+    void* const memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+    if (!memory) return nullptr;
+    auto* const slab = new (memory) Slab{};
+    slab->untouched = static_cast<char*>(memory) + kFirstBlock;
+    list(*slab, first);
+  }
+  Slab& slab = *first;
+  void* block = slab.freed;
+  if (block) {
+    slab.freed = *static_cast<void**>(block);
+  } else {
+    block = std::exchange(slab.untouched, slab.untouched + bytes);
+  }
+  ++slab.live;
+  if (!slab.hasRoom(bytes)) unlist(slab, first);
+  return block;
+}
+
+void giveBack(void* block, std::size_t grains) noexcept {
+  auto* const slab =
+      reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabBytes - 1));
+  Slab*& first = slabsWithRoom[grains - 1];
+  if (--slab->live == 0) {
+    if (slab->listed) unlist(*slab, first);
+    return std::free(slab);
+  }
+  *static_cast<void**>(block) = slab->freed;
+  slab->freed = block;
+  if (!slab->listed) list(*slab, first);
+}
+
+/// A block that no kept list had, as an allocation that was not refused.
+void* fresh(std::size_t grains) noexcept {
+#ifdef __SANITIZE_ADDRESS__
+  void* const block = std::malloc(grains * kGrain);
+#else
+  void* const block = carve(grains);
+#endif
+  if (block) ++liveBlocks;
+  return block;
+}
+
+}  // namespace
 
 void* allocate(std::size_t size) noexcept {
   if (size > kLargestRecycled) return varnMalloc(size);
+  if (refuses(size)) return nullptr;
   std::size_t const grains = grainsOf(size);
   Kept& list = kept[grains - 1];
-  if (list.count == 0) return varnMalloc(grains * kGrain);
-  return refuses(size) ? nullptr : take(list, grains);
+  return list.count != 0 ? take(list, grains) : fresh(grains);
+}
+
+void release(void* block, [[maybe_unused]] std::size_t grains) noexcept {
+  --liveBlocks;
+#ifdef __SANITIZE_ADDRESS__
+  std::free(block);
+#else
+  giveBack(block, grains);
+#endif
 }
 
 }  // namespace recycling

@@ -6,6 +6,12 @@
 // live until it is given back. Under the address sanitizer a kept block is poisoned, so that a use
 // after freeing is still caught.
 //
+// Blocks beyond the kept ones are carved from slabs that hold blocks of one size, rather than asked
+// of the C library one by one among the other allocations: the headers of arrays made one after
+// another then lie together, and a pass over many of them reads few pages. A slab is given back
+// once its last block is. Under the address sanitizer each of these blocks is the C library's own
+// instead, so that the sanitizer still sees a leak or a use after freeing of every one.
+//
 // The common case, a kept block taken or given back while no failure is pending, is inline here;
 // everything else is in memory.cpp.
 
@@ -53,6 +59,8 @@ inline void* take(Kept& list, std::size_t grains) noexcept {
 
 /// The rest of allocateRecycled: no block is kept, or a failure is pending.
 void* allocate(std::size_t size) noexcept;
+/// The rest of freeRecycled: a block that is not kept, of a size that is recycled.
+void release(void* block, std::size_t grains) noexcept;
 
 }  // namespace recycling
 
@@ -69,11 +77,10 @@ inline void* allocateRecycled(std::size_t size) noexcept {
 /// Gives back a block of allocateRecycled, with the size it was asked for; null is ignored.
 inline void freeRecycled(void* block, std::size_t size) noexcept {
   using namespace recycling;
+  if (!block || size > kLargestRecycled) return varnFree(block);
   std::size_t const grains = grainsOf(size);
-  if (!block || size > kLargestRecycled || kept[grains - 1].count == kKeptPerSize) {
-    return varnFree(block);
-  }
   Kept& list = kept[grains - 1];
+  if (list.count == kKeptPerSize) return release(block, grains);
   --liveBlocks;
   list.blocks[list.count++] = block;
   ASAN_POISON_MEMORY_REGION(block, grains * kGrain);

@@ -7,6 +7,7 @@
 #include <sanitizer/asan_interface.h>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -341,6 +342,28 @@ TEST_F(Arrays, AHeaderMadeOfAFreedOneIsStillAnAllocation) {
   qvArray* const copy = qvCreateSharedDataCopy(number);
   EXPECT_EQ(liveBlockCount(), blocks + 1);
   qvDestroyArray(copy);
+  EXPECT_EQ(liveBlockCount(), blocks);
+}
+
+TEST_F(Arrays, ManyHeadersAtOnceAreAllocationsThatKeepTheirValues) {
+  // More than are ever kept for reuse, so that most headers are made anew and given back.
+  constexpr int kMany = 5'000;
+  std::size_t const blocks = liveBlockCount();
+  std::vector<qvArray*> numbers;
+  for (int i = 0; i < kMany; ++i) numbers.push_back(qvCreateDoubleScalar(i));
+  EXPECT_EQ(liveBlockCount(), blocks + kMany);
+  failAllocation(1);
+  EXPECT_THAT([] { qvCreateDoubleScalar(0); }, Raises("VELKOR:class:OutOfMemory"));
+  EXPECT_EQ(liveBlockCount(), blocks + kMany);
+
+  // Every other one goes, and then new ones take their places.
+  for (int i = 0; i < kMany; i += 2) qvDestroyArray(numbers[i]);
+  EXPECT_EQ(liveBlockCount(), blocks + kMany / 2);
+  for (int i = 0; i < kMany; i += 2) numbers[i] = qvCreateDoubleScalar(-i);
+  for (int i = 0; i < kMany; ++i) {
+    ASSERT_EQ(qvGetScalar(numbers[i]), i % 2 ? i : -i) << i;
+  }
+  std::for_each(numbers.begin(), numbers.end(), qvDestroyArray);
   EXPECT_EQ(liveBlockCount(), blocks);
 }
 
