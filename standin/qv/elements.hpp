@@ -30,7 +30,7 @@ inline void prefetchHeader(qvArray const* array) noexcept {
 
 /// How many places ahead a pass over many arrays asks for the next, so that their loads overlap.
 /// No further: the loads that can be under way at once are few.
-inline constexpr std::size_t kPrefetchDistance = 16;
+inline constexpr std::size_t kPrefetchDistance = 8;
 
 /// For a pass that reads only the headers of `arrays`, at step `i`.
 inline void prefetchHeaderAhead(std::span<qvArray const* const> arrays, std::size_t i) noexcept {
