@@ -69,6 +69,15 @@ namespace standin {
 namespace recycling {
 namespace {
 
+// Whether the address sanitizer watches this build, which each compiler tells in its own way.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A slab is aligned to its size, so that a block finds its slab by its address. Its blocks follow
 // its own fields, in the first line.
 constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
@@ -143,11 +152,7 @@ void giveBack(void* block, std::size_t grains) noexcept {
 
 /// A block that no kept list had, as an allocation that was not refused.
 void* fresh(std::size_t grains) noexcept {
-#ifdef __SANITIZE_ADDRESS__
-  void* const block = std::malloc(grains * kGrain);
-#else
-  void* const block = carve(grains);
-#endif
+  void* const block = kSanitized ? std::malloc(grains * kGrain) : carve(grains);
   if (block) ++liveBlocks;
   return block;
 }
@@ -162,13 +167,9 @@ void* allocate(std::size_t size) noexcept {
   return list.count != 0 ? take(list, grains) : fresh(grains);
 }
 
-void release(void* block, [[maybe_unused]] std::size_t grains) noexcept {
+void release(void* block, std::size_t grains) noexcept {
   --liveBlocks;
-#ifdef __SANITIZE_ADDRESS__
-  std::free(block);
-#else
-  giveBack(block, grains);
-#endif
+  kSanitized ? std::free(block) : giveBack(block, grains);
 }
 
 }  // namespace recycling
