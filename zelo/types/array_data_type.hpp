@@ -54,7 +54,8 @@ class ZELArrayDataType : public ZELDataType, public ArrayType, public CompareEqu
   Dimensionality dimensionality_;
 };
 
-/// "any": every array.
+/// "any": every array. It keeps isValueValid as ZELDataType has it, on which a property's write
+/// relies to store arrays unchecked (PropertyType::takesArraysAsGiven).
 class qvArrayDataType final : public ZELArrayDataType {
  public:
   qvArrayDataType() : ZELArrayDataType("any", std::nullopt) {}

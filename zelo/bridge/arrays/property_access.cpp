@@ -147,23 +147,33 @@ ZELTypeConversion const& requireConversionAt(PropertySite const& site, ZELDataTy
   return *conversion;
 }
 
-void write(PropertySite const& site, ZELNameID const& name, qvArray const* value,
-           ZELClient const* client) {
-  if (!site.isGranted(client, CheckSuperclassSetAccess())) {
-    raiseSetProhibited(name.c_str(), site.ownerName());
-  }
+/// Hands a value of the property's type to the property, which stores a copy of its own.
+void store(PropertySite const& site, ZELValue value) {
+  if (site.info().isStatic()) return site.info().setValue(nullptr, value);
+  site.requireObject().setPropertyValueUnchecked(site.property.object, value);
+}
+
+/// The rest of a write whose value the type converts or checks, which may run code that replaces
+/// the type: it is held throughout.
+[[gnu::noinline]] void storeConverted(PropertySite const& site, qvArray const* value) {
   ZELDataTypePtr const type = site.info().getDataType();
   ZELTypeConversion const& conversion = requireConversionAt(site, type);
   ZELDataType const& resolved = *type;
   ConvertedValue const converted{resolved, conversion, value};
   ZELMsgException refusal;
   if (!resolved.isValueValid(converted.value, refusal)) raise(refusal);
+  store(site, converted.value);
+}
 
-  if (site.info().isStatic()) {
-    site.info().setValue(nullptr, converted.value);
-  } else {
-    site.requireObject().setPropertyValueUnchecked(site.property.object, converted.value);
+void write(PropertySite const& site, ZELNameID const& name, qvArray const* value,
+           ZELClient const* client) {
+  if (!site.isGranted(client, CheckSuperclassSetAccess())) {
+    raiseSetProhibited(name.c_str(), site.ownerName());
   }
+  // The common case, "any": the array would be lent as it is, and every value is valid.
+  ZELGenericPropI const* const generic = site.property.generic;
+  if (generic && generic->takesArraysAsGiven()) return store(site, value);
+  storeConverted(site, value);
 }
 
 /// A property metadata array for what `name` matches in `cls`, which may be null; else null.

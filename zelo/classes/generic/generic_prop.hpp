@@ -106,6 +106,8 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   /// hostConversionOf(getDataType()), where that is not null. The answer is kept until the type or
   /// the repository changes.
   ZELTypeConversion* hostConversion() const { return type_->hostConversion(); }
+  /// See PropertyType::takesArraysAsGiven.
+  bool takesArraysAsGiven() const { return type_->takesArraysAsGiven(); }
 
   /// The class whose data block has the slot; the null name until that class is populated.
   ZELNameID const& getDefiningClass() const { return definingClass_; }

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <typeinfo>
 
 #include <zelo/classes/generic/property_type.hpp>
 #include <zelo/core/class.hpp>
@@ -48,6 +49,8 @@ ZELDataType* PropertyType::lookUp(char const* property) {
   storageKind_ = type->getStorageKind();
   auto const* const arrayType = dynamic_cast<ZELArrayDataType const*>(type);
   holdsArrays_ = arrayType != nullptr;
+  // It leaves isValueValid as ZELDataType has it, true for every value.
+  takesEveryArray_ = typeid(*type) == typeid(qvArrayDataType);
   conversionFound_ = 0;
   replaceable_ = arrayType && !arrayType->isPermanent();
   typePtr_ = std::move(found);
@@ -128,6 +131,8 @@ void PropertyType::destroyStoredValue(std::byte* slot) const noexcept {
 ZELTypeConversion* PropertyType::hostConversion() const {
   if (conversionFound_ != typeRepositoryChanges()) {
     conversion_ = hostConversionOf(typePtr_);
+    conversionTakesArraysAsGiven_ =
+        takesEveryArray_ && conversion_ && copiesArraysOnly(*conversion_);
     conversionFound_ = typeRepositoryChanges();
   }
   return conversion_;

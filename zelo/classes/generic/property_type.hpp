@@ -45,6 +45,13 @@ class PropertyType {
   /// hostConversionOf(heldPointer()), which a type must be held for. The answer is kept until the
   /// type or the repository changes: a write asks each time.
   ZELTypeConversion* hostConversion() const;
+  /// Whether a write may store a host array just as it is given: the current type is "any", which
+  /// takes every array without a check, and its host converter only copies. Then nothing of the
+  /// type's or the converter's runs before the property stores its own copy, and the write needs
+  /// no hold on the type, which lasts as long as the process. Kept with the converter.
+  bool takesArraysAsGiven() const {
+    return isCurrent() && hostConversion() && conversionTakesArraysAsGiven_;
+  }
 
   /// Releases a value that was stored through the held type. Errors of the type are dropped.
   void release(ZELValue value) const noexcept;
@@ -71,10 +78,13 @@ class PropertyType {
   StorageKind storageKind_ = StorageKind::Pointer;
   bool typeIsAny_;
   bool replaceable_ = false;
-  bool holdsArrays_ = false;  ///< The held type is one of host arrays.
+  bool holdsArrays_ = false;      ///< The held type is one of host arrays.
+  bool takesEveryArray_ = false;  ///< The held type is "any", which checks no value.
   mutable ZELTypeConversion* conversion_ = nullptr;
   /// typeRepositoryChanges() when `conversion_` was found; none is 0.
   mutable std::uint64_t conversionFound_ = 0;
+  /// takesEveryArray_, and `conversion_` only copies.
+  mutable bool conversionTakesArraysAsGiven_ = false;
 };
 
 }  // namespace zelo
