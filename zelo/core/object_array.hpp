@@ -11,10 +11,22 @@
 
 namespace zelo {
 
+namespace detail {
+/// The opaque type of our arrays; null until it is registered. Only zelo/bridge sets it.
+extern qvOpaqueType const* zeloTypeDescriptor;
+
+/// omIsZELO, as the library's own calls ask it: inline.
+inline bool isOurs(qvArray const* array) {
+  return array->class_id == kQvOpaque && array->opaque_type == zeloTypeDescriptor;
+}
+}  // namespace detail
+
 /// Whether `array`, which must not be null, is an object array or a metadata array of ours.
 ZELO_API bool omIsZELO(qvArray const* array);
 /// Whether `array` is not null and stands for a class or a member rather than holding objects.
-bool isOpaqueMetaDataArray(qvArray const* array);
+inline bool isOpaqueMetaDataArray(qvArray const* array) {
+  return array && detail::isOurs(array) && array->opaque_kind == kQvMetaDataKind;
+}
 /// The host's class test for an array of ours, for callers that hold the name interned already:
 /// whether it holds objects of `className` or of a subclass. False for any other array.
 bool omIsA(qvArray const* array, ZELNameID const& className);
@@ -38,7 +50,12 @@ ZELO_API ZELInterfacePtr zeliGetArrayElement(qvArray const* array, std::size_t i
 ZELO_API void omSetArrayElement(qvArray* array, std::size_t index, ZELInterfacePtr object);
 
 /// The elements themselves; none if `array` is null or anything but an object array.
-std::span<ZELInterfacePtr> objectElements(qvArray const* array);
+inline std::span<ZELInterfacePtr> objectElements(qvArray const* array) {
+  if (!array || !detail::isOurs(array) || array->opaque_kind == kQvMetaDataKind || !array->data) {
+    return {};
+  }
+  return {static_cast<ZELInterfacePtr*>(array->data), qvGetNumberOfElements(array)};
+}
 /// Asks for the object a few elements after element `i` from memory. A pass that touches each
 /// object of a large array calls it at every step, so that the loads of the objects overlap rather
 /// than follow one another.
@@ -55,7 +72,10 @@ inline void prefetchArrayAhead(std::span<qvArray const* const> arrays, std::size
   __builtin_prefetch(header + 64);
 }
 /// The object in element 0; null if there is none, whatever `array` is.
-ZELInterface* omGetFirstElementInterface(qvArray const* array);
+inline ZELInterface* omGetFirstElementInterface(qvArray const* array) {
+  auto const elements = objectElements(array);
+  return elements.empty() ? nullptr : elements.front().get();
+}
 
 /// For an object whose class derives from a value type, the array that it wraps, which stays the
 /// object's; for anything else, `array`. Defined in zelo/builtin/values.

@@ -9,7 +9,7 @@ namespace zelo {
 namespace {
 
 void convertLeaf(NestedArrayWalker& walker, qvArray const* leaf, ZELReferenceType kind) {
-  bool const isOurs = omIsZELO(leaf);
+  bool const isOurs = detail::isOurs(leaf);
   if (!isOurs && !callIsHandleFcn(leaf)) {
     if (leaf->get_class_id() == kQvFunctionHandle) walker.unshareLeaf();
     return;
@@ -45,7 +45,7 @@ qvArray* converted(qvArray* copy, ZELReferenceType kind) {
 }  // namespace
 
 bool zeloIsPlainArray(qvArray const* array) {
-  return array && !isContainer(array) && !omIsZELO(array) &&
+  return array && !isContainer(array) && !detail::isOurs(array) &&
          array->get_class_id() != kQvFunctionHandle && !callIsHandleFcn(array);
 }
 

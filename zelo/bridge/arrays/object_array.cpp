@@ -13,14 +13,10 @@
 #include <zelo/core/upcalls.hpp>
 
 namespace zelo {
+
+qvOpaqueType const* detail::zeloTypeDescriptor = nullptr;
+
 namespace {
-
-qvOpaqueType const* typeDescriptor = nullptr;
-
-/// omIsZELO, which as an exported function is not called inline from here.
-bool isOurs(qvArray const* array) {
-  return array->class_id == kQvOpaque && array->opaque_type == typeDescriptor;
-}
 
 ZELInterfacePtr* elementsOf(qvArray const* array) {
   return static_cast<ZELInterfacePtr*>(array->data);
@@ -54,21 +50,19 @@ ZELInterfacePtr makeFiller(ZELClassI& cls, qvArray const* prototype) {
 }  // namespace
 
 qvOpaqueType const* getZELOTypeDescriptor() {
-  if (!typeDescriptor) [[unlikely]] {
+  if (!detail::zeloTypeDescriptor) [[unlikely]] {
     getSystemContext();
     // Start-up itself may want an array before its turn to register the type has come.
     registerZELOOpaqueType();
   }
-  return typeDescriptor;
+  return detail::zeloTypeDescriptor;
 }
 
-void setZELOTypeDescriptor(qvOpaqueType const* descriptor) { typeDescriptor = descriptor; }
-
-bool omIsZELO(qvArray const* array) { return isOurs(array); }
-
-bool isOpaqueMetaDataArray(qvArray const* array) {
-  return array && isOurs(array) && array->opaque_kind == kQvMetaDataKind;
+void setZELOTypeDescriptor(qvOpaqueType const* descriptor) {
+  detail::zeloTypeDescriptor = descriptor;
 }
+
+bool omIsZELO(qvArray const* array) { return detail::isOurs(array); }
 
 qvArray* omCreateZELOOpaqueMatrix(std::size_t m, std::size_t n) {
   return qvCreateOpaqueMatrix(m, n, getZELOTypeDescriptor());
@@ -102,16 +96,6 @@ ZELInterfacePtr zeliGetArrayElement(qvArray const* array, std::size_t index) {
 
 void omSetArrayElement(qvArray* array, std::size_t index, ZELInterfacePtr object) {
   elementsOf(array)[index] = std::move(object);
-}
-
-std::span<ZELInterfacePtr> objectElements(qvArray const* array) {
-  if (!array || !isOurs(array) || array->opaque_kind == kQvMetaDataKind || !array->data) return {};
-  return {elementsOf(array), qvGetNumberOfElements(array)};
-}
-
-ZELInterface* omGetFirstElementInterface(qvArray const* array) {
-  auto const elements = objectElements(array);
-  return elements.empty() ? nullptr : elements.front().get();
 }
 
 void omResizeZELOArray(qvArray* array, std::size_t dimensionCount, std::size_t const* dimensions) {
