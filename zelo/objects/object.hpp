@@ -151,6 +151,9 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   /// The same without the access test.
   ZELValue getPropertyValueUnchecked(ZELInterfacePtr const& property);
   void setPropertyValueUnchecked(ZELInterfacePtr const& property, ZELValue value);
+  /// The same for a caller that has found `info`, the info of `property`, with the property alive
+  /// and this object of a class, and has run no code since: none of that is asked again.
+  void setPropertyValueUnchecked(ZELInterface* property, ZELPropInfo& info, ZELValue value);
   void releasePropertyValueUnchecked(ZELInterfacePtr const& property, ZELValue value);
 
   /// The same without asking a custom meta-class either.

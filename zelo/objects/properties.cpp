@@ -131,6 +131,11 @@ void ZELInterfaceI::setPropertyValueUnchecked(ZELInterfacePtr const& property, Z
   write(*this, property, liveInfo(*this, property), value);
 }
 
+void ZELInterfaceI::setPropertyValueUnchecked(ZELInterface* property, ZELPropInfo& info,
+                                              ZELValue value) {
+  write(*this, property, info, value);
+}
+
 void ZELInterfaceI::setPropertyValueDefault(ZELInterfacePtr const& property, ZELValue value) {
   writeOrdinarily(*this, property, liveInfo(*this, property), value);
 }

@@ -147,10 +147,16 @@ ZELTypeConversion const& requireConversionAt(PropertySite const& site, ZELDataTy
   return *conversion;
 }
 
-/// Hands a value of the property's type to the property, which stores a copy of its own.
-void store(PropertySite const& site, ZELValue value) {
-  if (site.info().isStatic()) return site.info().setValue(nullptr, value);
-  site.requireObject().setPropertyValueUnchecked(site.property.object, value);
+/// Hands a value of the property's type to the property, which stores a copy of its own. Unless
+/// `asFound`, code may have run since the site was found, and the object and the property must be
+/// asked whether they still live.
+void store(PropertySite const& site, ZELValue value, bool asFound) {
+  ZELPropInfo& info = site.info();
+  if (info.isStatic()) return info.setValue(nullptr, value);
+  ZELInterfaceI& object = site.requireObject();
+  // An object that a site was found in had its class, and the member tables give live members.
+  if (asFound) return object.setPropertyValueUnchecked(site.property.object.get(), info, value);
+  object.setPropertyValueUnchecked(site.property.object, value);
 }
 
 /// The rest of a write whose value the type converts or checks, which may run code that replaces
@@ -162,17 +168,19 @@ void store(PropertySite const& site, ZELValue value) {
   ConvertedValue const converted{resolved, conversion, value};
   ZELMsgException refusal;
   if (!resolved.isValueValid(converted.value, refusal)) raise(refusal);
-  store(site, converted.value);
+  store(site, converted.value, false);
 }
 
 void write(PropertySite const& site, ZELNameID const& name, qvArray const* value,
            ZELClient const* client) {
-  if (!site.isGranted(client, CheckSuperclassSetAccess())) {
+  // A public property is granted without a call, which might run code.
+  bool const isPublic = CheckSuperclassSetAccess().accessOf(site.info()) == MemberAccess::Public;
+  if (!isPublic && !site.isGranted(client, CheckSuperclassSetAccess())) {
     raiseSetProhibited(name.c_str(), site.ownerName());
   }
   // The common case, "any": the array would be lent as it is, and every value is valid.
   ZELGenericPropI const* const generic = site.property.generic;
-  if (generic && generic->takesArraysAsGiven()) return store(site, value);
+  if (generic && generic->takesArraysAsGiven()) return store(site, value, isPublic);
   storeConverted(site, value);
 }
 
