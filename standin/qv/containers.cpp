@@ -30,13 +30,13 @@ std::span<qvArray*> standin::slotsOf(qvArray const* array) noexcept {
   return {static_cast<qvArray**>(array->data), array->element_count * width};
 }
 
-qvArray const* standin::orEmpty(qvArray const* array) noexcept {
+qvArray const* standin::emptySlotArray() noexcept {
   static Array const* const empty = [] {
     auto* header = new Array;
     header->class_id = kQvDouble;
     return header;
   }();
-  return array ? array : empty;
+  return empty;
 }
 
 qvArray* qvCreateStructArray_730(std::size_t dimensionCount, std::size_t const* dimensions,

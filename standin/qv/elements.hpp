@@ -57,7 +57,11 @@ inline bool holdsNumbers(qvArray const* array) noexcept { return holdsNumbers(ar
 std::span<qvArray*> slotsOf(qvArray const* array) noexcept;
 
 /// What a null slot stands for: a 0-by-0 double array that is never destroyed.
-qvArray const* orEmpty(qvArray const* array) noexcept;
+qvArray const* emptySlotArray() noexcept;
+/// `array`, or emptySlotArray() for null.
+inline qvArray const* orEmpty(qvArray const* array) noexcept {
+  return array ? array : emptySlotArray();
+}
 
 /// A temporary of that size with the class, fields and flags of `model`, and blank elements.
 ArrayPtr createLike(qvArray const* model, Dimensions dimensions);

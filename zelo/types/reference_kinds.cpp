@@ -54,6 +54,8 @@ qvArray* zeloConvertArrayToExternal(qvArray const* array) {
 }
 
 qvArray* zeloConvertArrayToInternal(qvArray const* array) {
+  // A copy is of the same kind as its source, and so is plain when that is.
+  if (zeloIsPlainArray(array)) return qvCreateSharedCopyNotOnArrayList(array);
   return converted(qvCreateSharedCopyNotOnArrayList(array), ZELReferenceType::Internal);
 }
 

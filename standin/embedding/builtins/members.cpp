@@ -78,7 +78,7 @@ void setMember(qvArray* array, char const* name, qvArray const* value) {
   ArrayPtr const itself(value == array ? qvCreateSharedDataCopy(value) : nullptr);
   if (itself) value = itself.get();
   // A class array stands for its class: there is nothing in it to keep apart.
-  if (array->opaque_kind != kQvMetaDataKind) qvUnshareShallowEx(array);
+  if (array->opaque_kind != kQvMetaDataKind && qvIsShared(array)) qvUnshareShallowEx(array);
 
   if (ArrayPtr const property = builtin::findProperty(array, name)) {
     qvGetCallbacks(array).setPropertyByMetaData(array, property.get(), orEmpty(value));

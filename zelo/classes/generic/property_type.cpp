@@ -128,13 +128,10 @@ void PropertyType::destroyStoredValue(std::byte* slot) const noexcept {
   release(value);
 }
 
-ZELTypeConversion* PropertyType::hostConversion() const {
-  if (conversionFound_ != typeRepositoryChanges()) {
-    conversion_ = hostConversionOf(typePtr_);
-    conversionTakesArraysAsGiven_ =
-        takesEveryArray_ && conversion_ && copiesArraysOnly(*conversion_);
-    conversionFound_ = typeRepositoryChanges();
-  }
+ZELTypeConversion* PropertyType::findHostConversion() const {
+  conversion_ = hostConversionOf(typePtr_);
+  conversionTakesArraysAsGiven_ = takesEveryArray_ && conversion_ && copiesArraysOnly(*conversion_);
+  conversionFound_ = typeRepositoryChanges();
   return conversion_;
 }
 

@@ -10,6 +10,7 @@
 
 #include <zelo/core/data_type.hpp>
 #include <zelo/core/type_capabilities.hpp>
+#include <zelo/types/repository.hpp>
 
 namespace zelo {
 
@@ -44,7 +45,9 @@ class PropertyType {
 
   /// hostConversionOf(heldPointer()), which a type must be held for. The answer is kept until the
   /// type or the repository changes: a write asks each time.
-  ZELTypeConversion* hostConversion() const;
+  ZELTypeConversion* hostConversion() const {
+    return conversionFound_ == typeRepositoryChanges() ? conversion_ : findHostConversion();
+  }
   /// Whether a write may store a host array just as it is given: the current type is "any", which
   /// takes every array without a check, and its host converter only copies. Then nothing of the
   /// type's or the converter's runs before the property stores its own copy, and the write needs
@@ -69,6 +72,7 @@ class PropertyType {
   /// or of anyone else's, and needs neither the type nor contexts of its own.
   bool isPlainArray(ZELValue value) const;
   ZELDataType* lookUp(char const* property);
+  ZELTypeConversion* findHostConversion() const;
   ZELDataTypePtr find(char const* property) const;
 
   ZELNameID typeName_;
