@@ -160,6 +160,32 @@ TEST(Conversions, AWriteTakesTheConverterThatTheTypeHasNow) {
   EXPECT_EQ(object.get("Level"), scalarOf(kQvInt8, std::int8_t{5}));
 }
 
+TEST(Conversions, AWriteOfAnyTakesItsConverterNowAndTheValueAsItIs) {
+  struct Refusing final : ZELTypeConversion {
+    ZELValue convertToExternal(ZELValue) const override { return qvCreateDoubleScalar(0); }
+    ZELValue convertToInternal(ZELValue) const override {
+      standin::raiseError("test:refused", "No.");
+    }
+  };
+  standin::Host host;
+  test::NativeClass box("Box");
+  box.property("Content");
+  Value object = Value::adopt(omCreateZELOScalar(box.make()));
+  Value const text = "kept";
+  object.set("Content", text);
+  object.set("Content", text);
+  EXPECT_EQ(object.get("Content"), text);
+
+  ZELTypeConversion* const original = ZELTypeRepository::getConversion("any", "any");
+  Refusing refusing;
+  ZELTypeRepository::addConversion("any", "any", &refusing);
+  EXPECT_THAT([&] { object.set("Content", 4); }, Raises("test:refused"));
+  ZELTypeRepository::addConversion("any", "any", original);
+  EXPECT_EQ(object.get("Content"), text);
+  object.set("Content", 5);
+  EXPECT_EQ(object.get("Content").scalar(), 5);
+}
+
 TEST(StringEnumeration, ValuesCrossAsNamesUntilTheTypeGoes) {
   ZELDataTypePtr const base("uint32 scalar");
   TypedEnumStringType* const colour = TypedEnumStringType::createInstance(base, "Colour", nullptr);

@@ -147,14 +147,15 @@ ZELTypeConversion const& requireConversionAt(PropertySite const& site, ZELDataTy
   return *conversion;
 }
 
-/// Hands a value of the property's type to the property, which stores a copy of its own. Unless
-/// `asFound`, code may have run since the site was found, and the object and the property must be
-/// asked whether they still live.
+/// Hands a value of the property's type to the property, which stores a copy of its own.
+///
+/// `asFound` says that no code has run since the site was found. The object had its class then,
+/// and the member was alive, with the info that its meta-object gives, so the object need not ask
+/// again. Otherwise code may have deleted either.
 void store(PropertySite const& site, ZELValue value, bool asFound) {
   ZELPropInfo& info = site.info();
   if (info.isStatic()) return info.setValue(nullptr, value);
   ZELInterfaceI& object = site.requireObject();
-  // An object that a site was found in had its class, and the member tables give live members.
   if (asFound) return object.setPropertyValueUnchecked(site.property.object.get(), info, value);
   object.setPropertyValueUnchecked(site.property.object, value);
 }
@@ -173,12 +174,13 @@ void store(PropertySite const& site, ZELValue value, bool asFound) {
 
 void write(PropertySite const& site, ZELNameID const& name, qvArray const* value,
            ZELClient const* client) {
-  // A public property is granted without a call, which might run code.
+  // A public property is granted without a call, and so without code that might run.
   bool const isPublic = CheckSuperclassSetAccess().accessOf(site.info()) == MemberAccess::Public;
   if (!isPublic && !site.isGranted(client, CheckSuperclassSetAccess())) {
     raiseSetProhibited(name.c_str(), site.ownerName());
   }
-  // The common case, "any": the array would be lent as it is, and every value is valid.
+  // The common case, "any": the array would be lent as it is, every value is valid, and no code
+  // runs on the way.
   ZELGenericPropI const* const generic = site.property.generic;
   if (generic && generic->takesArraysAsGiven()) return store(site, value, isPublic);
   storeConverted(site, value);
