@@ -138,35 +138,42 @@ TEST(Conversions, ATypedPropertyKeepsItsValueWhenAWriteIsRefused) {
   EXPECT_EQ(object.get("Level"), scalarOf(kQvInt8, std::int8_t{127}));
 }
 
+/// While it lives, the repository's converter from `from` to `to` refuses every host value.
+class RefusingConversion final : public ZELTypeConversion {
+ public:
+  RefusingConversion(char const* from, char const* to)
+      : from_(from), to_(to), original_(ZELTypeRepository::getConversion(from, to)) {
+    ZELTypeRepository::addConversion(from_, to_, this);
+  }
+  ~RefusingConversion() override { ZELTypeRepository::addConversion(from_, to_, original_); }
+
+  ZELValue convertToExternal(ZELValue) const override { return qvCreateDoubleScalar(0); }
+  ZELValue convertToInternal(ZELValue) const override {
+    standin::raiseError("test:refused", "No.");
+  }
+
+ private:
+  char const* from_;
+  char const* to_;
+  ZELTypeConversion* original_;
+};
+
 TEST(Conversions, AWriteTakesTheConverterThatTheTypeHasNow) {
-  struct Refusing final : ZELTypeConversion {
-    ZELValue convertToExternal(ZELValue) const override { return qvCreateDoubleScalar(0); }
-    ZELValue convertToInternal(ZELValue) const override {
-      standin::raiseError("test:refused", "No.");
-    }
-  };
   standin::Host host;
   test::NativeClass gauge("Dial");
   gauge.property("Level", "int8 scalar");
   Value object = Value::adopt(omCreateZELOScalar(gauge.make()));
   object.set("Level", 3);
 
-  ZELTypeConversion* const original = ZELTypeRepository::getConversion("any", "int8 scalar");
-  Refusing refusing;
-  ZELTypeRepository::addConversion("any", "int8 scalar", &refusing);
-  EXPECT_THAT([&] { object.set("Level", 4); }, Raises("test:refused"));
-  ZELTypeRepository::addConversion("any", "int8 scalar", original);
+  {
+    RefusingConversion const refusing("any", "int8 scalar");
+    EXPECT_THAT([&] { object.set("Level", 4); }, Raises("test:refused"));
+  }
   object.set("Level", 5);
   EXPECT_EQ(object.get("Level"), scalarOf(kQvInt8, std::int8_t{5}));
 }
 
 TEST(Conversions, AWriteOfAnyTakesItsConverterNowAndTheValueAsItIs) {
-  struct Refusing final : ZELTypeConversion {
-    ZELValue convertToExternal(ZELValue) const override { return qvCreateDoubleScalar(0); }
-    ZELValue convertToInternal(ZELValue) const override {
-      standin::raiseError("test:refused", "No.");
-    }
-  };
   standin::Host host;
   test::NativeClass box("Box");
   box.property("Content");
@@ -176,11 +183,10 @@ TEST(Conversions, AWriteOfAnyTakesItsConverterNowAndTheValueAsItIs) {
   object.set("Content", text);
   EXPECT_EQ(object.get("Content"), text);
 
-  ZELTypeConversion* const original = ZELTypeRepository::getConversion("any", "any");
-  Refusing refusing;
-  ZELTypeRepository::addConversion("any", "any", &refusing);
-  EXPECT_THAT([&] { object.set("Content", 4); }, Raises("test:refused"));
-  ZELTypeRepository::addConversion("any", "any", original);
+  {
+    RefusingConversion const refusing("any", "any");
+    EXPECT_THAT([&] { object.set("Content", 4); }, Raises("test:refused"));
+  }
   EXPECT_EQ(object.get("Content"), text);
   object.set("Content", 5);
   EXPECT_EQ(object.get("Content").scalar(), 5);
