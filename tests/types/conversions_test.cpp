@@ -126,11 +126,21 @@ TEST(Conversions, AnEmptyValueNeedsNoDispatcher) {
   EXPECT_TRUE(toExternal("uint8 matrix", {}).isEmpty());
 }
 
-TEST(Conversions, ATypedPropertyKeepsItsValueWhenAWriteIsRefused) {
+/// An object of a native class of its own with one property, in a host.
+struct OneProperty {
+  OneProperty(char const* className, char const* property, char const* type) : cls(className) {
+    cls.property(property, type);
+    object = Value::adopt(omCreateZELOScalar(cls.make()));
+  }
+
   standin::Host host;
-  test::NativeClass gauge("Gauge");
-  gauge.property("Level", "int8 scalar");
-  Value object = Value::adopt(omCreateZELOScalar(gauge.make()));
+  test::NativeClass cls;
+  Value object;
+};
+
+TEST(Conversions, ATypedPropertyKeepsItsValueWhenAWriteIsRefused) {
+  OneProperty gauge("Gauge", "Level", "int8 scalar");
+  Value& object = gauge.object;
 
   object.set("Level", 200.7);
   EXPECT_THAT([&] { object.set("Level", NAN); },
@@ -159,10 +169,8 @@ class RefusingConversion final : public ZELTypeConversion {
 };
 
 TEST(Conversions, AWriteTakesTheConverterThatTheTypeHasNow) {
-  standin::Host host;
-  test::NativeClass gauge("Dial");
-  gauge.property("Level", "int8 scalar");
-  Value object = Value::adopt(omCreateZELOScalar(gauge.make()));
+  OneProperty dial("Dial", "Level", "int8 scalar");
+  Value& object = dial.object;
   object.set("Level", 3);
 
   {
@@ -174,10 +182,8 @@ TEST(Conversions, AWriteTakesTheConverterThatTheTypeHasNow) {
 }
 
 TEST(Conversions, AWriteOfAnyTakesItsConverterNowAndTheValueAsItIs) {
-  standin::Host host;
-  test::NativeClass box("Box");
-  box.property("Content");
-  Value object = Value::adopt(omCreateZELOScalar(box.make()));
+  OneProperty box("Box", "Content", "any");
+  Value& object = box.object;
   Value const text = "kept";
   object.set("Content", text);
   object.set("Content", text);
