@@ -349,21 +349,21 @@ TEST_F(Arrays, ManyHeadersAtOnceAreAllocationsThatKeepTheirValues) {
   // More than are ever kept for reuse, so that most headers are made anew and given back.
   constexpr int kMany = 5'000;
   std::size_t const blocks = liveBlockCount();
-  std::vector<qvArray*> numbers;
-  for (int i = 0; i < kMany; ++i) numbers.push_back(qvCreateDoubleScalar(i));
+  std::vector<ArrayPtr> numbers;
+  for (int i = 0; i < kMany; ++i) numbers.emplace_back(qvCreateDoubleScalar(i));
   EXPECT_EQ(liveBlockCount(), blocks + kMany);
   failAllocation(1);
   EXPECT_THAT([] { qvCreateDoubleScalar(0); }, Raises("VELKOR:class:OutOfMemory"));
   EXPECT_EQ(liveBlockCount(), blocks + kMany);
 
   // Every other one goes, and then new ones take their places.
-  for (int i = 0; i < kMany; i += 2) qvDestroyArray(numbers[i]);
+  for (int i = 0; i < kMany; i += 2) numbers[i].reset();
   EXPECT_EQ(liveBlockCount(), blocks + kMany / 2);
-  for (int i = 0; i < kMany; i += 2) numbers[i] = qvCreateDoubleScalar(-i);
+  for (int i = 0; i < kMany; i += 2) numbers[i].reset(qvCreateDoubleScalar(-i));
   for (int i = 0; i < kMany; ++i) {
-    ASSERT_EQ(qvGetScalar(numbers[i]), i % 2 ? i : -i) << i;
+    ASSERT_EQ(qvGetScalar(numbers[i].get()), i % 2 ? i : -i) << i;
   }
-  std::for_each(numbers.begin(), numbers.end(), qvDestroyArray);
+  numbers.clear();
   EXPECT_EQ(liveBlockCount(), blocks);
 }
 

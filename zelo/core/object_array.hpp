@@ -56,18 +56,20 @@ inline std::span<ZELInterfacePtr> objectElements(qvArray const* array) {
   }
   return {static_cast<ZELInterfacePtr*>(array->data), qvGetNumberOfElements(array)};
 }
+/// How many elements ahead of a pass over a large array the next ones are asked for from memory.
+inline constexpr std::size_t kPrefetchDistance = 16;
 /// Asks for the object a few elements after element `i` from memory. A pass that touches each
 /// object of a large array calls it at every step, so that the loads of the objects overlap rather
 /// than follow one another.
 inline void prefetchObjectAhead(std::span<ZELInterfacePtr const> elements, std::size_t i) {
-  constexpr std::size_t kAhead = 16;
-  if (i + kAhead < elements.size()) __builtin_prefetch(elements[i + kAhead].get());
+  if (i + kPrefetchDistance < elements.size()) {
+    __builtin_prefetch(elements[i + kPrefetchDistance].get());
+  }
 }
 /// The same for a pass that reads the headers of many arrays.
 inline void prefetchArrayAhead(std::span<qvArray const* const> arrays, std::size_t i) {
-  constexpr std::size_t kAhead = 16;
-  if (i + kAhead >= arrays.size()) return;
-  auto const* const header = reinterpret_cast<char const*>(arrays[i + kAhead]);
+  if (i + kPrefetchDistance >= arrays.size()) return;
+  auto const* const header = reinterpret_cast<char const*>(arrays[i + kPrefetchDistance]);
   __builtin_prefetch(header);
   __builtin_prefetch(header + 64);
 }

@@ -30,9 +30,12 @@ struct PropertySite {
     return property.definingClass ? property.definingClass->getName().c_str() : "instance";
   }
 
+  /// Most properties are public: that answer needs no call, and so runs no code.
+  bool isPublic(CheckSuperclassAccess check) const {
+    return check.accessOf(info()) == MemberAccess::Public;
+  }
   bool isGranted(ZELClient const* client, CheckSuperclassAccess check) const {
-    // Most properties are public: that answer needs no call.
-    return check.accessOf(info()) == MemberAccess::Public ||
+    return isPublic(check) ||
            isPropertyAccessGranted(client, property.definingClass, cls, info(), check);
   }
 
@@ -174,8 +177,7 @@ void store(PropertySite const& site, ZELValue value, bool asFound) {
 
 void write(PropertySite const& site, ZELNameID const& name, qvArray const* value,
            ZELClient const* client) {
-  // A public property is granted without a call, and so without code that might run.
-  bool const isPublic = CheckSuperclassSetAccess().accessOf(site.info()) == MemberAccess::Public;
+  bool const isPublic = site.isPublic(CheckSuperclassSetAccess());
   if (!isPublic && !site.isGranted(client, CheckSuperclassSetAccess())) {
     raiseSetProhibited(name.c_str(), site.ownerName());
   }
