@@ -393,5 +393,32 @@ TEST_F(ClassObject, ConvertsJustTheArraysThatWouldBeSaved) {
   EXPECT_EQ(record.get("t").scalar(), 3);
 }
 
+// A Constant belongs to the class, and an abstract definition stores nothing.
+TEST_F(ClassObject, ConvertsNeitherTheClassesConstantsNorAbstractDefinitions) {
+  static int nulls = 0;
+  auto const tenfold = [](qvArray* old) {
+    if (!old) return ++nulls, old;
+    return qvCreateDoubleScalar(10 * qvGetScalar(old));
+  };
+  host.writeClass("CvRec", "class CvRec < handle\nproperty a = 1\nproperty c [Constant] = 5");
+  for (int round = 0; round < 2; ++round) {
+    Value const record = host.value("CvRec");
+    ZELInterfacePtr object = omGetArrayElement(record.array(), 0);
+    omConvertSavedArrayPropertyValues(object, tenfold);
+    EXPECT_EQ(record.get("a").scalar(), 10);
+    EXPECT_EQ(record.get("c").scalar(), 5);
+  }
+  EXPECT_EQ(host.evaluate("CvRec.c").scalar(), 5);
+
+  host.writeClass("CvIdea", "class CvIdea < handle\nproperty p [Abstract]");
+  host.writeClass("CvThing", "class CvThing < handle\nproperty p = 7");
+  host.writeClass("CvNode", "class CvNode < CvIdea & CvThing");
+  Value const node = host.value("CvNode");
+  ZELInterfacePtr object = omGetArrayElement(node.array(), 0);
+  omConvertSavedArrayPropertyValues(object, tenfold);
+  EXPECT_EQ(nulls, 0);
+  EXPECT_EQ(node.get("p").scalar(), 70);
+}
+
 }  // namespace
 }  // namespace scripted

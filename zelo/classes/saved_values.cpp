@@ -11,11 +11,12 @@ void omConvertSavedArrayPropertyValues(ZELInterfacePtr& object, qvArray* (*conve
   if (!cls) return;
   cls->walkHierarchyMembers(&MemberLists::propertyList, [&](PropertyMember const& member) {
     ZELGenericPropI* const property = member.generic;
-    if (!property || property->isTransient() || property->isDependent() ||
+    if (!property || !isSavedWithObject(*property) ||
         !dynamic_cast<ZELArrayDataType const*>(&property->resolvedType())) {
       return;
     }
     auto* const old = property->getStoredValue(object).as<qvArray*>();
+    if (!old) return;
     qvArray* const converted = convert(old);
     if (converted == old) return;
     // The property stores a copy.

@@ -2,6 +2,7 @@
 // that differ from their defaults. Those defaults are saved once for each class, so that a load
 // gives an omitted property the value that it had, whatever the class says by then.
 
+#include <zelo/classes/saved_values.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/core/package.hpp>
 #include <zelo/core/prop_info.hpp>
@@ -19,16 +20,11 @@ constexpr int kMaxCustomSaveDepth = 500;
 using RecursiveCustomSaveMsgException =
     CatalogError<"VELKOR:class:customSaveRecursionLimit", Message::ERR_ZELO_RECURSIVE_CUSTOM_SAVE>;
 
-bool isSaved(ZELPropInfo const& property) {
-  return !property.isTransient() && !property.isStatic() && !property.isAbstract() &&
-         !property.isDependent();
-}
-
 /// The saved properties of `cls` as they are now; reading one may run code that changes the class.
 std::vector<PropertyMember> savedProperties(ZELClassI const& cls) {
   std::vector<PropertyMember> properties;
   cls.walkHierarchyMembers(&MemberLists::propertyList, [&](PropertyMember const& property) {
-    if (isSaved(*property.info)) properties.push_back(property);
+    if (isSavedWithObject(*property.info)) properties.push_back(property);
   });
   return properties;
 }
@@ -166,7 +162,7 @@ RecordNumber Saver::addDynamicPropsInfo(ZELInterface const& object) {
   RecordNumber const number = appendRecord(tables_.dynamicPropsLists);
   for (ZELInterfacePtr const& metaObject : collect(object.getDynamicProperties())) {
     ZELPropInfo const* const property = zeliToProp(metaObject);
-    if (!property || !isSaved(*property)) continue;
+    if (!property || !isSavedWithObject(*property)) continue;
     RecordNumber const saved = getObjectIndex(metaObject);
     tables_.dynamicPropsLists[number].metaObjects.push_back(saved);
   }
