@@ -206,6 +206,20 @@ TEST_F(Blob, AnOlderVersionIsWrittenAgainAsTheCurrentOneOrAsItWas) {
   }
 }
 
+// The set that a custom save gives stands in the place of the properties, and has no record.
+TEST_F(Blob, AnObjectThatSavesItselfHasNoPropertySet) {
+  host.writeClass("Lone", "class Lone < handle\nproperty Tag = 0\nmethod s = saveobj(obj)");
+  host.bind("Lone.saveobj", [] { return Value::structure({{"in", 1}}); });
+  SavedValues const saved = encode({host.call("Lone")});
+  Value const blob = saved.savedSet.cells()[0];
+  Words words(blob.count() / 4);
+  std::memcpy(words.data(), qvGetData(blob.array()), blob.count());
+  EXPECT_EQ(words[6] - words[5], 0U);
+  // The objects' records, and then the blank dynamic-property list and the object's.
+  EXPECT_EQ(words[5] - words[4], 2U * 24);
+  EXPECT_EQ(blob.count() - words[6], 2U * 8);
+}
+
 TEST_F(Blob, AnArrayWithoutASetLoadsAsNothing) {
   auto const& callbacks = qvGetCallbacks(host.call("Pt").array());
   Value const encoded = objectNumbered(1);

@@ -97,7 +97,6 @@ void Saver::saveObject(Job const& job) {
   ZELInterfacePtr subject = isCustom ? nullptr : substituteIn(value);
   if (!subject) subject = job.object;
   if (isCustom) {
-    ensureBlankRecord(tables_.propertySets);
     record.customSaveValueIndex = saveCustomValue(className, value);
   } else {
     record.propertySetIndex = addPropertySet(*subject);
