@@ -8,6 +8,7 @@
 #include <standin/embedding/host.hpp>
 #include <standin/embedding/saving.hpp>
 #include <tests/support/native_class.hpp>
+#include <zelo/bridge/object_functions.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/persist/saved_sets.hpp>
 
@@ -203,6 +204,43 @@ TEST_F(Blob, AnOlderVersionIsWrittenAgainAsTheCurrentOneOrAsItWas) {
     EXPECT_EQ(written.count(), 4);
     saved.savedSet = written;
     EXPECT_EQ(decode(saved)[0].get("Y"), 4);
+  }
+}
+
+// Its cell cannot stay as it was, and whatever it held keeps its meaning in the one written.
+TEST_F(Blob, AnOldSetThatIsAddedToKeepsAllThatItHeld) {
+  host.writeClass("Bag",
+                  "class Bag [ConstructOnLoad] < dynamicprops\nproperty X\nmethod o = Bag(x)");
+  host.bind("Bag.Bag", [](Value& bag, Value x) { bag.set("X", x); });
+  for (std::uint8_t const minor : {0, 2}) {
+    HandMade set;
+    set.major = 1;
+    set.minor = minor;
+    set.names = {"Bag", "VELKOR array", "Extra", "text"};
+    set.customValues = {{1, 2, 1, 0}};
+    set.objects = {{1, 0, 0, 1, 1, 1}};
+    set.sets = {{0}};
+    set.lists = {{1, 3, 99, 0, 4}};
+    SavedValues const old = set.saved();
+
+    Value const wrapper = Value::adopt(omGetZELOFileWrapper(old.savedSet.array()));
+    Value const first = Value::adopt(
+        omLoadZELOInterfaceArray(wrapper.array(), encodedObjects(old.values[0]).array()));
+    EXPECT_EQ(first.get("Extra"), "text");
+    qvArray* state = wrapper.array();
+    auto const save = [&](Value const& value) {
+      return Value::adopt(qvGetCallbacks(state).save(value.array(), &state));
+    };
+    Value point = host.call("Pt");
+    point.set("X", 5);
+    SavedValues added = {{markAsObjects(save(point))}, save(wrapper)};
+    EXPECT_EQ(added.savedSet.cells()[1], old.savedSet.cells()[1]);
+
+    added.values.push_back(old.values[0]);
+    Values const loaded = decode(fromBytes(toBytes(added)));
+    EXPECT_EQ(loaded[0].get("X"), 5);
+    EXPECT_EQ(loaded[1].get("X"), 3);
+    EXPECT_EQ(loaded[1].get("Extra"), "text");
   }
 }
 

@@ -3,7 +3,8 @@
 // A dynamic property is saved as its meta-object, like any other handle. Three private properties
 // carry what meta.property cannot write back: the name, the type and the value, in that order,
 // because the value's conversion depends on the type. Loading then takes the info out of the
-// meta-object, so all three must cope with an object that has none.
+// meta-object, so all three must cope with an object that has none. A set of an older version,
+// which kept a dynamic property as a bare entry, is read as such an object (persist/file.cpp).
 
 #include <memory>
 
@@ -50,7 +51,7 @@ class DynamicPropAccessor : public BuiltinPropInfo {
 
 struct DynamicPropNamePI final : DynamicPropAccessor {
   explicit DynamicPropNamePI(ZELNameID const& metaClass)
-      : DynamicPropAccessor(metaClass, "DynamicName_", "string") {}
+      : DynamicPropAccessor(metaClass, SchemaDynamicProperty::kNameProperty, "string") {}
 
   ZELValue read(DynamicInfo& info) override { return info.getName(); }
   void write(DynamicInfo& info, ZELValue name) override {
@@ -60,7 +61,7 @@ struct DynamicPropNamePI final : DynamicPropAccessor {
 
 struct DynamicPropTypePI final : DynamicPropAccessor {
   explicit DynamicPropTypePI(ZELNameID const& metaClass)
-      : DynamicPropAccessor(metaClass, "DynamicType_", "string") {}
+      : DynamicPropAccessor(metaClass, SchemaDynamicProperty::kTypeProperty, "string") {}
 
   /// The text outlasts the name, since the type is registered under it.
   ZELValue read(DynamicInfo& info) override { return info.getDataType().getID().c_str(); }
@@ -72,7 +73,7 @@ struct DynamicPropTypePI final : DynamicPropAccessor {
 /// Lends out the stored array itself, and converts a value of any other type.
 struct DynamicPropValuePI final : DynamicPropAccessor {
   explicit DynamicPropValuePI(ZELNameID const& metaClass)
-      : DynamicPropAccessor(metaClass, "DynamicValue_", "any") {}
+      : DynamicPropAccessor(metaClass, SchemaDynamicProperty::kValueProperty, "any") {}
 
   ZELValue read(DynamicInfo& info) override {
     ZELValue const stored = info.getStoredValue(nullptr);

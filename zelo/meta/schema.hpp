@@ -81,6 +81,12 @@ struct SchemaProperty final : MemberSchema<ZELPropInfo, metaPropertyClassID> {
 };
 
 struct SchemaDynamicProperty final : MemberSchema<ZELPropInfo, metaDynamicPropertyClassID> {
+  /// The private properties that carry a dynamic property through a save, in the order in which a
+  /// load must set them: the value's conversion depends on the type.
+  static constexpr char kNameProperty[] = "DynamicName_";
+  static constexpr char kTypeProperty[] = "DynamicType_";
+  static constexpr char kValueProperty[] = "DynamicValue_";
+
   SchemaDynamicProperty()
       : MemberSchema("DynamicProperty", "Describes a VELKOR dynamic property",
                      {.isSealed = true, .isConstructedOnLoad = false}) {}

@@ -157,6 +157,9 @@ std::optional<SavedSet> readSavedCell(qvArray const* cell) {
     reader.read();
 
     std::size_t end = qvGetNumberOfElements(cell);
+    qvArray const* const carried =
+        end > kOldLayoutValueSlot ? qvGetCell_730(cell, kOldLayoutValueSlot) : nullptr;
+    if (carried && !qvIsEmpty(carried)) set.carriedValue = QvArrayHolder::sharedCopyOf(carried);
     if (reader.hasDefaultsCell()) {
       require(end > kFirstStoredArraySlot);
       readDefaults(qvGetCell_730(cell, --end), set.classes);

@@ -121,6 +121,7 @@ QvArrayHolder makeDefaultsCell(std::deque<ClassInfo> const& classes) {
 QvArrayHolder writeSavedCell(SavedSet const& set) {
   std::vector<QvArrayHolder> slots(kFirstStoredArraySlot);
   slots[kBlobSlot] = makeBlob(set);
+  slots[kOldLayoutValueSlot] = set.carriedValue;
   slots.insert(slots.end(), set.storedArrays.begin(), set.storedArrays.end());
   slots.push_back(makeDefaultsCell(set.classes));
   return makeCellColumn(std::move(slots));

@@ -1,3 +1,8 @@
+#include <utility>
+
+#include <zelo/core/meta_casts.hpp>
+#include <zelo/core/qualified_name.hpp>
+#include <zelo/meta/schema.hpp>
 #include <zelo/persist/blob.hpp>
 #include <zelo/persist/failures.hpp>
 #include <zelo/persist/file.hpp>
@@ -19,8 +24,48 @@ std::unique_ptr<File> File::readBlob(qvArray const* savedCell, bool warnOnLoad) 
   auto file = std::make_unique<File>();
   file->tables_ = std::move(*set);
   file->warnOnLoad_ = warnOnLoad;
-  if (file->tables_.isOldLayout) file->savedCell_ = QvArrayHolder::sharedCopyOf(savedCell);
+  if (file->tables_.isOldLayout) {
+    file->upgradeOldLayout();
+    file->savedCell_ = QvArrayHolder::sharedCopyOf(savedCell);
+  }
   return file;
+}
+
+// An older version calls the type "any" otherwise, and keeps a dynamic property as a bare entry.
+// The tables are made to say what the current layout says, so that a set means one thing whichever
+// version it came from, also once it is added to and written anew.
+void File::upgradeOldLayout() {
+  for (PVPair& value : tables_.customSaveValues) {
+    for (Entry& entry : value) {
+      if (compareText(getName(entry.name), "VELKOR array") == 0) entry.name = getNameIndex("any");
+    }
+  }
+
+  RecordNumber metaClass = 0;
+  for (DynamicPropsInfo& list : tables_.dynamicPropsLists) {
+    for (Entry const& entry : std::exchange(list.oldEntries, {})) {
+      if (metaClass == 0) {
+        QualifiedName const name = splitQualifiedName(metaDynamicPropertyClassID().c_str());
+        metaClass = appendRecord(tables_.classes);
+        tables_.classes[metaClass].packageName = getNameIndex(name.package.c_str());
+        tables_.classes[metaClass].className = getNameIndex(name.unqualified.c_str());
+      }
+      list.metaObjects.push_back(addDynamicProperty(metaClass, entry));
+    }
+  }
+}
+
+// The meta-object as a save makes it, of which a load takes the property, with its type "any".
+RecordNumber File::addDynamicProperty(RecordNumber metaClass, Entry const& entry) {
+  using Schema = SchemaDynamicProperty;
+  RecordNumber const properties = appendRecord(tables_.propertySets);
+  tables_.propertySets[properties] = {
+      {getNameIndex(Schema::kNameProperty), EntryKind::Text, entry.name},
+      {getNameIndex(Schema::kTypeProperty), EntryKind::Text, getNameIndex("any")},
+      {getNameIndex(Schema::kValueProperty), entry.kind, entry.value}};
+  RecordNumber const object = appendRecord(tables_.objects);
+  tables_.objects[object] = {.classIndex = metaClass, .propertySetIndex = properties};
+  return object;
 }
 
 Saver& File::saver() {

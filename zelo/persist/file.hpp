@@ -46,6 +46,9 @@ class File final : public NameAndInterfaceDictionary, boost::noncopyable {
   int indexOfInterface(ZELInterface* object) override;
 
  private:
+  void upgradeOldLayout();
+  RecordNumber addDynamicProperty(RecordNumber metaClass, Entry const& entry);
+
   SavedSet tables_;
   /// Of the names up to `indexedNames_`: a load never asks.
   std::unordered_map<std::string_view, RecordNumber> nameNumbers_;

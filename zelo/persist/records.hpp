@@ -56,7 +56,7 @@ struct ObjectInfo {
 struct DynamicPropsInfo {
   /// The properties' meta.DynamicProperty objects.
   std::vector<RecordNumber> metaObjects;
-  /// What the old layout has in their place.
+  /// What the old layout has in their place: bare entries, which reading turns into meta-objects.
   PVPair oldEntries;
 };
 
@@ -77,6 +77,8 @@ struct SavedSet {
   std::vector<DataBlock> dataBlocks;
   /// Values that are kept whole, beside the blob. Any may be none.
   std::vector<QvArrayHolder> storedArrays;
+  /// What the cell's second element holds: in an older version, the value that was saved with it.
+  QvArrayHolder carriedValue;
 };
 
 /// Null for number 0, and for one that the table does not have.

@@ -42,9 +42,7 @@ ZELClassI* Loader::getClass(LoadedClass& saved) {
 }
 
 ZELDataTypePtr Loader::getDataType(RecordNumber name) const {
-  char const* const text = file_.getName(name);
-  bool const isOldNameOfAny = tables_.isOldLayout && compareText(text, "VELKOR array") == 0;
-  return ZELDataTypePtr(isOldNameOfAny ? "any" : text);
+  return ZELDataTypePtr(file_.getName(name));
 }
 
 // By the class that the object has now, which its constructor may have chosen.

@@ -70,7 +70,6 @@ class Loader : public HostAllocated, boost::noncopyable {
   QvArrayHolder toStruct(ZELInterface const& object, PVPair const& entries);
   void restoreDynamicProperties(ZELInterfacePtr const& object, DynamicPropsInfo const& list);
   void restoreDynamicProperty(ZELInterface& object, RecordNumber metaObject);
-  void restoreOldLayout(ZELInterface& object, Entry const& entry);
 
   // values.cpp
   /// False if the entry holds no value of that type; `out` then stays as it is.

@@ -104,14 +104,11 @@ QvArrayHolder Loader::toStruct(ZELInterface const& object, PVPair const& entries
 
 void Loader::restoreDynamicProperties(ZELInterfacePtr const& object, DynamicPropsInfo const& list) {
   ZELString const className = object->getClass()->getUnqualifiedName();
-  auto const restore = [&](auto step) {
-    if (object->isBeingDestroyed()) return;
-    if (auto const failure = attemptUserCode(step)) warnClassError(className, *failure);
-  };
   for (RecordNumber const number : list.metaObjects) {
-    restore([&] { restoreDynamicProperty(*object, number); });
+    if (object->isBeingDestroyed()) return;
+    auto const failure = attemptUserCode([&] { restoreDynamicProperty(*object, number); });
+    if (failure) warnClassError(className, *failure);
   }
-  for (Entry const& entry : list.oldEntries) restore([&] { restoreOldLayout(*object, entry); });
 }
 
 // The property was saved as an object of its own, a meta.DynamicProperty, which gives up its info.
@@ -134,22 +131,6 @@ void Loader::restoreDynamicProperty(ZELInterface& object, RecordNumber metaObjec
   } else {
     object.addDynamicProperty(info);
     loaded->setInstanceData(metaDynamicPropertyClassID(), nullptr);
-  }
-}
-
-void Loader::restoreOldLayout(ZELInterface& object, Entry const& entry) {
-  ZELNameID const name = file_.getName(entry.name);
-  if (name.isNULL()) return;
-  if (!object.getDynamicProperty(name)) {
-    std::unique_ptr<ZELPropInfo> info(ZELGenericProp::createNewDynamicProp(name, "any"));
-    object.addDynamicProperty(info.get());
-    static_cast<void>(info.release());
-  }
-
-  ZELInterfacePtr const property = object.getDynamicProperty(name);
-  ZELTypedValue value;
-  if (convertSavedValue(value, entry, zeliToProp(property)->getDataType())) {
-    object.setPropertyValue(ZELGetPublicClient(), property, value);
   }
 }
 
