@@ -11,7 +11,6 @@
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/core/upcalls.hpp>
-#include <zelo/persist/blob.hpp>
 #include <zelo/persist/failures.hpp>
 #include <zelo/persist/load/loader.hpp>
 #include <zelo/persist/save/saver.hpp>
@@ -52,10 +51,8 @@ qvArray* handOver(QvArrayHolder array) {
 }
 
 /// A saved cell of the old layout carries the one array that was saved with it.
-QvArrayHolder loadOldLayout(File& file, qvArray const* cell) {
-  qvArray const* const values = qvGetNumberOfElements(cell) > blob::kOldLayoutValueSlot
-                                    ? qvGetCell_730(cell, blob::kOldLayoutValueSlot)
-                                    : nullptr;
+QvArrayHolder loadOldLayout(File& file) {
+  qvArray const* const values = file.tables().carriedValue.get();
   bool const hasValue = values && qvIsCell(values) && !qvIsEmpty(values);
   qvArray const* const encoded = hasValue ? qvGetCell_730(values, 0) : nullptr;
   if (!encoded || encoded->get_class_id() != kQvUint32) {
@@ -90,7 +87,7 @@ qvArray* loadObjects(qvArray const* saved, qvArray** savedSet) {
     return savedSet ? omLoadZELOInterfaceArray(*savedSet, saved) : nullptr;
   }
   std::unique_ptr<File> file = File::readBlob(saved, true);
-  if (file && file->tables().isOldLayout) return handOver(loadOldLayout(*file, saved));
+  if (file && file->tables().isOldLayout) return handOver(loadOldLayout(*file));
   return handOver(makeWrapperArray(std::move(file)));
 }
 
