@@ -244,6 +244,28 @@ TEST_F(Blob, AnOldSetThatIsAddedToKeepsAllThatItHeld) {
   }
 }
 
+// The set has a record of the class from each save, with the defaults that held then.
+TEST_F(Blob, AnObjectAddedToASetTakesTheDefaultsThatItWasSavedWith) {
+  HandMade set;
+  set.defaults = Value::cell({Value::adopt(qvCreateStructMatrix_730(1, 0, 0, nullptr)),
+                              Value::structure({{"X", 9}, {"Y", 0}})});
+  set.sets = {{1, /*Y*/ 3, 1, 0}};
+  SavedValues const old = set.saved();
+
+  Value const wrapper = Value::adopt(omGetZELOFileWrapper(old.savedSet.array()));
+  qvArray* state = wrapper.array();
+  auto const save = [&](Value const& value) {
+    return Value::adopt(qvGetCallbacks(state).save(value.array(), &state));
+  };
+  Value point = host.call("Pt");
+  point.set("Y", 5);
+  Values const loaded = decode({{markAsObjects(save(point)), old.values[0]}, save(wrapper)});
+  EXPECT_EQ(loaded[0].get("X"), 0);
+  EXPECT_EQ(loaded[0].get("Y"), 5);
+  EXPECT_EQ(loaded[1].get("X"), 9);
+  EXPECT_EQ(loaded[1].get("Y"), 3);
+}
+
 // The set that a custom save gives stands in the place of the properties, and has no record.
 TEST_F(Blob, AnObjectThatSavesItselfHasNoPropertySet) {
   host.writeClass("Lone", "class Lone < handle\nproperty Tag = 0\nmethod s = saveobj(obj)");

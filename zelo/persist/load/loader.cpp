@@ -45,10 +45,15 @@ ZELDataTypePtr Loader::getDataType(RecordNumber name) const {
   return ZELDataTypePtr(file_.getName(name));
 }
 
-// By the class that the object has now, which its constructor may have chosen.
-qvArray const* Loader::savedDefaultsOf(ZELInterface const& object) const {
+// By the class that the object has now, which its constructor may have chosen. A set that was added
+// to has a class's record from each save, so the object's own record comes first.
+qvArray const* Loader::savedDefaultsOf(RecordNumber number, ZELInterface const& object) {
   ZELClass const* const cls = object.getClass();
-  auto const known = cls ? classNumbers_.find(cls->getName()) : classNumbers_.end();
+  if (!cls) return nullptr;
+  RecordNumber const own = tables_.objects[number].classIndex;
+  LoadedClass const* const saved = classAt(own);
+  if (saved && saved->qualifiedName == cls->getName()) return tables_.classes[own].defaults.get();
+  auto const known = classNumbers_.find(cls->getName());
   return known == classNumbers_.end() ? nullptr : tables_.classes[known->second].defaults.get();
 }
 

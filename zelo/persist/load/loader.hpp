@@ -50,7 +50,7 @@ class Loader : public HostAllocated, boost::noncopyable {
   LoadedClass* classOfObject(RecordNumber number);
   ZELClassI* getClass(LoadedClass& saved);
   ZELDataTypePtr getDataType(RecordNumber name) const;
-  qvArray const* savedDefaultsOf(ZELInterface const& object) const;
+  qvArray const* savedDefaultsOf(RecordNumber number, ZELInterface const& object);
 
   // objects.cpp
   ZELInterfacePtr loadObject(RecordNumber number, bool warn);
@@ -64,10 +64,11 @@ class Loader : public HostAllocated, boost::noncopyable {
   void restorePutOff();
 
   // properties.cpp
-  QvArrayHolder restoreProperties(ZELInterfacePtr const& object, PVPair const& entries);
-  void restoreDefaults(ZELInterfacePtr const& object);
+  QvArrayHolder restoreProperties(ZELInterfacePtr const& object, PVPair const& entries,
+                                  qvArray const* defaults);
+  void restoreDefaults(ZELInterfacePtr const& object, qvArray const* defaults);
   bool restoreProperty(ZELInterfacePtr const& object, Entry const& entry);
-  QvArrayHolder toStruct(ZELInterface const& object, PVPair const& entries);
+  QvArrayHolder toStruct(PVPair const& entries, qvArray const* defaults);
   void restoreDynamicProperties(ZELInterfacePtr const& object, DynamicPropsInfo const& list);
   void restoreDynamicProperty(ZELInterface& object, RecordNumber metaObject);
 

@@ -197,7 +197,8 @@ void Loader::restoreObject(RecordNumber number) {
   if (!isCustomSaved(record) && survives(object)) {
     PVPair const* const entries = recordAt(tables_.propertySets, record.propertySetIndex);
     // The load hook gets the object or, if that could not take every value, a struct of them.
-    QvArrayHolder value = restoreProperties(object, entries ? *entries : PVPair());
+    QvArrayHolder value =
+        restoreProperties(object, entries ? *entries : PVPair(), savedDefaultsOf(number, *object));
     if (!survives(object)) return;
     if (!value) value = owned(omCreateZELOScalar(object));
     classObjectOf(*object)->customLoad(object, value.get(), ZELDataTypePtr(knownName<"any">()));

@@ -44,15 +44,16 @@ void setFromArray(ZELInterface& object, ZELInterfacePtr const& property, qvArray
 
 }  // namespace
 
-QvArrayHolder Loader::restoreProperties(ZELInterfacePtr const& object, PVPair const& entries) {
-  restoreDefaults(object);
+QvArrayHolder Loader::restoreProperties(ZELInterfacePtr const& object, PVPair const& entries,
+                                        qvArray const* defaults) {
+  restoreDefaults(object, defaults);
   bool isComplete = true;
   for (Entry const& entry : entries) isComplete &= restoreProperty(object, entry);
-  return isComplete ? QvArrayHolder() : toStruct(*object, entries);
+  return isComplete ? QvArrayHolder() : toStruct(entries, defaults);
 }
 
-void Loader::restoreDefaults(ZELInterfacePtr const& object) {
-  forEachDefault(savedDefaultsOf(*object), [&](char const* name, qvArray const* saved) {
+void Loader::restoreDefaults(ZELInterfacePtr const& object, qvArray const* defaults) {
+  forEachDefault(defaults, [&](char const* name, qvArray const* saved) {
     attempt([&] {
       QvArrayHolder const value = restoreStoredArray(saved);
       std::optional<PropertyMember> const property = getProperty(*object, name);
@@ -78,7 +79,7 @@ bool Loader::restoreProperty(ZELInterfacePtr const& object, Entry const& entry) 
   return isSet;
 }
 
-QvArrayHolder Loader::toStruct(ZELInterface const& object, PVPair const& entries) {
+QvArrayHolder Loader::toStruct(PVPair const& entries, qvArray const* defaults) {
   Fields fields;
   auto const add = [&](char const* savedName, auto makeValue) {
     attempt([&] {
@@ -95,7 +96,7 @@ QvArrayHolder Loader::toStruct(ZELInterface const& object, PVPair const& entries
       return convertSavedValue(value, entry, any) ? toHostArray(any, value) : QvArrayHolder();
     });
   }
-  forEachDefault(savedDefaultsOf(object), [&](char const* name, qvArray const* saved) {
+  forEachDefault(defaults, [&](char const* name, qvArray const* saved) {
     add(name, [&] { return restoreStoredArray(saved); });
   });
   if (fields.empty()) return owned(qvCreateStructMatrix_730(1, 1, 0, nullptr));
