@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,18 @@ TEST(GenericClass, NeedsItsPackageAndIsPopulatedOnceAtTheFirstQuery) {
   EXPECT_THAT(textsOf(point.cls().getSuperclasses()), ElementsAre("handle"));
   point.make();
   EXPECT_EQ(populations, 1);
+}
+
+TEST(GenericClass, ANameWithAnEmptyPackagePartIsKeptWhole) {
+  std::optional<NativeClass> dotted(std::in_place, ".ProbeDotted");
+  EXPECT_STREQ(dotted->info().getName(), ".ProbeDotted");
+  ZELClass* const cls = ZELClass::getClass(".ProbeDotted");
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls->getName(), ZELNameID(".ProbeDotted"));
+  EXPECT_EQ(ZELClass::getClass("ProbeDotted"), nullptr);
+
+  dotted.reset();
+  EXPECT_EQ(ZELClass::getClass(".ProbeDotted"), nullptr);
 }
 
 TEST(GenericClass, LeavesPropertiesOfOtherKindsAlone) {

@@ -21,6 +21,14 @@ namespace {
 using ClassNotOnPathMsgException =
     CatalogError<"VELKOR:class:NotOnPath", Message::ERR_ZELO_CLASS_NOT_ON_PATH>;
 
+/// The part of `fullName` after its package's; all of it where the package part is empty, as in
+/// ".x".
+ZELString nameInPackage(ZELString const& fullName) {
+  return extractPackageName(fullName).isNULL()
+             ? fullName
+             : ZELString(splitQualifiedName(fullName).unqualified);
+}
+
 /// Calls `action` with the info of each of `members` that is a `Generic`.
 template <class Generic, class Info, class Action>
 void forEachGeneric(ZELIterator const& members, Info* (*toInfo)(ZELInterface const*),
@@ -41,7 +49,7 @@ ZELGenericClass* ZELGenericClass::createNewGenericClass(ZELString const& name,
 }
 
 ZELGenericClassI::ZELGenericClassI(ZELString const& fullName, PopulateFcn populateCallback)
-    : Described(splitQualifiedName(fullName).unqualified),
+    : Described(nameInPackage(fullName)),
       fullName_(fullName),
       populateCallback_(populateCallback) {}
 
