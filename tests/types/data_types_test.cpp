@@ -10,6 +10,7 @@
 #include <zelo/core/object_array.hpp>
 #include <zelo/core/scope.hpp>
 #include <zelo/host/drosk.hpp>
+#include <zelo/types/class_types.hpp>
 #include <zelo/types/pool.hpp>
 #include <zelo/types/reference_kinds.hpp>
 #include <zelo/types/repository.hpp>
@@ -58,6 +59,26 @@ TEST(ClassTypes, ComeAndGoWithTheirClassWhateverItsNamesLength) {
   }
   EXPECT_TRUE(ZELDataTypePtr(vector.c_str()).isNULL());
   EXPECT_EQ(ZELTypeRepository::getConversion("any", vector.c_str()), nullptr);
+}
+
+// Without a package to hold them, the types are global under the short names.
+TEST(ClassTypes, AClassOutsideEveryPackageHasThemOnceAndTakesThemAlong) {
+  ScopeExit const remove([] {
+    for (char const* name : {"Thing", "Thing scalar", "Thing vector", "Thing matrix"}) {
+      ZELTypeRepository::removeGlobalType(name);
+    }
+  });
+  zeloAddClassType("probenopkg.Thing");
+  EXPECT_NO_THROW(zeloAddClassType("probenopkg.Thing"));
+  EXPECT_EQ(ArrayType::get(ZELDataTypePtr("Thing matrix"))->getElementClassName(),
+            ZELNameID("probenopkg.Thing"));
+
+  {
+    NativeClass const dotted(".ProbeDotted");
+    EXPECT_EQ(ArrayType::get(ZELDataTypePtr("ProbeDotted vector"))->getElementClassName(),
+              dotted.name());
+  }
+  EXPECT_TRUE(ZELDataTypePtr("ProbeDotted vector").isNULL());
 }
 
 TEST(ClassTypes, AClassNamedLikeABuiltInTypeDoesNotTakeItAlong) {

@@ -24,20 +24,36 @@ std::string withSuffix(ZELNameID const& name, Shape const& shape) {
   return std::string(name.view()) + shape.suffix;
 }
 
-/// Removes the type `name` if it stands for `className`. A class may be named like a type that is
-/// not its own, such as "string".
-void removeDataType(ZELNameID const& name, ZELNameID const& className) {
-  bool const isGlobal = className.view().find('.') == std::string_view::npos;
-  ZELDataTypePtr const type =
-      isGlobal ? ZELTypeRepository::getType(name) : findLoadedPackageType(name);
+/// Whether `type` is one of the four of `className`. A class may be named like a type that is not
+/// its own, such as "string".
+bool standsFor(ZELDataTypePtr const& type, ZELNameID const& className) {
   auto const* const arrayType = dynamic_cast<TypedAndDimensionedArrayType const*>(type.get());
-  if (!arrayType || arrayType->objectClass() != className) return;
+  return arrayType && arrayType->objectClass() == className;
+}
 
-  if (isGlobal) return ZELTypeRepository::removeGlobalType(name);
-  ZELInterfacePtr const list = type.getInterface()->getParent();
-  if (ZELPackage* const package = list ? zeliToPackage(list->getParent()) : nullptr) {
-    package->removeType(type);
+/// The global type of that name, without making the name.
+ZELDataTypePtr findGlobalType(std::string const& name) {
+  ZELNameID const id = ZELDictionary::queryNameID(name.c_str());
+  return id.isNULL() ? ZELDataTypePtr() : ZELDataTypePtr(id);
+}
+
+/// Removes the type of `className` of that shape, from its package or, where the class had no
+/// package that could be found, from the global types under its short name.
+void removeDataType(ZELNameID const& className, Shape const& shape) {
+  auto const [packageName, shortName] = splitQualifiedName(className.c_str());
+  if (!packageName.isNULL()) {
+    ZELNameID const name = ZELDictionary::queryNameID(withSuffix(className, shape).c_str());
+    ZELDataTypePtr const type = name.isNULL() ? nullptr : findLoadedPackageType(name);
+    if (standsFor(type, className)) {
+      ZELInterfacePtr const list = type.getInterface()->getParent();
+      if (ZELPackage* const package = list ? zeliToPackage(list->getParent()) : nullptr) {
+        package->removeType(type);
+      }
+      return;
+    }
   }
+  std::string const name = withSuffix(shortName, shape);
+  if (standsFor(findGlobalType(name), className)) ZELTypeRepository::removeGlobalType(name.c_str());
 }
 
 }  // namespace
@@ -48,6 +64,8 @@ void zeloAddClassType(char const* className) {
 
   auto const [packageName, shortName] = splitQualifiedName(className);
   ZELPackage* const package = packageName.isNULL() ? nullptr : ZELPackage::getPackage(packageName);
+  // Without a package to hold them, the types are global under the short name.
+  if (!package && standsFor(findGlobalType(withSuffix(shortName, kShapes[0])), objectClass)) return;
   for (Shape const& shape : kShapes) {
     std::string const name = withSuffix(shortName, shape);
     // Before the new type exists, since it would take the place of the old one's converter.
@@ -62,10 +80,10 @@ void zeloAddClassType(char const* className) {
 }
 
 void removeClassDataTypes(ZELNameID const& className) noexcept {
+  if (className.isNULL()) return;
   for (Shape const& shape : kShapes) {
     try {
-      ZELNameID const name = ZELDictionary::queryNameID(withSuffix(className, shape).c_str());
-      if (!name.isNULL()) removeDataType(name, className);
+      removeDataType(className, shape);
     } catch (std::exception const&) {
       // Out of memory. The type stays, and serves the next class of that name just as well.
     }
