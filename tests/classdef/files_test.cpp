@@ -175,6 +175,35 @@ TEST_F(Changes, AnEditWaitsUntilTheLastObjectHasGone) {
   EXPECT_THAT(host.takeWarningIds(), IsEmpty());
 }
 
+TEST_F(Changes, AnEditIsNoticedWhateverThePathDidMeanwhile) {
+  struct Case {
+    char const* name;
+    bool moveBeforeTheEdit;
+    bool replaced;  ///< The edit is a file of the class earlier on the path.
+  };
+  for (Case const test : {Case{"MovedFirst", true, false}, Case{"MovedAfter", false, false},
+                          Case{"HiddenLater", true, true}}) {
+    SCOPED_TRACE(test.name);
+    std::string const header = std::string("class ") + test.name + "\n property X";
+    host.writeClass(test.name, header);
+    Value old = host.call(test.name);
+    Folder const earlier = host.makeFolder(test.name);
+    auto const movePath = [&] { host.addPath(test.replaced ? other : earlier); };
+    if (test.moveBeforeTheEdit) movePath();
+    (test.replaced ? other : host.folder()).writeClass(test.name, header + "\n property Y");
+
+    EXPECT_THAT(propertiesOfNew(test.name), ElementsAre("X"));
+    EXPECT_THAT(takeUpdateWarning(),
+                HasSubstr(test.replaced ? "A new class file" : "has been changed"));
+    if (!test.moveBeforeTheEdit) movePath();
+    EXPECT_THAT(propertiesOfNew(test.name), ElementsAre("X"));
+    EXPECT_THAT(takeUpdateWarning(), HasSubstr(std::string("'") + test.name + "'"));
+    old = {};
+    EXPECT_THAT(propertiesOfNew(test.name), ElementsAre("X", "Y"));
+    if (test.replaced) host.removePath(other);
+  }
+}
+
 TEST_F(Changes, AnEditOfAnUnusedClassClearsItWithItsSubclassesAndTellsTheCompiler) {
   struct Compiler : ZELJITInterface {
     void classDefinitionsChanged() override { told = true; }

@@ -130,10 +130,10 @@ ClassFileState MClassFileHandle::checkClassFile() {
   if (Mdispatcher::pDMain) Mdispatcher::pDMain->set_FuncidxTuple_volatile(className_.c_str());
   if (!refresh()) return ClassFileState::Missing;
 
-  if (currentPathGeneration() == createGeneration_) {
-    if (module_ != loadModule_) return ClassFileState::Replaced;
-    if (isEdited()) return ClassFileState::Edited;
-  }
+  // However the path has moved since the class was made, refresh has found the file that its name
+  // leads to now. A file has one module, so another module is another file.
+  if (module_ != loadModule_) return ClassFileState::Replaced;
+  if (isEdited()) return ClassFileState::Edited;
   fileChanged_ = false;
   return ClassFileState::Unchanged;
 }

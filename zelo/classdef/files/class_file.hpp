@@ -96,8 +96,7 @@ class MClassFileHandle final : private Mlm_LoadModuleClient<Mlm_VELKOR_fn> {
   tolDir folder_;
   std::uint64_t resetCount_ = 0;
   std::uint64_t folderChangeCount_ = 0;
-  std::uint32_t const createGeneration_ = currentPathGeneration();
-  std::uint32_t refreshGeneration_ = createGeneration_;
+  std::uint32_t refreshGeneration_ = currentPathGeneration();
   bool fileChanged_ = false;
   bool const inClassFolder_;
 };
