@@ -203,6 +203,19 @@ TEST_F(Properties, ADefaultThatTheHostConvertsIsStoredAsAnInitialValue) {
               Raises("VELKOR:class:IllegalInitialValue", HasSubstr("Refused.")));
 }
 
+TEST_F(Properties, AConstantsGetMethodRunsWhenItIsReadAndNotBefore) {
+  host.writeClass("F", "class F\n property K [Constant] = 5\n method v = get.K()\n property N = 1");
+  int runs = 0;
+  host.bind("F.get.K", [&] {
+    ++runs;
+    raiseError("my:id", "get.K ran");
+  });
+  EXPECT_EQ(host.call("F").get("N").scalar(), 1);
+  EXPECT_EQ(runs, 0);
+  EXPECT_THAT([&] { host.evaluate("F.K"); }, Raises("my:id", "get.K ran"));
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(Properties, AConstantThatReadsItselfIsRefused) {
   host.writeClass("Loop", "class Loop\n property K [Constant] = Loop.K");
   EXPECT_THAT([&] { host.call("Loop"); },

@@ -22,8 +22,8 @@ void initProperty(PropertyMember const property, Init const& init) {
 }  // namespace
 
 void initStaticProperties(ZELClassI const& cls) {
-  // The first read computes the value and keeps it.
-  auto const read = [](PropertyMember const& property) { property.generic->getValue(nullptr); };
+  // The value is computed and kept; the get method runs only when someone reads it.
+  auto const read = [](PropertyMember const& property) { property.generic->initStaticValue(); };
   // The ancestors see to their own. One of them may be at it now, if its value is of this class.
   cls.memberLists().propertyList.forEach([&](PropertyMember const& property) {
     if (property.generic && property.info->isInitAllowed() && property.info->isStatic()) {

@@ -34,6 +34,7 @@ class MPropInfo final : public ZELGenericPropI {
   /// For a Dependent property these raise VELKOR:class:noGetMethod and noSetMethod, or from within
   /// the accessor VELKOR:class:DependentGet and DependentSet. Errors of an accessor pass on.
   ZELValue getValue(ZELInterface* object) override;
+  void initStaticValue() override { ensureSetUp(); }
   void setValue(ZELInterface* object, ZELValue value) override;
   void releaseValue(ZELInterface* object, ZELValue value) override;
 

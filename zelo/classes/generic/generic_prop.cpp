@@ -67,8 +67,12 @@ bool ZELGenericPropI::isCallable(qvArray const* handle) {
 }
 
 ZELValue ZELGenericPropI::getValue(ZELInterface* object) {
-  if (static_ && initAllowed_ && !hasStaticValue_) setStoredValue(nullptr, getFactoryDefault());
+  initStaticValue();
   return getStoredValue(object);
+}
+
+void ZELGenericPropI::initStaticValue() {
+  if (static_ && initAllowed_ && !hasStaticValue_) setStoredValue(nullptr, getFactoryDefault());
 }
 
 ZELValue ZELGenericPropI::getStoredValue(ZELInterface* object) {

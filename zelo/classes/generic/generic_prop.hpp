@@ -44,6 +44,9 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
 
   /// A static property that was never written takes its factory default first.
   ZELValue getValue(ZELInterface* object) override;
+  /// Gives a static property that allows it its first value, as getValue would, but runs no get
+  /// method: the class does this while it is set up, when nothing has asked for the value yet.
+  virtual void initStaticValue();
   void setValue(ZELInterface* object, ZELValue value) override { setStoredValue(object, value); }
   void releaseValue(ZELInterface*, ZELValue) override {}
   bool canContainInterfaces() const override;
