@@ -26,6 +26,7 @@ namespace {
 
 using standin::Value;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 struct CountingModule : ZELModule {
@@ -209,6 +210,15 @@ TEST_F(ClassObject, ChoosesTheDefaultConstructor) {
   call.className = "Nowhere";
   EXPECT_THAT([&] { get("Heir").callSuperclassConstructors(heir, 1, &call, false); },
               Raises("VELKOR:class:InvalidSuperClass"));
+}
+
+TEST_F(ClassObject, ASuperclassThatFailedButWasKeptIsInvalidRatherThanACycle) {
+  define("KeptBroken", {"NoSuchBase"});
+  EXPECT_THAT([] { get("KeptBroken").getSuperclasses(); },
+              Raises("VELKOR:class:InvalidSuperClass"));
+  define("OnKeptBroken", {"KeptBroken"});
+  EXPECT_THAT([] { make("OnKeptBroken"); },
+              Raises("VELKOR:class:InvalidSuperClass", HasSubstr("'KeptBroken'")));
 }
 
 TEST_F(ClassObject, AModuleIsLockedWhileAnyInstanceOfItsClassLives) {

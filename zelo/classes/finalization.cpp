@@ -105,6 +105,10 @@ void ZELClassI::addSuperclass(ZELNameID const& name, bool noOwnData, int dataOff
   if (!superclass) raise(InvalidSuperclassMsgException(name));
 
   superclass->finalizeOrDiscard();
+  // One that is still being built is further up this very finalisation: a cycle. One that is not,
+  // and yet unfinished, failed before and was kept by whoever caught that.
+  if (!superclass->finalized_ && !superclass->beingBuilt_)
+    raise(InvalidSuperclassMsgException(name));
   // The second test is for a class that is given a superclass after it has got subclasses.
   if (!superclass->finalized_ || superclass->ancestry_.find(getName())) {
     raise(RecursiveSuperclassMsgException(getName(), getName()));
