@@ -251,6 +251,15 @@ TEST_F(Methods, ACallThatWasResolvedBeforeSeesEachChangeBetweenTwoCalls) {
          scene.cls->cls().rebuildMemberTables();
        },
        "x", "text"},
+      {"a rebuild fails before it has entered the methods",
+       [](Scene& scene) {
+         for (int twice = 0; twice < 2; ++twice) {
+           scene.cls->cls().addProperty(ZELGenericProp::createNewGenericProp("twice", "any"));
+         }
+         EXPECT_THAT([&] { scene.cls->cls().rebuildMemberTables(); },
+                     Raises("VELKOR:class:PropertyInUse"));
+       },
+       1, nullptr},
       {"the method becomes private",
        [](Scene& scene) { scene.method->setMemberAccess(MemberAccess::Private); }, 1, nullptr,
        "VELKOR:class:MethodRestricted"},

@@ -67,10 +67,11 @@ void ZELClassI::completeBootstrapClass() {
 
 void ZELClassI::rebuildMemberTables() {
   finalizeClass();
+  // Counted before the refill, which may fail: whatever was kept by the old tables is gone.
+  ++memberTableGeneration_;
   tables_.clear();
   fillMemberTables();
   createEnumLookup();
-  ++memberTableGeneration_;
 }
 
 ZELClassI* ZELClassI::checkClass(bool rethrow) {
