@@ -212,15 +212,6 @@ TEST_F(ClassObject, ChoosesTheDefaultConstructor) {
               Raises("VELKOR:class:InvalidSuperClass"));
 }
 
-TEST_F(ClassObject, ASuperclassThatFailedButWasKeptIsInvalidRatherThanACycle) {
-  define("KeptBroken", {"NoSuchBase"});
-  EXPECT_THAT([] { get("KeptBroken").getSuperclasses(); },
-              Raises("VELKOR:class:InvalidSuperClass"));
-  define("OnKeptBroken", {"KeptBroken"});
-  EXPECT_THAT([] { make("OnKeptBroken"); },
-              Raises("VELKOR:class:InvalidSuperClass", HasSubstr("'KeptBroken'")));
-}
-
 TEST_F(ClassObject, AModuleIsLockedWhileAnyInstanceOfItsClassLives) {
   define("Base").module = &module;
   define("Sub", {"Base"}).module = &module;
@@ -387,6 +378,20 @@ TEST_F(ClassObject, ACustomMetaClassIsInheritedAndLockedByItsUsers) {
   EXPECT_TRUE(get("Meta").isLocked());
   ZELClass::removeGlobalClass("User");
   EXPECT_FALSE(get("Meta").isLocked());
+}
+
+// Whoever caught the failure kept the class; it is never complete, and no cycle.
+TEST_F(ClassObject, AClassThatFailedButWasKeptIsNeitherSuperclassNorMetaClass) {
+  define<MetaClassInfo>("KeptBroken", {"NoSuchBase"});
+  EXPECT_THAT([] { get("KeptBroken").getSuperclasses(); },
+              Raises("VELKOR:class:InvalidSuperClass"));
+  define("OnKeptBroken", {"KeptBroken"});
+  EXPECT_THAT([] { make("OnKeptBroken"); },
+              Raises("VELKOR:class:InvalidSuperClass", HasSubstr("'KeptBroken'")));
+  define<DescribedBy<"KeptBroken">>("DescribedByKeptBroken");
+  EXPECT_THAT([] { get("DescribedByKeptBroken").checkClass(true); },
+              Raises("VELKOR:class:UndefinedCustomMetaClass",
+                     "The meta-class 'KeptBroken' cannot be found."));
 }
 
 TEST_F(ClassObject, ConvertsJustTheArraysThatWouldBeSaved) {

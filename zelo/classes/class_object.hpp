@@ -280,6 +280,9 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   void continueFinalization();
   void runFinalizationSteps();
   void finalizeOrDiscard();
+  /// Whether an earlier finalisation failed, and whoever caught that kept the class. Unlike one
+  /// that is being finalised further up the stack, it will never be complete.
+  bool hasFailedBefore() const { return finalizeStarted_ && !finalized_ && !beingBuilt_; }
   void linkSuperclass(ZELClassI& superclass, bool noOwnData, int dataOffset, bool inherit);
   void resolveCustomMetaClass();
   void inheritCustomMetaClass(ZELClassI const& superclass);

@@ -106,10 +106,7 @@ void ZELClassI::addSuperclass(ZELNameID const& name, bool noOwnData, int dataOff
   if (!superclass) raise(InvalidSuperclassMsgException(name));
 
   superclass->finalizeOrDiscard();
-  // One that is still being built is further up this very finalisation: a cycle. One that is not,
-  // and yet unfinished, failed before and was kept by whoever caught that.
-  if (!superclass->finalized_ && !superclass->beingBuilt_)
-    raise(InvalidSuperclassMsgException(name));
+  if (superclass->hasFailedBefore()) raise(InvalidSuperclassMsgException(name));
   // The second test is for a class that is given a superclass after it has got subclasses.
   if (!superclass->finalized_ || superclass->ancestry_.find(getName())) {
     raise(RecursiveSuperclassMsgException(getName(), getName()));
@@ -155,6 +152,7 @@ void ZELClassI::resolveCustomMetaClass() {
   if (!metaClass) raiseUndefinedCustomMetaClass(customMetaClassName_);
 
   metaClass->finalizeClass();
+  if (metaClass->hasFailedBefore()) raiseUndefinedCustomMetaClass(customMetaClassName_);
   customMetaClassInfo_ = dynamic_cast<ZELCustomMetaClass*>(metaClass->getClassInfo());
   customMetaClass_ = metaClass;
   ++metaClass->lockCount_;
