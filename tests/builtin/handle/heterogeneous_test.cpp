@@ -44,6 +44,17 @@ class Heterogeneous : public HandleFixture {
     derive("Both1", "A & B");
     derive("Both2", "A & B");
   }
+
+  /// An array that native code has filled with `objects` and an empty element, and then given its
+  /// class.
+  static Value filledByNativeCode(Values const& objects) {
+    Value array = Value::adopt(omCreateZELOOpaqueMatrix(1, objects.size() + 1));
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      omSetArrayElement(array.array(), i, omGetArrayElement(objects[i].array(), 0));
+    }
+    omSetClassOfHeterogeneousArray(array.array());
+    return array;
+  }
 };
 
 TEST_F(Heterogeneous, ConcatenationGivesTheMostSpecificCommonSuperclass) {
@@ -204,31 +215,36 @@ TEST_F(Heterogeneous, TheDisplayListsOnlyElementsThatHaveAnObject) {
 
 TEST_F(Heterogeneous, NativeCodeCanSetTheClassOfAnArrayThatItHasFilled) {
   derive("Plain", "handle");
-  auto const arrayOf = [](Values const& objects) {
-    Value array = Value::adopt(omCreateZELOOpaqueMatrix(1, objects.size() + 1));
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-      omSetArrayElement(array.array(), i, omGetArrayElement(objects[i].array(), 0));
-    }
-    omSetClassOfHeterogeneousArray(array.array());
-    return array;
-  };
   Value const a = make("A"), deleted = make("B");
   host.call("delete", deleted);
-  EXPECT_EQ(kindOf(arrayOf({deleted, a})), "A");
+  EXPECT_EQ(kindOf(filledByNativeCode({deleted, a})), "A");
   EXPECT_THAT(
       [&] {
-        arrayOf({a, make("Plain")});
+        filledByNativeCode({a, make("Plain")});
       },
       Raises("VELKOR:class:InvalidHeterogeneousArray"));
 
-  Value const mixed = arrayOf({a, make("B")});
+  Value const mixed = filledByNativeCode({a, make("B")});
   EXPECT_TRUE(omIsPropertyOfHeterogeneousArrayClass(mixed.array(), "Name"));
   EXPECT_FALSE(omIsPropertyOfHeterogeneousArrayClass(mixed.array(), "Nam"));
 
-  Value rootless = arrayOf({a, make("Other")});
+  Value rootless = filledByNativeCode({a, make("Other")});
   EXPECT_EQ(kindOf(rootless), "[HeterogeneousHandle]");
   EXPECT_THAT([&] { rootless.assign(0, a); }, Raises("VELKOR:class:InvalidHeterogeneousArray"));
   EXPECT_THAT([&] { row(rootless, a); }, Raises("VELKOR:class:InvalidHeterogeneousArray"));
+}
+
+TEST_F(Heterogeneous, AnArrayOfTwoRootsLosesElementsAndTakesItsOwnClass) {
+  Value x = filledByNativeCode({named("A", "a"), make("Other"), named("B", "b")});
+  x.assign(3, Value::empty());
+  Value const lastTwo = host.value("subsref", x, level("()", Value::cell({Value::row({2, 3})})));
+  EXPECT_EQ(kindOf(lastTwo), "[HeterogeneousHandle]");
+  x = host.value("subsasgn", x, level("()", Value::cell({Value::row({1, 2})})), lastTwo);
+  EXPECT_EQ(kindOf(x), "[HeterogeneousHandle]");
+  EXPECT_EQ(x.at(0).className() + x.at(1).className() + x.at(2).className(), "OtherBB");
+  x.assign(0, Value::empty());
+  EXPECT_EQ(kindOf(x), "B");
+  EXPECT_EQ(namesOf(x), "bb");
 }
 
 }  // namespace

@@ -120,10 +120,12 @@ QvArrayHolder assignElements(Assignment const& assignment) {
 
   ZELClass* const targetClass = classOfArray(assignment.target);
   ZELClass* const valueClass = classOfArray(assignment.value);
-  ZELClass& root = requireRoot(targetClass);
+  // Neither a deletion nor a value of the array's own class brings in another class, so an array
+  // that mixes two roots, which has no root, takes them too.
   if (valueClass == targetClass || isEmptyDouble(assignment.value)) {
     return assignAndSetArrayClass(assignment);
   }
+  ZELClass& root = requireRoot(targetClass);
 
   if (!valueClass || !valueClass->isSubclass(root.getName())) {
     QvArrayHolder const value = convertForHeterogeneousArray(*targetClass, assignment.value, root);
