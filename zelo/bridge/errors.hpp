@@ -29,10 +29,6 @@ using MustReturnObjectMsgException =
 using InvalidClassMsgException =
     CatalogError<"VELKOR:class:InvalidClass", Message::ERR_ZELO_INVALID_CLASS>;
 
-[[noreturn]] inline void throwAmbiguousProperty(char const* property) {
-  raise(AmbiguousPropertyNameMsgException("", property));
-}
-
 [[noreturn]] inline void throwRequireSuperclass(char const* callingClass, char const* superclass) {
   raise(RequireSuperclassMsgException(superclass, callingClass));
 }

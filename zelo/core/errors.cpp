@@ -17,6 +17,10 @@ void raiseInvalidProperty(char const* property, char const* className) {
   raise(InvalidPropertyNameMsgException(property, className));
 }
 
+void raiseAmbiguousProperty(char const* property, char const* qualifier) {
+  raise(AmbiguousPropertyNameMsgException(qualifier, property));
+}
+
 void raiseGetProhibited(char const* property, char const* className) {
   raise(GetDeniedMsgException(property, className));
 }

@@ -61,6 +61,8 @@ using InvalidHandleMsgException =
 
 [[noreturn]] void raiseInvalidHandle();
 [[noreturn]] void raiseInvalidProperty(char const* property, char const* className);
+/// `property` as the caller wrote it; `qualifier` is the class's name, or empty.
+[[noreturn]] void raiseAmbiguousProperty(char const* property, char const* qualifier);
 [[noreturn]] void raiseGetProhibited(char const* property, char const* className);
 [[noreturn]] void raiseSetProhibited(char const* property, char const* className);
 

@@ -247,5 +247,20 @@ TEST_F(Heterogeneous, AnArrayOfTwoRootsLosesElementsAndTakesItsOwnClass) {
   EXPECT_EQ(namesOf(x), "bb");
 }
 
+TEST_F(Heterogeneous, AnAmbiguousAbbreviationIsNamedAsWritten) {
+  host.writeClass("Short", R"(
+    class Short [TruncatedProperties] < HeterogeneousHandle
+    property Name
+    property Number
+    method obj = getDefaultObject() [Static]
+  )");
+  derive("Short1", "Short");
+  derive("Short2", "Short");
+  Value const mixed = row(make("Short1"), make("Short2"));
+  EXPECT_TRUE(omIsPropertyOfHeterogeneousArrayClass(mixed.array(), "Nu"));
+  EXPECT_THAT([&] { omIsPropertyOfHeterogeneousArrayClass(mixed.array(), "N"); },
+              Raises("VELKOR:class:AmbiguousProperty", "Ambiguous Short property: 'N'."));
+}
+
 }  // namespace
 }  // namespace zelo::test

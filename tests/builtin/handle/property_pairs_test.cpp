@@ -41,7 +41,9 @@ TEST_F(PropertyPairs, AnExactDynamicNameWinsOverAnAbbreviationInEachObject) {
 TEST_F(PropertyPairs, AnAmbiguousNameIsAnErrorOnlyWhereErrorsAreWanted) {
   Value const pen = make("Pen");
   EXPECT_THAT([&] { host.call("set", pen, "Wid", 1); },
-              Raises("VELKOR:class:AmbiguousProperty", "Ambiguous Wid property: 'Pen'."));
+              Raises("VELKOR:class:AmbiguousProperty", "Ambiguous Pen property: 'Wid'."));
+  EXPECT_THAT([&] { host.value("get", pen, "Wid"); },
+              Raises("VELKOR:class:AmbiguousProperty", "Ambiguous Pen property: 'Wid'."));
   EXPECT_THAT([&] { host.call("set", pen, "Z", 1); }, Raises("VELKOR:class:InvalidProperty"));
   EXPECT_THAT([&] { host.value("get", pen, "Z"); }, Raises("VELKOR:class:PropertyNotFound"));
   EXPECT_TRUE(host.value("findobj", pen, "Wid", Value::empty()).isEmpty());

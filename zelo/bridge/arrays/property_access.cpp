@@ -216,7 +216,7 @@ qvArray* lookupInexactName(ZELClassI& cls, char const* name) {
   bool ambiguous = false;
   qvArray* found = matchInClass(relatedClientClass(cls, getCallingClient()), name, ambiguous);
   if (!found && !ambiguous) found = matchInClass(&cls, name, ambiguous);
-  if (!found && ambiguous) throwAmbiguousProperty(name);
+  if (!found && ambiguous) raiseAmbiguousProperty(name, "");
   return found;
 }
 

@@ -158,9 +158,7 @@ bool omIsPropertyOfHeterogeneousArrayClass(qvArray const* array, char const* nam
   ZELClass* const cls = classOfArray(array);
   if (!cls) return false;
   PropertyMatch const match = findClassMemberByName(*toClassObject(cls), name);
-  if (match.ambiguous && !match.property) {
-    raise(AmbiguousPropertyNameMsgException(name, cls->getName()));
-  }
+  if (match.ambiguous && !match.property) raiseAmbiguousProperty(name, cls->getName().c_str());
   return match.property != nullptr;
 }
 

@@ -73,7 +73,7 @@ ZELInterfacePtr findClassProperty(ZELInterfacePtr const& object, ZELClass* cls,
   if (match.property || !match.ambiguous) return propertyOf(match);
 
   ZELInterfacePtr chosen = applyPartialPropNameFilter(*cls, caller, object, name);
-  if (!chosen) raise(AmbiguousPropertyNameMsgException(name, cls->getUnqualifiedName()));
+  if (!chosen) raiseAmbiguousProperty(name, cls->getUnqualifiedName());
   return chosen;
 }
 
