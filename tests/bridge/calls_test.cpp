@@ -665,6 +665,26 @@ TEST_F(SuperclassCalls, AMethodOutsideAnyConstructionGetsANewObject) {
   EXPECT_EQ(object.get("a"), Value(3));
 }
 
+TEST_F(SuperclassCalls, TheNewObjectOfAMethodIsWholeAndItsDeleteMethodRuns) {
+  host.writeClass("PcMade", R"(
+    class PcMade < handle
+     method obj = make() [Static]
+     method delete(obj)
+  )");
+  host.bind("PcMade.make", [&] { return host.value("_constructedObject"); });
+  std::string deleted;
+  host.bind("PcMade.delete", [&] { deleted += "d"; });
+
+  Value const object = host.value("PcMade.make");
+  EXPECT_TRUE(objectOf(object)->isValid());
+  EXPECT_TRUE(host.value("isvalid", object).isTrue());
+  host.call("delete", object);
+  EXPECT_EQ(deleted, "d");
+
+  { Value const released = host.value("PcMade.make"); }
+  EXPECT_EQ(deleted, "dd");
+}
+
 using LanguageCalls = BridgeTest;
 
 TEST_F(LanguageCalls, AFailureArrivesWholeUnlessTheDebuggerQuits) {

@@ -92,6 +92,8 @@ void createConstructedObject(int, qvArray** plhs, int, qvArray const**) {
     ownFrame.emplace(name);
   }
   plhs[0] = fillConstructionResult();
+  // No construction outside is left to finish the object, so it is finished here.
+  if (ownFrame) ownFrame->markResultConstructed();
 }
 
 void superclassMethodHandle(int, qvArray** plhs, int nrhs, qvArray const** prhs) {
