@@ -685,6 +685,17 @@ TEST_F(SuperclassCalls, TheNewObjectOfAMethodIsWholeAndItsDeleteMethodRuns) {
   EXPECT_EQ(deleted, "dd");
 }
 
+TEST_F(SuperclassCalls, AMethodThatAConstructorCallsMakesAnObjectOfItsOwnClass) {
+  host.writeClass("PcPart", "class PcPart < handle\n method obj = make() [Static]");
+  host.bind("PcPart.make", [&] { return host.value("_constructedObject"); });
+  host.writeClass("PcWhole", "class PcWhole < handle\n property part\n method obj = PcWhole()");
+  host.bind("PcWhole.PcWhole", [&](Value& obj) { obj.set("part", host.value("PcPart.make")); });
+  Value const whole = host.value("PcWhole");
+  EXPECT_EQ(whole.className(), "PcWhole");
+  EXPECT_EQ(whole.get("part").className(), "PcPart");
+  EXPECT_TRUE(objectOf(whole.get("part"))->isValid());
+}
+
 using LanguageCalls = BridgeTest;
 
 TEST_F(LanguageCalls, AFailureArrivesWholeUnlessTheDebuggerQuits) {

@@ -54,6 +54,17 @@ bool hasConstructionResult() {
   return frame && frame->hasResult();
 }
 
+/// Whether code of the class `executing` works on the object of the current construction: it is
+/// code of that object's class or of a superclass. Code of any other class that runs meanwhile,
+/// such as a static method that the constructor calls, makes an object of its own.
+bool buildsConstructionResult(ZELNameID const& executing) {
+  if (!hasConstructionResult()) return false;
+  ZELNameID const& built = ConstructionFrame::current()->className();
+  if (executing.isNULL() || executing == built) return true;
+  ZELClassI* const cls = lookupClassByName(built, false);
+  return cls && cls->isSubclass(executing);
+}
+
 qvArray* fillConstructionResult() {
   ConstructionFrame::current()->fill();
   return copyConstructionResult();
@@ -82,9 +93,9 @@ ZELClassI& requireSuperclass(ZELNameID const& name) {
 }  // namespace
 
 void createConstructedObject(int, qvArray** plhs, int, qvArray const**) {
+  ZELNameID const name = executingClassName();
   std::optional<ConstructionFrame> ownFrame;
-  if (!hasConstructionResult()) {
-    ZELNameID const name = executingClassName();
+  if (!buildsConstructionResult(name)) {
     ZELClassI* const cls = lookupClassByName(name, false);
     if (!cls) raiseMessageError("VELKOR:class:ParseError", Message::ERR_ZELO_PARSE_ERROR);
     if (isClassBeingDefined(cls)) raise(RecursiveDefinitionMsgException(name));
