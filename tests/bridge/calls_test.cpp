@@ -663,6 +663,13 @@ TEST_F(SuperclassCalls, AMethodOutsideAnyConstructionGetsANewObject) {
   Value const object = host.value("scpack.Maker.make");
   EXPECT_EQ(object.className(), "scpack.Maker");
   EXPECT_EQ(object.get("a"), Value(3));
+
+  host.writeClass("ScIdea",
+                  "class ScIdea\n method obj = make() [Static]\n declare m(obj) [Abstract]");
+  host.bind("ScIdea.make", [&] { return host.value("_constructedObject"); });
+  EXPECT_THAT([&] { host.value("ScIdea.make"); },
+              Raises("VELKOR:class:abstract",
+                     "Creating an instance of the Abstract class 'ScIdea' is not allowed."));
 }
 
 TEST_F(SuperclassCalls, TheNewObjectOfAMethodIsWholeAndItsDeleteMethodRuns) {

@@ -100,6 +100,7 @@ void createConstructedObject(int, qvArray** plhs, int, qvArray const**) {
     if (!cls) raiseMessageError("VELKOR:class:ParseError", Message::ERR_ZELO_PARSE_ERROR);
     if (isClassBeingDefined(cls)) raise(RecursiveDefinitionMsgException(name));
     cls->checkClass(true);
+    if (cls->isAbstract()) raise(AbstractClassMsgException(name));
     ownFrame.emplace(name);
   }
   plhs[0] = fillConstructionResult();
