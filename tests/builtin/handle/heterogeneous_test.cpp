@@ -228,13 +228,12 @@ TEST_F(Heterogeneous, NativeCodeCanSetTheClassOfAnArrayThatItHasFilled) {
   EXPECT_TRUE(omIsPropertyOfHeterogeneousArrayClass(mixed.array(), "Name"));
   EXPECT_FALSE(omIsPropertyOfHeterogeneousArrayClass(mixed.array(), "Nam"));
 
-  Value rootless = filledByNativeCode({a, make("Other")});
+  Value const rootless = filledByNativeCode({a, make("Other")});
   EXPECT_EQ(kindOf(rootless), "[HeterogeneousHandle]");
-  EXPECT_THAT([&] { rootless.assign(0, a); }, Raises("VELKOR:class:InvalidHeterogeneousArray"));
   EXPECT_THAT([&] { row(rootless, a); }, Raises("VELKOR:class:InvalidHeterogeneousArray"));
 }
 
-TEST_F(Heterogeneous, AnArrayOfTwoRootsLosesElementsAndTakesItsOwnClass) {
+TEST_F(Heterogeneous, AnArrayOfTwoRootsLosesElementsAndTakesObjectsOfItsClass) {
   Value x = filledByNativeCode({named("A", "a"), make("Other"), named("B", "b")});
   x.assign(3, Value::empty());
   Value const lastTwo = host.value("subsref", x, level("()", Value::cell({Value::row({2, 3})})));
@@ -242,9 +241,11 @@ TEST_F(Heterogeneous, AnArrayOfTwoRootsLosesElementsAndTakesItsOwnClass) {
   x = host.value("subsasgn", x, level("()", Value::cell({Value::row({1, 2})})), lastTwo);
   EXPECT_EQ(kindOf(x), "[HeterogeneousHandle]");
   EXPECT_EQ(x.at(0).className() + x.at(1).className() + x.at(2).className(), "OtherBB");
-  x.assign(0, Value::empty());
+  // What is of neither root has no root to be converted to; an object of either is welcome.
+  EXPECT_THAT([&] { x.assign(2, 5); }, Raises("VELKOR:class:InvalidHeterogeneousArray"));
+  x.assign(0, x.at(1));
   EXPECT_EQ(kindOf(x), "B");
-  EXPECT_EQ(namesOf(x), "bb");
+  EXPECT_EQ(namesOf(x), "bbb");
 }
 
 TEST_F(Heterogeneous, AnAmbiguousAbbreviationIsNamedAsWritten) {

@@ -114,23 +114,32 @@ ZELClass& meetingClass(Assignment const& assignment, ZELClass& target, ZELClass&
   return findCommonSuperclass(both);
 }
 
+/// `target(index) = value`, where the value is no object of the root's family.
+QvArrayHolder assignConverted(Assignment const& assignment, ZELClass& targetClass,
+                              ZELClass const& root) {
+  QvArrayHolder const value = convertForHeterogeneousArray(targetClass, assignment.value, root);
+  QvArrayHolder const relabelled = relabelledCopy(value.get(), targetClass);
+  return assignAndSetArrayClass(assignment.with(assignment.target, relabelled.get()));
+}
+
 /// `target(index) = value`.
 QvArrayHolder assignElements(Assignment const& assignment) {
   if (isEmptyDouble(assignment.target)) return assignIntoEmpty(assignment);
 
   ZELClass* const targetClass = classOfArray(assignment.target);
   ZELClass* const valueClass = classOfArray(assignment.value);
-  // Neither a deletion nor a value of the array's own class brings in another class, so an array
-  // that mixes two roots, which has no root, takes them too.
   if (valueClass == targetClass || isEmptyDouble(assignment.value)) {
     return assignAndSetArrayClass(assignment);
   }
-  ZELClass& root = requireRoot(targetClass);
-
-  if (!valueClass || !valueClass->isSubclass(root.getName())) {
-    QvArrayHolder const value = convertForHeterogeneousArray(*targetClass, assignment.value, root);
-    QvArrayHolder const relabelled = relabelledCopy(value.get(), *targetClass);
-    return assignAndSetArrayClass(assignment.with(assignment.target, relabelled.get()));
+  // Only a value from outside the array's class needs the root, to show that it belongs. So an
+  // array that mixes two roots, which has none, still loses elements and takes its own objects.
+  bool const ofTargetClass =
+      valueClass && targetClass && valueClass->isSubclass(targetClass->getName());
+  if (!ofTargetClass) {
+    ZELClass& root = requireRoot(targetClass);
+    if (!valueClass || !valueClass->isSubclass(root.getName())) {
+      return assignConverted(assignment, *targetClass, root);
+    }
   }
 
   ZELClass& common = meetingClass(assignment, *targetClass, *valueClass);
