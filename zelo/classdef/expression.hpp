@@ -7,6 +7,7 @@
 #include <zelo/core/errors.hpp>
 #include <zelo/core/scope.hpp>
 #include <zelo/core/type_capabilities.hpp>
+#include <zelo/types/errors.hpp>
 
 class Mfh_VELKOR_fn;
 
@@ -24,8 +25,7 @@ void withValidValue(qvArray* array, ZELDataType const& type, ZELTypeConversion c
                     Use use) {
   ZELValue const value = conversion.convertToInternal(array);
   ScopeExit const release([&] { type.destroy(value); });
-  ZELMsgException refusal;
-  if (!type.isValueValid(value, refusal)) raise(refusal);
+  requireValidValue(type, value);
   use(value);
 }
 

@@ -2,6 +2,7 @@
 
 // The errors of the data types, besides those in <zelo/core/errors.hpp>.
 
+#include <zelo/core/data_type.hpp>
 #include <zelo/core/errors.hpp>
 
 namespace zelo {
@@ -36,5 +37,12 @@ using VectorSizeMismatchMsgException =
 /// (highest index, as a text)
 using InvalidIndexMsgException =
     CatalogError<"VELKOR:class:PoolInvalidIndex", Message::ERR_ZELO_POOL_INVALID_INDEX>;
+
+/// Raises the error that `type` has against `value`, such as VELKOR:class:RequireScalar. Every road
+/// that writes a converted value checks it with this, so that all refuse alike.
+inline void requireValidValue(ZELDataType const& type, ZELValue value) {
+  ZELMsgException refusal;
+  if (!type.isValueValid(value, refusal)) raise(refusal);
+}
 
 }  // namespace zelo

@@ -125,6 +125,46 @@ TEST_F(SetGet, WhatWasStoredBeforeAnErrorStays) {
   EXPECT_EQ(host.value("get", both, "A"), cell(2, {1, 0}));
 }
 
+TEST_F(SetGet, SetRefusesWhatTheDotRefuses) {
+  host.writeClass("Typed", R"(
+    class Typed < gxsetget
+    property A = 0
+    property V : double vector
+    property C : cell scalar
+    property O : Panel scalar
+    property H : handle scalar)");
+  Value typed = host.value("Typed");
+  struct {
+    char const* name;
+    Value value;
+    char const* error;
+  } const cases[] = {
+      {"V", host.value("zeros", 2, 2), "VELKOR:class:RequireVector"},
+      {"V", host.value("int8", Value::row({0, 0, 0})), "VELKOR:class:RequireClass"},
+      {"C", Value::cell({1, 2}), "VELKOR:class:RequireScalar"},
+      {"O", 42, "VELKOR:class:RequireClass"},
+      {"H", 42, "VELKOR:class:RequireClass"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name + (" = " + testing::PrintToString(c.value)));
+    Value const before = typed.get(c.name);
+    EXPECT_THAT([&] { typed.set(c.name, c.value); }, Raises(c.error));
+    EXPECT_THAT([&] { host.call("set", typed, "A", 4, c.name, c.value); }, Raises(c.error));
+    EXPECT_EQ(typed.get("A"), Value(4));
+    EXPECT_THAT(
+        [&] {
+          host.call("set", typed, Value::structure({{c.name, c.value}}));
+        },
+        Raises(c.error));
+    EXPECT_EQ(typed.get(c.name), before);
+    typed.set("A", 0);
+  }
+  // A value that the type takes goes on being taken by each object in turn.
+  Value const both = host.value("horzcat", typed, host.value("Typed"));
+  host.call("set", both, "V", Value::row({1, 2}));
+  EXPECT_EQ(host.value("get", both, "V"), cell(2, {Value::row({1, 2}), Value::row({1, 2})}));
+}
+
 TEST_F(SetGet, SetListsThePossibleValues) {
   test::DieType die;
   host.writeClass("Game", "class Game < Panel\nproperty Roll : die");

@@ -13,6 +13,7 @@
 #include <zelo/objects/object.hpp>
 #include <zelo/objects/property_access.hpp>
 #include <zelo/types/conversions.hpp>
+#include <zelo/types/errors.hpp>
 
 namespace zelo {
 namespace {
@@ -170,8 +171,7 @@ void store(PropertySite const& site, ZELValue value, bool asFound) {
   ZELTypeConversion const& conversion = requireConversionAt(site, type);
   ZELDataType const& resolved = *type;
   ConvertedValue const converted{resolved, conversion, value};
-  ZELMsgException refusal;
-  if (!resolved.isValueValid(converted.value, refusal)) raise(refusal);
+  requireValidValue(resolved, converted.value);
   store(site, converted.value, false);
 }
 

@@ -4,7 +4,9 @@
 #include <zelo/builtin/handle/property_pairs/prop_value_pair.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/errors.hpp>
+#include <zelo/core/scope.hpp>
 #include <zelo/objects/property_access.hpp>
+#include <zelo/types/errors.hpp>
 #include <zelo/types/reference_kinds.hpp>
 #include <zelo/types/repository.hpp>
 
@@ -94,9 +96,13 @@ ZELValue ConvertingPropValuePair::convert(qvArray const* value, ZELInterfacePtr 
                       infoOf(property).getName());
   }
   QvArrayHolder const empty(value ? nullptr : qvCreateDoubleMatrix_730(0, 0));
-  converted_.setValueAndType(conversion->convertToInternal(value ? value : empty.get()),
-                             std::move(type));
+  converted_.setValueAndType(conversion->convertToInternal(value ? value : empty.get()), type);
   convertedFrom_ = value;
+  // The conversion checks only what it must to convert; the type checks the rest, as for a dot.
+  // A refused value is not kept, which would let the next object take it unchecked.
+  ScopeExit forget([&] { converted_.setValueAndType({}, {}); });
+  requireValidValue(*type, converted_);
+  forget.dismiss();
   return converted_;
 }
 
