@@ -34,6 +34,19 @@ class SetGet : public testing::Test {
     return host.value("reshape", Value::cell(elements), rows, elements.size() / rows);
   }
 
+  /// The root of a heterogeneous hierarchy, whose arrays may call only sealed methods.
+  void writePart(std::string const& properties) {
+    host.writeClass("Part", "class Part < HeterogeneousHandle & gxsetget\n" + properties + R"(
+      method obj = getDefaultObject() [Static]
+      method set(obj, varargin) [Sealed]
+      method value = get(obj, varargin) [Sealed])");
+    host.bind("Part.set", [&](Values in) { host.callSuper("gxsetget", "set", in); });
+    host.bind("Part.get", [&](standin::Call& call) {
+      Value const get = host.value(standin::kGatewayNames[1], "get", "gxsetget");
+      call.outputs = {get.invoke(call.inputs, call.nargout)};
+    });
+  }
+
   standin::Host host;
   Value one, two, both;
 };
@@ -245,14 +258,7 @@ TEST_F(SetGet, AnObjectThatGetReturnsOutlivesItsHolder) {
 }
 
 TEST_F(SetGet, AHeterogeneousArrayOffersOnlyWhatItsClassHas) {
-  host.writeClass("Part", R"(
-    class Part < HeterogeneousHandle & gxsetget
-    property Mass = 1
-    method obj = getDefaultObject() [Static]
-    method set(obj, varargin) [Sealed]
-    method value = get(obj, name) [Sealed])");
-  host.bind("Part.set", [&](Values in) { host.callSuper("gxsetget", "set", in); });
-  host.bind("Part.get", [&](Values in) { return host.callSuper("gxsetget", "get", in); });
+  writePart("property Mass = 1");
   host.writeClass("Nut", "class Nut < Part\nproperty Size");
   host.writeClass("Bolt", "class Bolt < Part\nproperty Size");
   Value const parts = host.value("horzcat", host.value("Nut"), host.value("Bolt"));
@@ -263,6 +269,19 @@ TEST_F(SetGet, AHeterogeneousArrayOffersOnlyWhatItsClassHas) {
   EXPECT_THAT([&] { host.call("set", parts, "Size", 2); }, refused());
   EXPECT_THAT([&] { host.value("get", parts, "Size"); }, refused());
   EXPECT_THAT([&] { host.value("get", parts, Value::cell({"Mass", "Size"})); }, refused());
+}
+
+TEST_F(SetGet, AnAbstractPropertyOfAHeterogeneousArrayIsReadFromEachElement) {
+  writePart("property Mass [Abstract]");
+  host.writeClass("Nut", "class Nut < Part\nproperty Mass = 1");
+  host.writeClass("Bolt", "class Bolt < Part\nproperty Mass = 2");
+  Value const parts = host.value("horzcat", host.value("Nut"), host.value("Bolt"));
+
+  EXPECT_EQ(host.value("get", parts, "Mass"), cell(2, {1, 2}));
+  EXPECT_EQ(host.value("get", parts, Value::cell({"Mass"})), cell(2, {1, 2}));
+  host.call("set", parts, "Mass", 5);
+  EXPECT_EQ(host.value("get", parts, "Mass"), cell(2, {5, 5}));
+  EXPECT_EQ(host.value("get", parts.at(1), "Mass"), Value(5));
 }
 
 }  // namespace

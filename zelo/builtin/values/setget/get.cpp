@@ -23,26 +23,36 @@ class NamedProperty {
       : objects_(objects), caller_(caller), name_(qvArrayToStdString(name)) {
     ZELClass& cls = requireArrayClass(objects);
     className_ = cls.getName();
-    exact_ = cls.getProperty(name_.c_str());
-    if (exact_) checkAccess(exact_);
+    ZELInterfacePtr exact = cls.getProperty(name_.c_str());
+    if (!exact) return;
+    checkAccess(exact, className_);
+    // Each element of a heterogeneous array has its own definition of an abstract property of
+    // the array's class.
+    if (zeliToProp(exact)->isAbstract()) {
+      ownClasses_ = true;
+    } else {
+      exact_ = std::move(exact);
+    }
   }
 
   QvArrayHolder read(std::size_t index) const {
     ZELInterfacePtr const object = requireLiveElement(objects_, index);
     if (exact_) return readPropertyAsArray(object, exact_);
 
-    // A dynamic property or an abbreviation, which each object may see in its own way.
-    ZELInterfacePtr const property =
-        findSetGetProperty(object, &requireArrayClass(objects_), caller_, name_.c_str());
-    checkAccess(property);
+    // A dynamic property, an abbreviation or the element's own definition of an abstract
+    // property, which each object may see in its own way.
+    ZELClass* const cls = ownClasses_ ? object->getClass() : &requireArrayClass(objects_);
+    if (!cls) raiseInvalidHandle();
+    ZELInterfacePtr const property = findSetGetProperty(object, cls, caller_, name_.c_str());
+    checkAccess(property, ownClasses_ ? cls->getName() : className_);
     return readPropertyAsArray(object, property);
   }
 
  private:
-  void checkAccess(ZELInterface* property) const {
-    if (!zeliToProp(property)) raisePropertyNotFound(name_.c_str(), className_.c_str());
-    if (!isPropertyGettableByClient(caller_, className_, property, /*visibleOnly=*/false)) {
-      raiseGetProhibited(name_.c_str(), className_.c_str());
+  void checkAccess(ZELInterface* property, ZELNameID const& className) const {
+    if (!zeliToProp(property)) raisePropertyNotFound(name_.c_str(), className.c_str());
+    if (!isPropertyGettableByClient(caller_, className, property, /*visibleOnly=*/false)) {
+      raiseGetProhibited(name_.c_str(), className.c_str());
     }
   }
 
@@ -50,7 +60,8 @@ class NamedProperty {
   ZELClient const* caller_;
   std::string name_;
   ZELNameID className_;
-  ZELInterfacePtr exact_;  ///< The class's property of just that name, if it has one.
+  ZELInterfacePtr exact_;    ///< The class's property of just that name, if it has one.
+  bool ownClasses_ = false;  ///< Whether each element's class is asked for the name.
 };
 
 /// Fills a column of `cell`, which has a row for each object.
