@@ -199,6 +199,20 @@ TEST_F(ValueClasses, PropertiesForbidIndexingAndConcatenationOnly) {
   EXPECT_THAT(length, Wraps("Length", Value::row({5, 20, 30})));
 }
 
+TEST_F(ValueClasses, ADotAssignmentGrowsNothingAndSoAsksForNoFiller) {
+  derive("Length", "double", "property Unit");
+  derive("Padded", "double", "method value = getDefaultValue() [Static]");
+  int asked = 0;
+  host.bind("Padded.getDefaultValue", [&] {
+    ++asked;
+    return Value::row({1, 2});
+  });
+  Value const length = host.value("subsasgn", host.value("Length", 3), subscript(".", "Unit"),
+                                  host.value("Padded", 4));
+  EXPECT_THAT(host.value("subsref", length, subscript(".", "Unit")), Wraps("Padded", 4));
+  EXPECT_EQ(asked, 0);
+}
+
 TEST_F(ValueClasses, ArraysWithoutAnObjectAreNeverWrittenTo) {
   Value const none = host.value("Meters.empty", 0, 3);
   Value const transposed = host.value("transpose", none);

@@ -95,7 +95,8 @@ void SubsasgnMethodInfo::run(MethodCall const& call) {
   bool const isDot = classifySubscript(call.prhs[1]) == SubscriptKind::Dot;
   ArgumentSubstitution arguments(call);
   if (!isDot && isObjectArray(target)) arguments.convertToClassID(kValue, qvGetTypeID(target));
-  QvArrayHolder const filler = findFiller(arguments[kValue], call.caller);
+  // Only an indexed assignment can make the array grow.
+  QvArrayHolder const filler = isDot ? QvArrayHolder() : findFiller(arguments[kValue], call.caller);
   if (filler) arguments.append(filler.get());
 
   callBuiltin(arguments.call(), isDot ? Objects::AsTheyAre : Objects::Unwrapped,
