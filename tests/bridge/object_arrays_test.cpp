@@ -437,6 +437,20 @@ TEST_F(Conversion, AStructShowsAllThatCanBeRead) {
   EXPECT_THAT(host.takeWarningIds(), IsEmpty());
 }
 
+TEST_F(Conversion, AStructOfAHeterogeneousArrayShowsItsFirstElementAsADotReadsIt) {
+  host.writeClass("CvPart", R"(
+    class CvPart < HeterogeneousHandle
+    property Mass [Abstract]
+    method obj = getDefaultObject() [Static]
+  )");
+  host.writeClass("CvNut", "class CvNut < CvPart\nproperty Mass = 1\nproperty Size = 3");
+  host.writeClass("CvBolt", "class CvBolt < CvPart\nproperty Mass = 2");
+  Value const parts = host.value("horzcat", host.value("CvNut"), host.value("CvBolt"));
+  Value const converted = Value::adopt(table().convert(parts.array(), kQvStruct));
+  EXPECT_EQ(converted, Value::structure({{"Mass", 1}, {"Size", 3}}));
+  host.takeWarnings();
+}
+
 TEST_F(Conversion, OtherClassesNeedAMethodThatKeepsItsWord) {
   host.writeClass("CvNumber", R"(
     class CvNumber

@@ -42,10 +42,13 @@ qvArray* convertToStruct(qvArray const* array) {
   if (!svIsFeatureEnabled(kStructConversionFeature)) return nullptr;
   issueMessageWarning("VELKOR:structOnObject", Message::WARN_ZELO_STRUCT_USE);
 
-  ZELClassI* const cls = omGetArrayClass(array, false);
   ZELInterfacePtr const object = omGetFirstElementInterface(array);
-  if (!cls || !object) return nullptr;
+  if (!omGetArrayClass(array, false) || !object) return nullptr;
   if (object->isHandle() && object->isDestroyed()) raiseInvalidHandle();
+  // The element's own class: in a heterogeneous array it defines what the array's class leaves
+  // abstract, and has properties of its own.
+  ZELClass* const cls = object->getClass();
+  if (!cls) raiseInvalidHandle();
 
   auto const structure = QvArrayHolder::persistent(qvCreateStructMatrix_730(1, 1, 0, nullptr));
   auto visitor = makeVisitor<ZELInterface*>(
