@@ -56,6 +56,17 @@ TEST_F(Listings, AnAbstractPropertyIsListedOnce) {
   EXPECT_THAT(host.value("properties", "LiShape").texts(), ElementsAre("area"));
   EXPECT_THAT(host.value("properties", "LiSquare").texts(), ElementsAre("area"));
   EXPECT_THAT(host.value("properties", host.value("LiSquare")).texts(), ElementsAre("area"));
+
+  // Each element of a heterogeneous array defines it.
+  host.writeClass("LiPart", R"(
+    class LiPart < HeterogeneousHandle
+    property mass [Abstract]
+    method obj = getDefaultObject() [Static]
+  )");
+  host.writeClass("LiNut", "class LiNut < LiPart\n property mass = 1");
+  host.writeClass("LiBolt", "class LiBolt < LiPart\n property mass = 2");
+  Value const parts = host.value("horzcat", host.value("LiNut"), host.value("LiBolt"));
+  EXPECT_THAT(host.value("properties", parts).texts(), ElementsAre("mass"));
 }
 
 TEST_F(Listings, EventsAndSuperclassesAreThoseThatThePublicSees) {

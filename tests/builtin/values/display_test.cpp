@@ -110,6 +110,11 @@ TEST_F(Display, FormsOfArrays) {
   host.writeClass("Pet", "class Pet < HeterogeneousHandle\nproperty Age\n" + kDefaultObject);
   host.writeClass("Cat", "class Cat < Pet\nproperty Lives");
   host.writeClass("Dog", "class Dog < Pet");
+  // Each element defines what the array's class leaves abstract.
+  host.writeClass("Tool",
+                  "class Tool < HeterogeneousHandle\nproperty Grip [Abstract]\n" + kDefaultObject);
+  host.writeClass("Saw", "class Saw < Tool\nproperty Grip = 1");
+  host.writeClass("Drill", "class Drill < Tool\nproperty Grip = 2");
   std::string const names = "  Package: pkg\n\n  Properties:\n    A\n    Name\n\n\n";
   expectForms({
       {row({"pkg.S()", "pkg.S()"}), "  1x2 pkg.S handle\n" + names},
@@ -119,6 +124,8 @@ TEST_F(Display, FormsOfArrays) {
        "  0x3 empty pkg.Blank with no properties.\n  Package: pkg\n\n\n"},
       {row({"Cat()", "Dog()", "Cat()"}),
        "  1x3 heterogeneous Pet (Cat, Dog) handle\n\n  Properties:\n    Age\n\n\n"},
+      {row({"Saw()", "Drill()"}),
+       "  1x2 heterogeneous Tool (Saw, Drill) handle\n\n  Properties:\n    Grip\n\n\n"},
       {row({"Ring()", "Dot()", "Line()"}),
        "  1x3 heterogeneous Shape (Ring, Dot, Line) handle with no properties.\n\n"},
       {row({"Dot()", "Line()", "Ring()", "Box()"}),

@@ -282,6 +282,9 @@ TEST_F(SetGet, AnAbstractPropertyOfAHeterogeneousArrayIsReadFromEachElement) {
   host.call("set", parts, "Mass", 5);
   EXPECT_EQ(host.value("get", parts, "Mass"), cell(2, {5, 5}));
   EXPECT_EQ(host.value("get", parts.at(1), "Mass"), Value(5));
+  Value const all = host.value("get", parts);
+  EXPECT_THAT(all.fieldNames(), ElementsAre("Mass"));
+  EXPECT_EQ(all.at(1), Value::structure({{"Mass", 5}}));
 }
 
 }  // namespace

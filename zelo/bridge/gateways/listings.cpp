@@ -83,13 +83,15 @@ bool contains(Names const& names, char const* name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-/// A class that is asked for by name also shows the abstract properties that nothing has filled in.
+/// A class that is asked for by name also shows the abstract properties that nothing has filled in,
+/// and a heterogeneous array those that each of its elements defines.
 Names collectPropertyNames(ZELClassI& cls, qvArray const* argument) {
   Names names;
+  bool const withAbstract = qvIsChar(argument) || qvIsHeterogeneousArray(argument);
   auto visitor = makeVisitor<ZELInterface*>([&](ZELInterface* property) {
     if (!isPropertyGettableByClient(ZELGetPublicClient(), cls.getName(), property, true)) return;
     ZELPropInfo const& info = *zeliToProp(property);
-    if (!info.isAbstract() || (qvIsChar(argument) && !contains(names, info.getName()))) {
+    if (!info.isAbstract() || (withAbstract && !contains(names, info.getName()))) {
       names.emplace_back(info.getName());
     }
   });

@@ -33,8 +33,9 @@ bool isPropertySettableByClient(ZELClient const* client, ZELNameID const& classN
                               info->getMemberSetAccess());
 }
 
-InterfacePropVisitor::InterfacePropVisitor(Rule accepts, ZELClient const* client, ZELClass& cls)
-    : accepts_(accepts), client_(client), className_(cls.getName()) {
+InterfacePropVisitor::InterfacePropVisitor(Rule accepts, ZELClient const* client, ZELClass& cls,
+                                           bool withAbstract)
+    : accepts_(accepts), client_(client), withAbstract_(withAbstract), className_(cls.getName()) {
   cls.visitProperties(static_cast<ZELVisitor<ZELInterface*>*>(this));
 }
 
@@ -45,7 +46,7 @@ InterfacePropVisitor& InterfacePropVisitor::visitDynamicProperties(ZELInterface 
 
 bool InterfacePropVisitor::visit(ZELInterface* property) {
   ZELPropInfo const* const info = zeliToProp(property);
-  return info && !info->isAbstract() && offer(property);
+  return info && (withAbstract_ || !info->isAbstract()) && offer(property);
 }
 
 bool InterfacePropVisitor::offer(ZELInterface* property) {
@@ -55,7 +56,8 @@ bool InterfacePropVisitor::offer(ZELInterface* property) {
   return true;
 }
 
-DisplayVisitor::DisplayVisitor(ZELClass& cls) : GetVisitor(ZELGetPublicClient(), cls) {}
+DisplayVisitor::DisplayVisitor(ZELClass& cls, bool withAbstract)
+    : GetVisitor(ZELGetPublicClient(), cls, withAbstract) {}
 
 char const* nameOfProperty(ZELInterface const* property) {
   ZELPropInfo const* const info = zeliToProp(property);

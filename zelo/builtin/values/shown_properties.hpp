@@ -26,8 +26,9 @@ class InterfacePropVisitor : private ZELVisitor<ZELInterface*> {
  public:
   using Rule = bool (*)(ZELClient const*, ZELNameID const&, ZELInterface*);
 
-  /// Begins with the properties of `cls` and its ancestors that are not abstract.
-  InterfacePropVisitor(Rule accepts, ZELClient const* client, ZELClass& cls);
+  /// Begins with the properties of `cls` and its ancestors that are not abstract, or with all of
+  /// them `withAbstract`: each element of a heterogeneous array defines those of the array's class.
+  InterfacePropVisitor(Rule accepts, ZELClient const* client, ZELClass& cls, bool withAbstract);
 
   InterfacePropVisitor& visitDynamicProperties(ZELInterface const& object);
 
@@ -39,24 +40,25 @@ class InterfacePropVisitor : private ZELVisitor<ZELInterface*> {
 
   Rule accepts_;
   ZELClient const* client_;
+  bool withAbstract_;
   ZELNameID className_;
   std::vector<ZELInterfacePtr> properties_;
   std::unordered_set<std::string_view> names_;
 };
 
 struct GetVisitor : InterfacePropVisitor {
-  GetVisitor(ZELClient const* client, ZELClass& cls)
-      : InterfacePropVisitor(isPropertyReadableByClient, client, cls) {}
+  GetVisitor(ZELClient const* client, ZELClass& cls, bool withAbstract = false)
+      : InterfacePropVisitor(isPropertyReadableByClient, client, cls, withAbstract) {}
 };
 
 struct SetVisitor : InterfacePropVisitor {
   SetVisitor(ZELClient const* client, ZELClass& cls)
-      : InterfacePropVisitor(isPropertySettableByClient, client, cls) {}
+      : InterfacePropVisitor(isPropertySettableByClient, client, cls, false) {}
 };
 
 /// A display shows what the public may read, whoever asks for it.
 struct DisplayVisitor : GetVisitor {
-  explicit DisplayVisitor(ZELClass& cls);
+  explicit DisplayVisitor(ZELClass& cls, bool withAbstract = false);
 };
 
 /// The name of a meta.property; empty once it has been deleted.

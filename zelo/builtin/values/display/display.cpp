@@ -149,7 +149,8 @@ void displayArrayWithoutProperties(qvArray const* objects, Heading const& headin
 
 void displayArray(qvArray const* objects, ZELClass& cls) {
   Heading const heading(cls);
-  std::vector<ZELInterfacePtr> const properties = DisplayVisitor(cls).take();
+  std::vector<ZELInterfacePtr> const properties =
+      DisplayVisitor(cls, qvIsHeterogeneousArray(objects)).take();
   if (properties.empty()) return displayArrayWithoutProperties(objects, heading);
 
   std::string const size = sizeTextOf(objects);

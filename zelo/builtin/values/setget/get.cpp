@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zelo/bridge/member_visibility.hpp>
@@ -16,11 +18,16 @@ QvArrayHolder emptyMatrix() { return QvArrayHolder(qvCreateDoubleMatrix_730(0, 0
 
 bool isText(qvArray const* argument) { return classOfArgument(argument) == kQvChar; }
 
+bool isAbstract(ZELInterface const* property) {
+  ZELPropInfo const* const info = zeliToProp(property);
+  return info && info->isAbstract();
+}
+
 /// Reads what one name stands for in each of the objects.
 class NamedProperty {
  public:
-  NamedProperty(qvArray const* objects, ZELClient const* caller, qvArray const* name)
-      : objects_(objects), caller_(caller), name_(qvArrayToStdString(name)) {
+  NamedProperty(qvArray const* objects, ZELClient const* caller, std::string name)
+      : objects_(objects), caller_(caller), name_(std::move(name)) {
     ZELClass& cls = requireArrayClass(objects);
     className_ = cls.getName();
     ZELInterfacePtr exact = cls.getProperty(name_.c_str());
@@ -75,7 +82,7 @@ void fillPropertyValues(qvArray* cell, std::size_t column, NamedProperty const& 
 QvArrayHolder getOneProperty(qvArray const* objects, ZELClient const* caller, qvArray const* name) {
   if (qvIsEmpty(objects)) return emptyMatrix();
   checkHeterogeneousProperty(objects, qvArrayToStdString(name).c_str());
-  NamedProperty const property(objects, caller, name);
+  NamedProperty const property(objects, caller, qvArrayToStdString(name));
   if (qvIsScalar(objects)) return property.read(0);
 
   QvArrayHolder cell(qvCreateCellMatrix_730(qvGetNumberOfElements(objects), 1));
@@ -96,7 +103,7 @@ QvArrayHolder getProperties(qvArray const* objects, ZELClient const* caller, qvA
     if (!isText(name)) {
       raiseMessageError("VELKOR:class:RequireCellStrings", Message::ERR_ZELO_REQUIRE_CELL_STRINGS);
     }
-    fillPropertyValues(cell.get(), j, NamedProperty(objects, caller, name));
+    fillPropertyValues(cell.get(), j, NamedProperty(objects, caller, qvArrayToStdString(name)));
   }
   return cell;
 }
@@ -104,7 +111,7 @@ QvArrayHolder getProperties(qvArray const* objects, ZELClient const* caller, qvA
 /// Only a single object can show its dynamic properties: the elements of a struct array all have
 /// the same fields.
 std::vector<ZELInterfacePtr> gettableProperties(qvArray const* objects, ZELClient const* caller) {
-  GetVisitor visitor(caller, requireArrayClass(objects));
+  GetVisitor visitor(caller, requireArrayClass(objects), qvIsHeterogeneousArray(objects));
   if (qvIsScalar(objects)) visitor.visitDynamicProperties(*requireLiveElement(objects, 0));
   return visitor.take();
 }
@@ -116,8 +123,14 @@ QvArrayHolder makeGettablePropertiesStruct(qvArray const* objects, ZELClient con
   std::vector<ZELInterfacePtr> const properties = gettableProperties(objects, caller);
   QvArrayHolder result = createPropertyStruct(count, properties);
   for (int field = 0; field < std::ssize(properties); ++field) {
+    ZELInterface* const property = properties[field];
+    // A heterogeneous array's elements each define what its class leaves abstract.
+    std::optional<NamedProperty> ownDefinitions;
+    if (isAbstract(property)) ownDefinitions.emplace(objects, caller, nameOfProperty(property));
     for (std::size_t i = 0; i < count; ++i) {
-      QvArrayHolder value = readPropertyAsArray(requireLiveElement(objects, i), properties[field]);
+      QvArrayHolder value = ownDefinitions
+                                ? ownDefinitions->read(i)
+                                : readPropertyAsArray(requireLiveElement(objects, i), property);
       qvSetFieldByNumber_730(result.get(), i, field, value.release());
     }
   }
