@@ -225,11 +225,17 @@ TEST_F(SetGet, AccessIsTestedAgainstTheClassThatDefinesAProperty) {
     EXPECT_THAT([&] { host.value("get", lower, "Guarded"); }, Raises("VELKOR:class:GetProhibited"));
   });
   host.runAs("Upper", [&] {
+    // As by a dot, its own Twin, which Lower's hides from everyone else.
+    EXPECT_EQ(host.value("get", lower, "Twin"), Value(2));
+    EXPECT_EQ(host.value("get", lower, Value::cell({"Twin"})), Value::cell({2}));
+    host.call("set", lower, "Twin", 7);
+    EXPECT_EQ(lower.get("Twin"), Value(7));
     EXPECT_EQ(host.value("get", lower, "Shared"), Value(3));
     EXPECT_THAT(host.value("set", lower, "Shared").cells(), IsEmpty());
     EXPECT_THAT(host.value("get", lower).fieldNames(),
                 ElementsAre("Twin", "Own", "Shared", "Guarded"));
   });
+  EXPECT_EQ(host.value("get", lower, "Twin"), Value(4));
 }
 
 TEST_F(SetGet, AccessorsAndListenersRun) {

@@ -59,14 +59,19 @@ PropertyMember const* findInexactProperty(ZELClassI& cls, ZELNameID const& name)
   return findClassMemberByName(cls, name.c_str()).property;
 }
 
-/// The client's own class is asked first, so that it reaches its private property even where a
-/// subclass has one of the same name. The result has no info if there is no such property.
+PropertyMember const* findOwnProperty(ZELClassI& cls, ZELNameID const& name,
+                                      ZELClient const* client) {
+  ZELClassI* const clientClass = relatedClientClass(cls, client);
+  PropertyMember const* const own =
+      clientClass ? clientClass->memberTables().findProperty(name) : nullptr;
+  return own && !own->info->isAbstract() ? own : nullptr;
+}
+
+/// The client's own class is asked first (findClientsOwnProperty). The result has no info if there
+/// is no such property.
 PropertyMember findAccessibleProperty(ZELInterface& object, ZELClassI& cls, ZELNameID const& name,
                                       ZELClient const* client) {
-  if (ZELClassI* const clientClass = relatedClientClass(cls, client)) {
-    PropertyMember const* const own = clientClass->memberTables().findProperty(name);
-    if (own && !own->info->isAbstract()) return *own;
-  }
+  if (PropertyMember const* const own = findOwnProperty(cls, name, client)) return *own;
   if (PropertyMember const* const exact = cls.memberTables().findProperty(name)) return *exact;
   if (ZELInterfacePtr const dynamic = object.getDynamicProperty(name)) {
     return {{dynamic, zeliToProp(dynamic)}};
@@ -244,6 +249,12 @@ void setArrayProperty(qvArray* array, std::size_t index, ZELNameID const& name,
     raiseMessageError("VELKOR:class:editDestroyedObject", Message::ERR_ZELO_EDIT_DESTROYED_OBJECT);
   }
   write(siteInObject(std::move(object), name, client), name, value, client);
+}
+
+ZELInterfacePtr findClientsOwnProperty(ZELClass& cls, ZELNameID const& name,
+                                       ZELClient const* client) {
+  PropertyMember const* const own = findOwnProperty(*toClassObject(&cls), name, client);
+  return own ? own->object.get() : nullptr;
 }
 
 qvArray* lookupPropertyMetaData(qvArray const* array, char const* name) {

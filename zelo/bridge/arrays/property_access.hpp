@@ -22,6 +22,13 @@ qvArray* getArrayProperty(qvArray const* array, std::size_t index, ZELNameID con
 void setArrayProperty(qvArray* array, std::size_t index, ZELNameID const& name,
                       qvArray const* value, ZELClient const* client);
 
+/// The property `name` of the class of `client`, if objects of `cls` are also of that class and it
+/// defines one that is not abstract; else null. Every road by which code reaches a property by name
+/// asks this first, so that a class reaches its private property even where a subclass has one of
+/// the same name.
+ZELInterfacePtr findClientsOwnProperty(ZELClass& cls, ZELNameID const& name,
+                                       ZELClient const* client);
+
 /// A new property metadata array; null if `name` is no property or enumeration member.
 /// Raises VELKOR:class:AmbiguousProperty.
 qvArray* lookupPropertyMetaData(qvArray const* array, char const* name);

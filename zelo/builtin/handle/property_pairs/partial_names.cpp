@@ -1,3 +1,4 @@
+#include <zelo/bridge/arrays/property_access.hpp>
 #include <zelo/bridge/object_functions.hpp>
 #include <zelo/builtin/handle/property_pairs/partial_names.hpp>
 #include <zelo/classes/class_object.hpp>
@@ -85,6 +86,7 @@ ZELInterfacePtr findClassPropertyQuietly(ZELClass* cls, char const* name) {
 ZELInterfacePtr findSetGetProperty(ZELInterfacePtr const& object, ZELClass* cls,
                                    ZELClient const* caller, char const* name) {
   ZELInterfacePtr property = object->getDynamicProperty(name);
+  if (!property) property = findClientsOwnProperty(*cls, ZELNameID(name), caller);
   if (!property) property = findClassProperty(object, cls, caller, name);
   if (!property) raisePropertyNotFound(name, cls->getName().c_str());
   return property;

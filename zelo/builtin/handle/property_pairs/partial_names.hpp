@@ -15,7 +15,8 @@ ZELInterfacePtr findClassProperty(ZELInterfacePtr const& object, ZELClass* cls,
 /// The same without the filter and without user errors: an ambiguous name designates nothing.
 ZELInterfacePtr findClassPropertyQuietly(ZELClass* cls, char const* name);
 
-/// The dynamic property of exactly that name, else findClassProperty. Never null: raises
+/// The dynamic property of exactly that name, else the caller's own (findClientsOwnProperty), else
+/// findClassProperty. Never null: raises
 /// VELKOR:class:PropertyNotFound.
 ZELInterfacePtr findSetGetProperty(ZELInterfacePtr const& object, ZELClass* cls,
                                    ZELClient const* caller, char const* name);

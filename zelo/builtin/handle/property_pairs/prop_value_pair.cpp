@@ -1,5 +1,6 @@
 #include <utility>
 
+#include <zelo/bridge/arrays/property_access.hpp>
 #include <zelo/builtin/handle/property_pairs/partial_names.hpp>
 #include <zelo/builtin/handle/property_pairs/prop_value_pair.hpp>
 #include <zelo/core/array_holder.hpp>
@@ -46,8 +47,11 @@ ZELInterfacePtr PropValuePair::findProperty(ZELInterfacePtr const& object, ZELCl
   if (ZELInterfacePtr const* const cached = propertyCache_.find(cls->getName())) return *cached;
 
   ZELNameID const className = cls->getName();
-  ZELInterfacePtr property = raiseErrors ? findClassProperty(object, cls, caller, name_.c_str())
-                                         : findClassPropertyQuietly(cls, name_.c_str());
+  ZELInterfacePtr property = findClientsOwnProperty(*cls, name_, caller);
+  if (!property) {
+    property = raiseErrors ? findClassProperty(object, cls, caller, name_.c_str())
+                           : findClassPropertyQuietly(cls, name_.c_str());
+  }
   propertyCache_.put(className, property);
   return property;
 }

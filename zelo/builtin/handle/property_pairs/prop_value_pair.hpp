@@ -48,7 +48,8 @@ class PropValuePair : public HostAllocated, boost::noncopyable {
                                bool raiseErrors);
 
   ZELNameID name_;
-  /// By class name; null for a class that has no such property.
+  /// By class name, for the one caller of the call that the pair lives for; null for a class that
+  /// has no such property.
   NameIDHashMap<ZELInterfacePtr> propertyCache_;
   ZELInterfacePtr resolvedProperty_;
 };

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include <zelo/bridge/arrays/property_access.hpp>
 #include <zelo/bridge/member_visibility.hpp>
 #include <zelo/builtin/handle/property_pairs/partial_names.hpp>
 #include <zelo/builtin/handle/property_pairs/prop_value_pair.hpp>
@@ -30,7 +31,8 @@ class NamedProperty {
       : objects_(objects), caller_(caller), name_(std::move(name)) {
     ZELClass& cls = requireArrayClass(objects);
     className_ = cls.getName();
-    ZELInterfacePtr exact = cls.getProperty(name_.c_str());
+    ZELInterfacePtr exact = findClientsOwnProperty(cls, ZELNameID(name_.c_str()), caller);
+    if (!exact) exact = cls.getProperty(name_.c_str());
     if (!exact) return;
     checkAccess(exact, className_);
     // Each element of a heterogeneous array has its own definition of an abstract property of
