@@ -59,6 +59,19 @@ class BridgeTest : public testing::Test {
     return texts;
   }
 
+  /// [HtNut HtBolt], a heterogeneous array whose class leaves Mass abstract for each element to
+  /// define. HtNut also has Size.
+  Value mixedParts() {
+    host.writeClass("HtPart", R"(
+      class HtPart < HeterogeneousHandle
+      property Mass [Abstract]
+      method obj = getDefaultObject() [Static]
+    )");
+    host.writeClass("HtNut", "class HtNut < HtPart\nproperty Mass = 1\nproperty Size = 3");
+    host.writeClass("HtBolt", "class HtBolt < HtPart\nproperty Mass = 2");
+    return host.value("horzcat", host.value("HtNut"), host.value("HtBolt"));
+  }
+
   standin::Host host;
 };
 

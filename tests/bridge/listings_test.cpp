@@ -58,15 +58,7 @@ TEST_F(Listings, AnAbstractPropertyIsListedOnce) {
   EXPECT_THAT(host.value("properties", host.value("LiSquare")).texts(), ElementsAre("area"));
 
   // Each element of a heterogeneous array defines it.
-  host.writeClass("LiPart", R"(
-    class LiPart < HeterogeneousHandle
-    property mass [Abstract]
-    method obj = getDefaultObject() [Static]
-  )");
-  host.writeClass("LiNut", "class LiNut < LiPart\n property mass = 1");
-  host.writeClass("LiBolt", "class LiBolt < LiPart\n property mass = 2");
-  Value const parts = host.value("horzcat", host.value("LiNut"), host.value("LiBolt"));
-  EXPECT_THAT(host.value("properties", parts).texts(), ElementsAre("mass"));
+  EXPECT_THAT(host.value("properties", mixedParts()).texts(), ElementsAre("Mass"));
 }
 
 TEST_F(Listings, EventsAndSuperclassesAreThoseThatThePublicSees) {

@@ -438,14 +438,7 @@ TEST_F(Conversion, AStructShowsAllThatCanBeRead) {
 }
 
 TEST_F(Conversion, AStructOfAHeterogeneousArrayShowsItsFirstElementAsADotReadsIt) {
-  host.writeClass("CvPart", R"(
-    class CvPart < HeterogeneousHandle
-    property Mass [Abstract]
-    method obj = getDefaultObject() [Static]
-  )");
-  host.writeClass("CvNut", "class CvNut < CvPart\nproperty Mass = 1\nproperty Size = 3");
-  host.writeClass("CvBolt", "class CvBolt < CvPart\nproperty Mass = 2");
-  Value const parts = host.value("horzcat", host.value("CvNut"), host.value("CvBolt"));
+  Value const parts = mixedParts();
   Value const converted = Value::adopt(table().convert(parts.array(), kQvStruct));
   EXPECT_EQ(converted, Value::structure({{"Mass", 1}, {"Size", 3}}));
   host.takeWarnings();
