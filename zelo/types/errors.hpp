@@ -38,8 +38,8 @@ using VectorSizeMismatchMsgException =
 using InvalidIndexMsgException =
     CatalogError<"VELKOR:class:PoolInvalidIndex", Message::ERR_ZELO_POOL_INVALID_INDEX>;
 
-/// Raises the error that `type` has against `value`, such as VELKOR:class:RequireScalar. Every road
-/// that writes a converted value checks it with this, so that all refuse alike.
+/// Raises the error that `type` has against `value`, such as VELKOR:class:RequireScalar. A write by
+/// dot, by set and from a class file check what they converted with this, so that all refuse alike.
 inline void requireValidValue(ZELDataType const& type, ZELValue value) {
   ZELMsgException refusal;
   if (!type.isValueValid(value, refusal)) raise(refusal);
