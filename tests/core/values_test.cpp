@@ -165,6 +165,25 @@ TEST(HashMap, TheCurrentEntryMayBeErasedDuringAWalk) {
   EXPECT_TRUE(map.empty());
 }
 
+TEST(HashMap, OfNoBucketsIsEmptyAndRefusesToHoldAKey) {
+  ScalarHashMap<int, int> map(0, -1);
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.find(3), nullptr);
+  EXPECT_EQ(map.lookup(3), -1);
+  EXPECT_EQ(map.erase(3), -1);
+  EXPECT_EQ(map.begin(), map.end());
+  for (auto const& store : {std::function<void()>([&] { map.put(3, 30); }),
+                            std::function<void()>([&] { map.findOrInsert(3); })}) {
+    try {
+      store();
+      ADD_FAILURE() << "A key was stored.";
+    } catch (Quorvane::System::InternalException const& error) {
+      EXPECT_STREQ(error.what(), "A keyed table of no buckets cannot hold a key.");
+    }
+  }
+  EXPECT_TRUE(map.empty());
+}
+
 TEST(HashMap, ALongChainIsFreedOnASmallStack) {
   auto map = std::make_unique<ScalarHashMap<int, int>>(1);
   for (int i = 0; i < 8'000; ++i) map->put(i, i);

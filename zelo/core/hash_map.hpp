@@ -5,6 +5,7 @@
 // stays good until its key is erased. Order follows the keys' hashes, which for names and pointers
 // are addresses: nothing that a user can see may depend on it.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <type_traits>
@@ -71,10 +72,12 @@ struct KeyTraits<ZELString> : KeyTraits<char const*> {};
 /// `hash % count` for a count that is fixed for life, by two multiplications where a division
 /// would take several times as long: with `magic` = ceil(2^128 / count), the remainder is the
 /// high part of (`magic` * `hash` mod 2^128) * `count`. It is exact for every 64-bit hash
-/// (Lemire, Kaser and Kurz, "Faster remainder by direct computation", 2019).
+/// (Lemire, Kaser and Kurz, "Faster remainder by direct computation", 2019). A count of 0 has no
+/// remainders, and gives 0 for every hash.
 class BucketIndex {
  public:
-  explicit BucketIndex(std::uint32_t count) : count_(count), magic_(~Wide(0) / count + 1) {}
+  explicit BucketIndex(std::uint32_t count)
+      : count_(count), magic_(count ? ~Wide(0) / count + 1 : 0) {}
 
   std::uint32_t count() const { return count_; }
   std::uint32_t operator()(std::uint64_t hash) const {
@@ -91,7 +94,18 @@ class BucketIndex {
   Wide magic_;
 };
 
+/// What a table of no buckets raises when it is given a key to hold.
+class ENoBuckets final : public Quorvane::System::InternalException {
+ public:
+  char const* what() const noexcept override {
+    return "A keyed table of no buckets cannot hold a key.";
+  }
+};
+
 /// Whatever inserts raises VELKOR:class:OutOfMemory and then leaves the table as it was.
+///
+/// A table of no buckets is empty for good: it answers every look-up as absent, and raises
+/// ENoBuckets where it would have to hold a key.
 template <class Key, class Value>
 class ChainedHashMap : public HostAllocated, boost::noncopyable {
  public:
@@ -131,8 +145,10 @@ class ChainedHashMap : public HostAllocated, boost::noncopyable {
     Node* next_ = nullptr;
   };
 
+  // Without buckets, every key leads to one chain that stays empty, so that a look-up needs no test
+  // of the count.
   explicit ChainedHashMap(std::uint32_t bucketCount, Value defaultValue = Value())
-      : buckets_(static_cast<Node**>(varnCalloc(bucketCount, sizeof(Node*)))),
+      : buckets_(static_cast<Node**>(varnCalloc(std::max(bucketCount, 1U), sizeof(Node*)))),
         bucketIndex_(bucketCount),
         defaultValue_(std::move(defaultValue)) {
     if (!buckets_) raiseOutOfMemory();
@@ -196,6 +212,7 @@ class ChainedHashMap : public HostAllocated, boost::noncopyable {
   }
 
   Value& insert(Key const& key, Value value) {
+    if (bucketIndex_.count() == 0) throw ENoBuckets();
     Node*& head = bucketOf(key);
     head = new Node{{}, {key, std::move(value)}, head};
     ++size_;
