@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <random>
 #include <set>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -114,6 +115,25 @@ TEST(Name, IsInternedOnceAndLivesAsLongAsItsLastHandle) {
   EXPECT_STREQ(second.c_str(), "transient");
   second = {};
   EXPECT_TRUE(ZELDictionary::queryNameID("transient").isNULL());
+}
+
+TEST(Name, IsAssignedFromAHandleValueAsFromAnotherHandle) {
+  static_assert(std::is_assignable_v<ZELNameID&, std::int64_t>);
+  static_assert(std::is_convertible_v<ZELNameID, std::int64_t>);
+  ZELNameID const held = "assignedByValue";
+  std::int64_t const value = held;
+  ZELNameID name = "replacedByValue";
+  name = value;
+  EXPECT_EQ(name, held);
+  EXPECT_TRUE(ZELDictionary::queryNameID("replacedByValue").isNULL());
+
+  // The new entry is counted before the old one is let go, so this keeps the only handle's name.
+  ZELNameID alone = "assignedToItself";
+  alone = alone.value();
+  EXPECT_STREQ(alone.c_str(), "assignedToItself");
+  alone = std::int64_t{0};
+  EXPECT_TRUE(alone.isNULL());
+  EXPECT_TRUE(ZELDictionary::queryNameID("assignedToItself").isNULL());
 }
 
 TEST(Name, OnlyAnEmptyRangeGivesAnEmptyNameThatIsNotNull) {

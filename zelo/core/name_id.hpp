@@ -35,6 +35,10 @@ class ZELO_API ZELNameID {
   /// The characters from `begin` up to `end`. An empty range gives a name that is not null.
   ZELNameID(char const* text, std::size_t begin, std::size_t end);
   /// Another handle to the name whose value() is `value`; that name must still be held.
+  ///
+  /// Explicit, unlike the conversion back: an implicit one would make a call with 0 for a
+  /// ZELNameID ambiguous between a text and a handle value, and would let any integer pass for a
+  /// name.
   explicit ZELNameID(std::int64_t value) noexcept
       : ZELNameID(reinterpret_cast<detail::NameEntry*>(value), Share{}) {}
 
@@ -44,15 +48,19 @@ class ZELO_API ZELNameID {
     std::swap(entry_, other.entry_);
     return *this;
   }
+  /// As the constructor from a handle value. The new name is counted before the old one is let
+  /// go, so a name may be given its own value.
+  ZELNameID& operator=(std::int64_t value) noexcept { return *this = ZELNameID(value); }
   ~ZELNameID() {
     if (entry_ && --entry_->references == 0) forget(entry_);
   }
 
   bool isNULL() const noexcept { return entry_ == nullptr; }
 
-  /// A number that stands for the name while it is held; 0 for the null name.
+  /// A number that stands for the name while it is held; 0 for the null name. Since a name also
+  /// converts to a number, compare it with the null name by isNULL: `name == 0` is ambiguous.
   std::int64_t value() const noexcept { return reinterpret_cast<std::int64_t>(entry_); }
-  explicit operator std::int64_t() const noexcept { return value(); }
+  operator std::int64_t() const noexcept { return value(); }
 
   /// The text; the null string for the null name.
   operator ZELString() const noexcept { return entry_ ? entry_->name : ZELString(); }
