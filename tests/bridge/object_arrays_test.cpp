@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #include <tests/bridge/fixture.hpp>
 #include <zelo/bridge/hooks.hpp>
@@ -122,6 +123,25 @@ TEST_F(Properties, APushedClientCountsOnlyAtItsOwnDepth) {
   ZELClientContext const context(&insider, 0);
   EXPECT_EQ(object.get("p").scalar(), 1);
   EXPECT_THAT([&] { host.value("paPeek", object); }, Raises("VELKOR:class:GetProhibited"));
+}
+
+TEST_F(Properties, APublicContextIsAssignedAsItselfAndKeepsItsOneEntry) {
+  static_assert(std::is_copy_assignable_v<ZELPublicContext>);
+  host.writeClass("PaAssigned", R"(
+    class PaAssigned < handle
+    property p [GetAccess=private] = 1
+    method value = peek(obj)
+  )");
+  host.bind("PaAssigned.peek", [](Value object) {
+    {
+      ZELPublicContext const first;
+      ZELPublicContext second;
+      EXPECT_EQ(&(second = first), &second);
+      EXPECT_THAT([&] { object.get("p"); }, Raises("VELKOR:class:GetProhibited"));
+    }
+    return object.get("p");
+  });
+  EXPECT_EQ(host.value("peek", host.value("PaAssigned")).scalar(), 1);
 }
 
 TEST_F(Properties, ADynamicPropertyBelongsToItsInstance) {

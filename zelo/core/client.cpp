@@ -46,4 +46,6 @@ ZELClientContext::~ZELClientContext() { getSystemContext().clients_.pop_back(); 
 
 ZELPublicContext::ZELPublicContext() : context_(ZELGetPublicClient(), 0) {}
 
+ZELPublicContext& ZELPublicContext::operator=(ZELPublicContext const&) { return *this; }
+
 }  // namespace zelo

@@ -61,6 +61,8 @@ class ZELO_API ZELClientContext : boost::noncopyable {
 class ZELO_API ZELPublicContext {
  public:
   ZELPublicContext();
+  /// Each guard keeps the one entry that it pushed, so this copies nothing.
+  ZELPublicContext& operator=(ZELPublicContext const& other);
 
  private:
   ZELClientContext context_;
