@@ -431,6 +431,25 @@ TEST_F(Equality, EndsOnCyclesAndGivesUpOnLongChains) {
   EXPECT_FALSE(equal(chain(100), chain(101)));
 }
 
+TEST_F(Equality, OfMetadataArraysNeedsTheSameKindOfRecordForTheSameMember) {
+  host.writeClass("PrMeta",
+                  "class PrMeta < handle\nproperty a\nproperty b\nmethod one(obj)\n"
+                  "method two(obj)");
+  Value const object = host.value("PrMeta");
+  auto const records = [&] {
+    return std::vector<Value>{classArray("PrMeta"), lookUp(object, "a"), lookUp(object, "b"),
+                              Value::adopt(table().findMethod(object.array(), "one")),
+                              Value::adopt(table().findMethod(object.array(), "two"))};
+  };
+  std::vector<Value> const first = records();
+  std::vector<Value> const second = records();
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    for (std::size_t j = 0; j < second.size(); ++j) {
+      EXPECT_EQ(equal(first[i], second[j]), i == j) << i << " and " << j;
+    }
+  }
+}
+
 using Conversion = BridgeTest;
 
 TEST_F(Conversion, AStructShowsAllThatCanBeRead) {

@@ -1,3 +1,5 @@
+#include <typeinfo>
+
 #include <zelo/bridge/arrays/metadata.hpp>
 #include <zelo/bridge/class_files/class_files.hpp>
 #include <zelo/core/context_guard.hpp>
@@ -16,9 +18,9 @@ ZELNameID const& noName() {
 
 ZELNameID const& OpaqueMetaData::getMemberName() const { return noName(); }
 
-bool OpaquePropertyMetaData::isEqual(OpaqueMetaData const& other) const {
-  auto const* const property = dynamic_cast<OpaquePropertyMetaData const*>(&other);
-  return property && OpaqueMetaData::isEqual(other) && propertyName_ == property->propertyName_;
+bool OpaqueMetaData::isEqual(OpaqueMetaData const& other) const {
+  return typeid(*this) == typeid(other) && className_ == other.className_ &&
+         getMemberName() == other.getMemberName();
 }
 
 qvArray* createMetaDataArray(std::unique_ptr<OpaqueMetaData> record) {

@@ -18,7 +18,8 @@ class OpaqueMetaData : public HostAllocated {
   explicit OpaqueMetaData(ZELNameID className) : className_(std::move(className)) {}
   virtual ~OpaqueMetaData() = default;
 
-  virtual bool isEqual(OpaqueMetaData const& other) const { return className_ == other.className_; }
+  /// Whether both records are of one kind and stand for the same class and member.
+  bool isEqual(OpaqueMetaData const& other) const;
 
   /// The name of the property or method; the null name for a class.
   virtual ZELNameID const& getMemberName() const;
@@ -39,7 +40,6 @@ class OpaquePropertyMetaData final : public OpaqueMetaData {
   OpaquePropertyMetaData(ZELNameID className, ZELNameID propertyName)
       : OpaqueMetaData(std::move(className)), propertyName_(std::move(propertyName)) {}
 
-  bool isEqual(OpaqueMetaData const& other) const override;
   ZELNameID const& getMemberName() const override { return propertyName_; }
 
  private:
