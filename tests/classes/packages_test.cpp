@@ -32,6 +32,26 @@ ZELMethodInfo* newFunction(char const* name, char const* inputType) {
   return ZELGenericMethod::createNewGenericMethod(name, signature, nullptr);
 }
 
+/// A type whose values are plain words, under a name of the test's.
+class WordType final : public ZELDataType {
+ public:
+  explicit WordType(std::string name) : name_(std::move(name)) {}
+
+  char const* getName() const override { return name_.c_str(); }
+  char const* getStorageTypeName() const override { return "int"; }
+  StorageKind getStorageKind() const override { return StorageKind::Int32; }
+  char const* getCategoryName() const override { return "Fundamental"; }
+  int getNumberOfBits() const override { return 32; }
+  bool isEqual(ZELValue a, ZELValue b) const override { return a.as<int>() == b.as<int>(); }
+  int compare(ZELValue a, ZELValue b) const override { return isEqual(a, b) ? 0 : kUnordered; }
+  std::size_t getSizeInBytes(ZELValue) const override { return sizeof(int); }
+  ZELValue copy(ZELValue value) const override { return value; }
+  void destroy(ZELValue) const override {}
+
+ private:
+  std::string name_;
+};
+
 TEST(Package, AsksItsSourcesInTurnUntilOneHasTheMember) {
   NativePackage shapes("askedShapes");
   auto* const second = new PackageSource("askedShapes");
@@ -122,6 +142,19 @@ TEST(Package, KnowsTheTypesOfItsClassesOnlyByTheirFullNames) {
   }
   EXPECT_FALSE(units->getType("typeUnits.Length scalar"));
   EXPECT_STREQ(type->getName(), "Length scalar");
+}
+
+TEST(Package, ATypeIsNamedByThePackageThatItIsInNow) {
+  static_assert(sizeof(ZELDataType) == sizeof(void*), "A type's class has no data of its own.");
+  NativePackage package("probeMovePkg");
+  package->addType(new WordType("U"));
+  ZELDataTypePtr const type = package->getType("probeMovePkg.U");
+  ASSERT_FALSE(type.isNULL());
+  EXPECT_EQ(type.getID(), ZELNameID("probeMovePkg.U"));
+
+  package->removeType(type);
+  EXPECT_FALSE(package->getType("probeMovePkg.U"));
+  EXPECT_EQ(type.getID(), ZELNameID("U"));
 }
 
 TEST(Package, CanBeDeletedOnlyWhenNotInUse) {

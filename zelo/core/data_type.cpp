@@ -2,10 +2,37 @@
 #include <utility>
 
 #include <zelo/core/data_type.hpp>
+#include <zelo/core/hash_map.hpp>
 #include <zelo/core/package.hpp>
 #include <zelo/core/qualified_name.hpp>
+#include <zelo/core/upcalls.hpp>
 
 namespace zelo {
+namespace {
+
+/// What getID worked out for a type, and the parent that the type had then. The name follows the
+/// type's place, which changes only with its parent. It is kept here, since a field of the type's
+/// would change the layout of a class that native types derive from.
+struct WorkedOutID {
+  ZELInterface const* parent = nullptr;
+  ZELNameID id;
+};
+
+PointerHashMap<WorkedOutID>& workedOutIDs() {
+  static auto& ids = *new PointerHashMap<WorkedOutID>(5003);
+  return ids;
+}
+
+ZELNameID idAt(ZELDataType const& type, ZELInterface const* parent) {
+  // A package's types hang under its type list; the list of the global types has no parent.
+  ZELInterfacePtr const owner = parent ? parent->getParent() : nullptr;
+  ZELPackage const* const package = zeliToPackage(owner);
+  return qualifyName(package ? package->getNameID() : ZELNameID(), type.getName());
+}
+
+}  // namespace
+
+ZELDataType::~ZELDataType() { workedOutIDs().erase(this); }
 
 bool ZELDataType::isValueValid(ZELValue, ZELMsgException&) const { return true; }
 
@@ -37,15 +64,12 @@ std::uint32_t ZELDataType::getHashCode(ZELValue const& value) const {
 }
 
 ZELNameID ZELDataTypePtr::getID() const {
-  ZELDataType* const type = get();
+  ZELDataType const* const type = get();
   if (!type) return {};
-  if (type->id_.isNULL()) {
-    // A package's types hang under its type list; the list of the global types has no parent.
-    ZELInterfacePtr const list = getInterface()->getParent();
-    ZELPackage const* const package = list ? zeliToPackage(list->getParent()) : nullptr;
-    type->id_ = qualifyName(package ? package->getNameID() : ZELNameID(), type->getName());
-  }
-  return type->id_;
+  ZELInterface const* const parent = parentOf(*getInterface());
+  WorkedOutID& known = workedOutIDs().findOrInsert(type);
+  if (known.parent != parent || known.id.isNULL()) known = {parent, idAt(*type, parent)};
+  return known.id;
 }
 
 ZELTypedValue::~ZELTypedValue() { setValue({}); }

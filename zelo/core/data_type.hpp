@@ -22,7 +22,7 @@ class ZELO_API ZELDataType : public HostAllocated {
   /// What compare answers for values that differ but have no order.
   static constexpr int kUnordered = 2;
 
-  virtual ~ZELDataType() = default;
+  virtual ~ZELDataType();
 
   /// The C++ type of the word, such as "double" or "qvArray *". Like getCategoryName and
   /// getNumberOfBits it is for the host: the library does not read it.
@@ -67,11 +67,6 @@ class ZELO_API ZELDataType : public HostAllocated {
   virtual ZELVelFormat getVelFormat() const { return ZELVelFormat::Array; }
   /// Whether a value is a `qvArray*`.
   virtual bool isVELKORArrayType() const { return false; }
-
- private:
-  friend ZELDataTypePtr;
-
-  ZELNameID id_;  ///< What ZELDataTypePtr::getID found when it was first asked.
 };
 
 /// A counted pointer to a data type; null stands for no type.
@@ -84,7 +79,7 @@ class ZELO_API ZELDataTypePtr
   explicit ZELDataTypePtr(ZELNameID const& name);
   explicit ZELDataTypePtr(char const* name) : ZELDataTypePtr(ZELNameID(name)) {}
 
-  /// The type's name with its package; the null name for no type.
+  /// The type's name with the package that it is in now; the null name for no type.
   ZELNameID getID() const;
 };
 static_assert(sizeof(ZELDataTypePtr) == sizeof(ZELInterfacePtr),

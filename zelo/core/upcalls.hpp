@@ -22,6 +22,8 @@ bool isKnownSubclass(ZELClass const& cls, ZELNameID const& ancestor) noexcept;
 /// The native data that `metaObject` keeps for `metaClass`, if the object's class is that class or
 /// one known to derive from it; else null, as for null and for a destroyed object.
 void* metaEntityOf(ZELInterface const* metaObject, ZELNameID const& metaClass);
+/// The parent of `object`, without a reference; null if it has none.
+ZELInterface const* parentOf(ZELInterface const& object) noexcept;
 
 // The steps of start-up, in their order.
 

@@ -27,4 +27,8 @@ void* metaEntityOf(ZELInterface const* metaObject, ZELNameID const& metaClass) {
   return metaObject->getInstanceData(metaClass);
 }
 
+ZELInterface const* parentOf(ZELInterface const& object) noexcept {
+  return static_cast<ZELInterfaceI const&>(object).link(ZELInterfaceI::Link::Parent);
+}
+
 }  // namespace zelo
