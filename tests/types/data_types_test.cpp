@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <standin/embedding/host.hpp>
+#include <standin/qv/control.hpp>
 #include <tests/support/native_class.hpp>
 #include <tests/support/raises.hpp>
 #include <zelo/bridge/hooks.hpp>
@@ -20,6 +21,7 @@ namespace {
 
 using standin::Value;
 using test::NativeClass;
+using testing::Each;
 using testing::ElementsAre;
 
 Value zeros(std::vector<std::size_t> const& size, qvClassID classID = kQvDouble) {
@@ -295,6 +297,31 @@ TEST_F(NestedObjects, OneThatIsTheWholeValueChangesItsKindToo) {
   EXPECT_EQ(zeliGetArrayElement(internal.array(), 0).getReferenceType(), Internal);
   zeloConvertArrayToExternalInPlace(internal.array());
   EXPECT_EQ(zeliGetArrayElement(internal.array(), 0).getReferenceType(), External);
+}
+
+TEST_F(NestedObjects, ConvertedInPlaceKeepEveryHoldOnTheirHeader) {
+  using enum ZELReferenceType;
+  auto const kindsOf = [](Value const& value) {
+    return omIsZELO(value.array())
+               ? std::vector{zeliGetArrayElement(value.array(), 0).getReferenceType()}
+               : kindsIn(value);
+  };
+  std::size_t const arrays = standin::liveArrayCount();
+  for (Value const& original : {value_, Value::adopt(omCreateZELOScalar(a_))}) {
+    Value const held = Value::adopt(zeloConvertArrayToInternal(original.array()));
+    qvArray* const second = qvAddReference(held.array());
+
+    zeloConvertArrayToExternalInPlace(held.array());
+    EXPECT_THAT(kindsOf(held), Each(External));
+    EXPECT_EQ(held.array()->reference_count, 1);
+    zeloConvertArrayToInternalInPlace(held.array());
+    EXPECT_THAT(kindsOf(held), Each(Internal));
+
+    qvDestroyArray(second);
+    EXPECT_THAT(kindsOf(held), Each(Internal));
+    EXPECT_THAT(kindsOf(original), Each(External));
+  }
+  EXPECT_EQ(standin::liveArrayCount(), arrays);
 }
 
 TEST(HostHandles, AreConvertedByTheHostsHooks) {

@@ -42,6 +42,19 @@ qvArray* converted(qvArray* copy, ZELReferenceType kind) {
   return result.release();
 }
 
+/// Unsharing a header that others hold too would move the caller's hold to a new header, which
+/// the caller of an in-place conversion never sees. So the walk converts a header of its own over
+/// the same data, and the held header then takes what that holds: every holder sees the change,
+/// and a failure on the way changes nothing.
+void convertInPlace(qvArray* array, ZELReferenceType kind) {
+  if (!array || array->reference_count == 0 || zeloIsPlainArray(array)) {
+    return convert(array, kind);
+  }
+  QvArrayHolder work = QvArrayHolder::sharedCopyOf(array);
+  convert(*work.slot(), kind);
+  qvMoveCopyOntoHeader(array, work.get());
+}
+
 }  // namespace
 
 bool zeloIsPlainArray(qvArray const* array) {
@@ -60,11 +73,11 @@ qvArray* zeloConvertArrayToInternal(qvArray const* array) {
 }
 
 void zeloConvertArrayToExternalInPlace(qvArray* array) {
-  convert(array, ZELReferenceType::External);
+  convertInPlace(array, ZELReferenceType::External);
 }
 
 void zeloConvertArrayToInternalInPlace(qvArray* array) {
-  convert(array, ZELReferenceType::Internal);
+  convertInPlace(array, ZELReferenceType::Internal);
 }
 
 }  // namespace zelo

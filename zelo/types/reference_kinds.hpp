@@ -18,7 +18,7 @@ ZELO_API qvArray* zeloConvertArrayToInternal(qvArray const* array);
 /// or struct and holds no object, no function handle and none of the host's handles.
 bool zeloIsPlainArray(qvArray const* array);
 
-/// These convert `array` itself, whose header must have no other holder.
+/// These convert `array` itself, which stays where it is for all who hold it.
 ZELO_API void zeloConvertArrayToExternalInPlace(qvArray* array);
 ZELO_API void zeloConvertArrayToInternalInPlace(qvArray* array);
 
