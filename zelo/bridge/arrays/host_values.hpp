@@ -24,10 +24,13 @@ inline ZELTypeConversion const& requireHostConversion(ZELDataTypePtr const& type
 }
 
 /// A new array for the host, with external references. `value` stays the caller's.
-inline QvArrayHolder toHostArray(ZELDataTypePtr const& type, ZELValue value) {
-  QvArrayHolder array(requireHostConversion(type).convertToExternal(value).as<qvArray*>());
+inline QvArrayHolder toHostArray(ZELTypeConversion const& conversion, ZELValue value) {
+  QvArrayHolder array(conversion.convertToExternal(value).as<qvArray*>());
   zeloConvertArrayToExternalInPlace(array.get());
   return array;
+}
+inline QvArrayHolder toHostArray(ZELDataTypePtr const& type, ZELValue value) {
+  return toHostArray(requireHostConversion(type), value);
 }
 
 /// A value as its info gives it, without events, and on loan for a scope. `object` is null for a

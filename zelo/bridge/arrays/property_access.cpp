@@ -109,6 +109,16 @@ PropertySite siteInClass(ZELClassI& cls, ZELNameID const& name, bool exactOnly) 
   return {&cls, {}, *property};
 }
 
+/// requireHostConversion(type), where `type` is what the site's property gives now. A generic
+/// property keeps the answer for its type.
+ZELTypeConversion const& requireConversionAt(PropertySite const& site, ZELDataTypePtr const& type) {
+  ZELGenericPropI const* const generic = site.property.generic;
+  if (!generic || type.isNULL()) return requireHostConversion(type);
+  ZELTypeConversion const* const conversion = generic->hostConversion();
+  if (!conversion) raise(InvalidTypeMsgException(type.getID()));
+  return *conversion;
+}
+
 qvArray* read(PropertySite const& site, ZELNameID const& name, ZELClient const* client) {
   if (!site.isGranted(client, CheckSuperclassGetAccess())) {
     raiseGetProhibited(name.c_str(), site.ownerName());
@@ -122,8 +132,15 @@ qvArray* read(PropertySite const& site, ZELNameID const& name, ZELClient const* 
     return stored ? zeloConvertArrayToExternal(stored) : qvCreateDoubleMatrix_730(0, 0);
   }
   ZELDataTypePtr const type = info.getDataType();
-  if (!object) return toHostArray(type, StoredValueLoan(info, nullptr).value()).release();
-  return toHostArray(type, PropertyLoan(object, site.property.object).value()).release();
+  // Reading may run code that takes the property away with its class.
+  auto const toHost = [&](ZELValue value) {
+    return toHostArray(site.property.isAlive() ? requireConversionAt(site, type)
+                                               : requireHostConversion(type),
+                       value)
+        .release();
+  };
+  if (!object) return toHost(StoredValueLoan(info, nullptr).value());
+  return toHost(PropertyLoan(object, site.property.object).value());
 }
 
 /// A value converted for a write, which its type releases when the write is done. The type is
@@ -145,16 +162,6 @@ struct ConvertedValue {
     if (owner) owner->destroy(value);
   }
 };
-
-/// requireHostConversion(type), where `type` is what the site's property gives now. A generic
-/// property keeps the answer for its type.
-ZELTypeConversion const& requireConversionAt(PropertySite const& site, ZELDataTypePtr const& type) {
-  ZELGenericPropI const* const generic = site.property.generic;
-  if (!generic || type.isNULL()) return requireHostConversion(type);
-  ZELTypeConversion const* const conversion = generic->hostConversion();
-  if (!conversion) raise(InvalidTypeMsgException(type.getID()));
-  return *conversion;
-}
 
 /// Hands a value of the property's type to the property, which stores a copy of its own.
 ///
