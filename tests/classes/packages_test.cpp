@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -7,6 +8,7 @@
 
 #include <standin/drosk/control.hpp>
 #include <standin/embedding/host.hpp>
+#include <tests/support/int_type.hpp>
 #include <tests/support/native_class.hpp>
 #include <tests/support/native_package.hpp>
 #include <tests/support/raises.hpp>
@@ -32,21 +34,11 @@ ZELMethodInfo* newFunction(char const* name, char const* inputType) {
   return ZELGenericMethod::createNewGenericMethod(name, signature, nullptr);
 }
 
-/// A type whose values are plain words, under a name of the test's.
-class WordType final : public ZELDataType {
+/// A type of ints under a name of the test's.
+class NamedIntType final : public IntType {
  public:
-  explicit WordType(std::string name) : name_(std::move(name)) {}
-
+  explicit NamedIntType(std::string name) : name_(std::move(name)) {}
   char const* getName() const override { return name_.c_str(); }
-  char const* getStorageTypeName() const override { return "int"; }
-  StorageKind getStorageKind() const override { return StorageKind::Int32; }
-  char const* getCategoryName() const override { return "Fundamental"; }
-  int getNumberOfBits() const override { return 32; }
-  bool isEqual(ZELValue a, ZELValue b) const override { return a.as<int>() == b.as<int>(); }
-  int compare(ZELValue a, ZELValue b) const override { return isEqual(a, b) ? 0 : kUnordered; }
-  std::size_t getSizeInBytes(ZELValue) const override { return sizeof(int); }
-  ZELValue copy(ZELValue value) const override { return value; }
-  void destroy(ZELValue) const override {}
 
  private:
   std::string name_;
@@ -147,7 +139,7 @@ TEST(Package, KnowsTheTypesOfItsClassesOnlyByTheirFullNames) {
 TEST(Package, ATypeIsNamedByThePackageThatItIsInNow) {
   static_assert(sizeof(ZELDataType) == sizeof(void*), "A type's class has no data of its own.");
   NativePackage package("probeMovePkg");
-  package->addType(new WordType("U"));
+  package->addType(new NamedIntType("U"));
   ZELDataTypePtr const type = package->getType("probeMovePkg.U");
   ASSERT_FALSE(type.isNULL());
   EXPECT_EQ(type.getID(), ZELNameID("probeMovePkg.U"));

@@ -5,6 +5,7 @@
 #include <boost/core/noncopyable.hpp>
 
 #include <standin/embedding/value.hpp>
+#include <tests/support/int_type.hpp>
 #include <zelo/core/data_type.hpp>
 #include <zelo/types/repository.hpp>
 
@@ -26,22 +27,12 @@ class DieType : ZELTypeConversion, boost::noncopyable {
   void removeConversion() { ZELTypeRepository::removeConversion("any", "die"); }
 
  private:
-  struct Type final : ZELDataType {
+  struct Type final : IntType {
     char const* getName() const override { return "die"; }
     bool isPossibleValuesFinite() const override { return true; }
     Enumeration<ZELValue> getPossibleValues() const override {
       return enumerate(std::vector<ZELValue>{1, 2, 3});
     }
-
-    char const* getStorageTypeName() const override { return "int"; }
-    StorageKind getStorageKind() const override { return StorageKind::Int32; }
-    char const* getCategoryName() const override { return "Fundamental"; }
-    int getNumberOfBits() const override { return 32; }
-    bool isEqual(ZELValue a, ZELValue b) const override { return a.as<int>() == b.as<int>(); }
-    int compare(ZELValue a, ZELValue b) const override { return isEqual(a, b) ? 0 : kUnordered; }
-    std::size_t getSizeInBytes(ZELValue) const override { return sizeof(int); }
-    ZELValue copy(ZELValue value) const override { return value; }
-    void destroy(ZELValue) const override {}
   };
 
   ZELValue convertToExternal(ZELValue value) const override {
