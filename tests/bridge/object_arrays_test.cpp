@@ -98,6 +98,22 @@ TEST_F(Properties, TheRunningCodeDecidesWhichPropertyANameMeans) {
   EXPECT_EQ(sub.get("guarded").scalar(), 3);
 }
 
+TEST_F(Properties, AClassMeansItsOwnPrivatePropertyWhateverOthersAbbreviatedBefore) {
+  host.writeClass("PaOwner", R"(
+    class PaOwner < handle
+    property p [Access=private] = 1
+    method value = own(obj)
+  )");
+  host.writeClass("PaShort", "class PaShort [TruncatedProperties] < PaOwner\nproperty pLong = 2");
+  host.bind("PaOwner.own", [](Value object) { return object.get("p"); });
+
+  // The public's "p" is an abbreviation of pLong; the class's own code means its private p.
+  Value const object = host.value("PaShort");
+  EXPECT_EQ(host.value("own", object).scalar(), 1);
+  EXPECT_EQ(object.get("p").scalar(), 2);
+  EXPECT_EQ(host.value("own", object).scalar(), 1);
+}
+
 TEST_F(Properties, APushedClientCountsOnlyAtItsOwnDepth) {
   host.writeClass("PaDepth", R"(
     class PaDepth < handle

@@ -208,15 +208,17 @@ qvArray* matchInClass(ZELClassI* cls, char const* name, bool& ambiguous) {
   return match.property ? createPropertyMetaDataArray(cls->getName(), match.name) : nullptr;
 }
 
-/// The answer for a name that the class's table knows. One that is the same for every caller is
-/// kept there, so that the next `object.name` costs a hash and a shared copy.
+/// The answer for a name that the class's table knows. The class's own answer is the same for
+/// every caller, and is kept there, so that the next `object.name` costs a hash and a shared copy.
+/// Where a superclass has a private property of the name, its code is answered with that first, at
+/// every lookup: the kept answer may be an abbreviation that code of that class does not mean.
 qvArray* lookupKnownName(ZELClassI& cls, MemberNameRecord const& record, ZELNameID const& name) {
+  bool ambiguous = false;
+  if (record.privateInherited) {
+    ZELClassI* const clientClass = relatedClientClass(cls, getCallingClient());
+    if (qvArray* const own = matchInClass(clientClass, name.c_str(), ambiguous)) return own;
+  }
   if (!record.cachedMetaData) {
-    bool ambiguous = false;
-    if (record.privateInherited) {
-      ZELClassI* const clientClass = relatedClientClass(cls, getCallingClient());
-      if (qvArray* const own = matchInClass(clientClass, name.c_str(), ambiguous)) return own;
-    }
     record.cachedMetaData = QvArrayHolder::persistent(
         record.enumMember ? createPropertyMetaDataArray(cls.getName(), name)
                           : matchInClass(&cls, name.c_str(), ambiguous));
