@@ -109,6 +109,27 @@ TEST_F(OpaqueClasses, AnInferiorClassYieldsTheCall) {
   EXPECT_EQ(host_.value("f", 1, b).text(), "DispB");
 }
 
+TEST_F(OpaqueClasses, AClassReadAnewRanksAsItsFileSaysNow) {
+  auto const define = [&](std::string const& name, std::string const& attributes) {
+    host_.writeClass(name, "class " + name + attributes + " < handle\nmethod y = f(a, b)");
+    host_.bind(name + ".f", [name] { return name; });
+  };
+  auto const dominant = [&] {
+    return host_.value("f", host_.value("DispHigh"), host_.value("DispLow")).text();
+  };
+  define("DispHigh", " [InferiorClasses={?DispLow}]");
+  define("DispLow", "");
+  EXPECT_EQ(dominant(), "DispHigh");
+
+  // Each class leaves as nothing uses it any more, and its superiority with it.
+  define("DispHigh", "");
+  define("DispLow", " [InferiorClasses={?DispHigh}]");
+  EXPECT_EQ(dominant(), "DispLow");
+  // What another class declared stays while that class does.
+  define("DispHigh", "");
+  EXPECT_EQ(dominant(), "DispLow");
+}
+
 TEST_F(OpaqueClasses, AnErrorOfAConstructorOrStaticMethodNamesTheFunction) {
   host_.writeClass("DispFail", "class DispFail\nmethod obj = DispFail()\nmethod make() [Static]");
   for (auto const& [body, function] :

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +154,9 @@ class Mobject_system_impl final : public Mobject_system {
   bool isSameOrAncestor(int ancestor, int classID) const;
   Relation getRelation(int a, int b) const;
   bool setRelation(int a, int b, Relation relation);
+  /// Erases the stored relations of `classID` in both directions: all of them, or only those in
+  /// which it stands as `only` says.
+  void eraseRelations(int classID, std::optional<Relation> only);
 
   Mfh_VELKOR_fn* lookupInType(int classID, int funcidx, std::uint32_t attributes,
                               droLookupFailure* failure);

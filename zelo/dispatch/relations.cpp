@@ -99,13 +99,19 @@ bool Mobject_system_impl::setRelation(int a, int b, Relation relation) {
   return true;
 }
 
-void Mobject_system_impl::forgetPrecedence(int classID) {
+void Mobject_system_impl::eraseRelations(int classID, std::optional<Relation> only) {
   auto entry = relations_.lower_bound({classID, 0});
   while (entry != relations_.end() && entry->first.first == classID) {
+    if (only && entry->second != *only) {
+      ++entry;
+      continue;
+    }
     relations_.erase({entry->first.second, classID});
     entry = relations_.erase(entry);
   }
 }
+
+void Mobject_system_impl::forgetPrecedence(int classID) { eraseRelations(classID, std::nullopt); }
 
 qvClassID findDominantClassID(Mobject_system& objectSystem, int count,
                               qvArray const* const* arguments) {
