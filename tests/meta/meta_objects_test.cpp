@@ -151,6 +151,22 @@ TEST_F(MetaClass, ComparesByAncestryElementByElement) {
   EXPECT_THAT(host.value("ne", all, d).numbers(), ElementsAre(1, 0, 0));
 }
 
+TEST_F(MetaClass, ComparesWithAnythingElseAsAHandleDoesEitherWayRound) {
+  host.writeClass("ByOrder", "class ByOrder < handle\nproperty A");
+  Value const cls = metaClass("ByOrder");
+  Value const handle = host.value("ByOrder");
+  for (Value const& other : {member("ByOrder", "Properties", "A"), metaPackage("meta"), handle,
+                             Value(5), Value::empty()}) {
+    for (auto const& [relation, mirrored] : std::vector<std::pair<char const*, char const*>>{
+             {"eq", "eq"}, {"ne", "ne"}, {"lt", "gt"}, {"gt", "lt"}, {"le", "ge"}, {"ge", "le"}}) {
+      Value const forward = host.value(relation, cls, other);
+      EXPECT_EQ(forward, host.value(mirrored, other, cls)) << relation << " " << other;
+      if (relation == std::string("eq") && !other.isEmpty()) EXPECT_FALSE(forward.isTrue());
+    }
+  }
+  EXPECT_TRUE(host.value("eq", cls, metaClass("ByOrder")).isTrue());
+}
+
 TEST_F(MetaClass, CannotBeDeletedWhileLockedOrSubclassedOrInstantiated) {
   EXPECT_TRUE(survivesDeletion(metaClass("meta.event")));
 
