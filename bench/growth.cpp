@@ -241,6 +241,8 @@ struct Links {
     link.property("Next").property("Prev");
     // What the first object brings with it, such as meta-objects, before anything is counted.
     link.make();
+    node.info().setConnectivity(ZELConnectivity::Tree);
+    node.make();
   }
 
   /// Each link holds the next in Next and, if asked for, the one before in Prev; the last holds
@@ -268,6 +270,7 @@ struct Links {
 
   standin::Host host;
   test::NativeClass link{"GrowthLink"};
+  test::NativeClass node{"GrowthTreeLink"};
 };
 
 /// The whole job is the release of one object's last reference.
@@ -293,29 +296,104 @@ BENCHMARK(growth_free_ring)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMilliseco
 void growth_free_list(benchmark::State& state) { freeing(state, true, false); }
 BENCHMARK(growth_free_list)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-/// As the language does `head = Link(head)`: each new head takes the old one, and the old head
-/// then loses its last outside reference while the whole chain hangs from it.
-void growth_build_chain_by_prepending(benchmark::State& state) {
+/// A structure that a user's loop builds one link at a time, each new link taking over the
+/// outside reference from the one before. The whole job is the loop; what it built is let go
+/// afterwards.
+template <class Build>
+void building(benchmark::State& state, Build build) {
   Links links;
   std::int64_t const length = state.range(0);
   int const before = liveObjects();
-  ZELInterfacePtr head;
+  ZELInterfacePtr held;
   timeOnly(
-      state, [] {},
+      state, [] {}, [&] { held = build(links, length); },
       [&] {
-        for (std::int64_t i = 0; i < length; ++i) {
-          ZELInterfacePtr next = links.link.make();
-          if (head) refer(next, "Next", head);
-          head = std::move(next);
-        }
-      },
-      [&] {
-        head.release();
+        held.release();
         if (liveObjects() != before) state.SkipWithError("Not every link was freed.");
       });
   perItem(state, length);
 }
-BENCHMARK(growth_build_chain_by_prepending)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+/// As the language does `head = Link(head)`: each new head takes the old one, and the old head
+/// then loses its last outside reference while the whole chain hangs from it. With `ring`, the
+/// first link takes the head at the end.
+ZELInterfacePtr prependLinks(Links& links, std::int64_t length, bool ring) {
+  ZELInterfacePtr head = links.link.make();
+  ZELInterface* const first = head.get();
+  for (std::int64_t i = 1; i < length; ++i) {
+    ZELInterfacePtr next = links.link.make();
+    refer(next, "Next", head);
+    head = std::move(next);
+  }
+  if (ring) refer(first, "Next", head);
+  return head;
+}
+
+void growth_build_chain_by_prepending(benchmark::State& state) {
+  building(state,
+           [](Links& links, std::int64_t length) { return prependLinks(links, length, false); });
+}
+BENCHMARK(growth_build_chain_by_prepending)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void growth_build_ring_by_prepending(benchmark::State& state) {
+  building(state, [](Links& links, std::int64_t length) {
+    ZELInterfacePtr head = prependLinks(links, length, true);
+    // Released here, so that the job includes finding the ring.
+    head.release();
+    return head;
+  });
+}
+BENCHMARK(growth_build_ring_by_prepending)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+/// A doubly linked list, each new link put before the head.
+void growth_build_list_at_head(benchmark::State& state) {
+  building(state, [](Links& links, std::int64_t length) {
+    ZELInterfacePtr head = links.link.make();
+    for (std::int64_t i = 1; i < length; ++i) {
+      ZELInterfacePtr next = links.link.make();
+      refer(next, "Next", head);
+      refer(head, "Prev", next);
+      head = std::move(next);
+    }
+    return head;
+  });
+}
+BENCHMARK(growth_build_list_at_head)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+/// A doubly linked list, each new link put after the tail, with the head held too.
+void growth_build_list_at_tail(benchmark::State& state) {
+  building(state, [](Links& links, std::int64_t length) {
+    ZELInterfacePtr const head = links.link.make();
+    ZELInterfacePtr tail = head;
+    for (std::int64_t i = 1; i < length; ++i) {
+      ZELInterfacePtr next = links.link.make();
+      refer(tail, "Next", next);
+      refer(next, "Prev", tail);
+      tail = std::move(next);
+    }
+    return head;
+  });
+}
+BENCHMARK(growth_build_list_at_tail)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+/// Children added one at a time to a node that only its parent holds.
+void growth_build_tree_under_unheld_node(benchmark::State& state) {
+  building(state, [](Links& links, std::int64_t length) {
+    ZELInterfacePtr root = links.node.make();
+    {
+      ZELInterfacePtr const node = links.node.make();
+      root->addChild(ZELGetPublicClient(), node);
+    }
+    ZELInterface* const node = root->getFirstChild().get();
+    for (std::int64_t i = 0; i < length; ++i)
+      node->addChild(ZELGetPublicClient(), links.node.make());
+    return root;
+  });
+}
+BENCHMARK(growth_build_tree_under_unheld_node)
+    ->Arg(1000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
 
 /// One root with as many children.
 void growth_delete_wide_tree(benchmark::State& state) {
