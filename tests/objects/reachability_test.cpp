@@ -10,10 +10,56 @@ namespace {
 class RandomGraph {
  public:
   RandomGraph(Nodes& nodes, unsigned seed, bool list) : nodes_(nodes), random_(seed), list_(list) {}
+  /// Objects in no tree, without dynamic properties.
+  RandomGraph(Nodes& nodes, unsigned seed) : RandomGraph(nodes, seed, false) { chains_ = true; }
+
+  /// Long chains and rings, built at either end, and read, written and let go of in between.
+  void chainStep() {
+    std::vector<int> const alive = living();
+    if (alive.empty() || holds_.empty()) {
+      create();
+      return;
+    }
+    std::size_t const hold = random_() % holds_.size();
+    int const held = holds_[hold].first;
+    if (model_[held].dead) {
+      holds_.erase(holds_.begin() + static_cast<std::ptrdiff_t>(hold));
+      return;
+    }
+    int const a = pick(alive);
+    unsigned const kind = random_() % 32;
+    if (kind < 12) {
+      // head = Link(head), which takes it in Q
+      int const head = create();
+      setLink(head, 1, held);
+      holds_.erase(holds_.begin() + static_cast<std::ptrdiff_t>(hold));
+    } else if (kind < 20) {
+      // A doubly linked tail: tail.P = Link; that.Q = tail; tail = that. P is free at a head.
+      int const tail = create();
+      setLink(held, 0, tail);
+      setLink(tail, 1, held);
+      holds_.erase(holds_.begin() + static_cast<std::ptrdiff_t>(hold));
+    } else if (kind < 22) {
+      // Closes a ring, or cuts one.
+      setLink(a, static_cast<int>(random_() % 2), chance(4) ? kNone : held);
+    } else if (kind < 25) {
+      if (model_[a].targets[0] != kNone)
+        ZELInterfacePtr const read = referent(model_[a].object, "P");
+    } else if (kind < 27) {
+      holds_.emplace_back(a, model_[a].object);
+    } else if (kind < 28) {
+      if (chance(3)) destroy(a);
+    } else {
+      drop();
+    }
+  }
 
   void step() {
     std::vector<int> const alive = living();
-    if (alive.size() < 2 || (alive.size() < 9 && chance(6))) return create();
+    if (alive.size() < 2 || (alive.size() < 9 && chance(6))) {
+      create();
+      return;
+    }
     int const a = pick(alive);
     int const b = pick(alive);
     // As in the language, whoever works on an object holds it meanwhile.
@@ -52,7 +98,7 @@ class RandomGraph {
   }
 
   /// The names of the objects that must have been deleted by now.
-  std::multiset<std::string> expectedDeletions() {
+  std::multiset<std::string> const& expectedDeletions() {
     for (bool changed = true; changed;) {
       changed = false;
       std::set<int> const reached = reachable();
@@ -62,11 +108,7 @@ class RandomGraph {
         changed = true;
       }
     }
-    std::multiset<std::string> names;
-    for (std::size_t id = 0; id < model_.size(); ++id) {
-      if (model_[id].dead) names.insert(std::to_string(id));
-    }
-    return names;
+    return dead_;
   }
 
  private:
@@ -91,20 +133,29 @@ class RandomGraph {
     return ids;
   }
 
-  void create() {
+  int create() {
     int const id = static_cast<int>(model_.size());
     ZELInterfacePtr const object = nodes_.make(std::to_string(id));
+    if (chains_) {
+      model_.push_back({object});
+      holds_.emplace_back(id, object);
+      return id;
+    }
     object->addDynamicProperty(ZELGenericProp::createNewDynamicProp("Dynamic", "any"));
     // Event data holds references of its own, and exists only where somebody listens.
     if (chance(3)) listener_.hear(object, "ObjectChildRemoved").hear(object, "ObjectChildAdded");
     model_.push_back({object});
     holds_.emplace_back(id, object);
+    return id;
+  }
+
+  void setLink(int from, int slot, int to) {
+    model_[from].targets[slot] = to;
+    refer(model_[from].object, kProperties[slot], to == kNone ? nullptr : model_[to].object);
   }
 
   void link(int from, int to) {
-    std::size_t const slot = random_() % std::size(kProperties);
-    model_[from].targets[slot] = to;
-    refer(model_[from].object, kProperties[slot], to == kNone ? nullptr : model_[to].object);
+    setLink(from, static_cast<int>(random_() % std::size(kProperties)), to);
   }
 
   void adopt(int parent, int child) {
@@ -130,7 +181,7 @@ class RandomGraph {
   }
 
   void kill(int id) {
-    model_[id].dead = true;
+    if (!std::exchange(model_[id].dead, true)) dead_.insert(std::to_string(id));
     for (int const other : living()) {
       if (model_[other].parent == id) kill(other);
     }
@@ -145,6 +196,7 @@ class RandomGraph {
       pending.pop_back();
       if (id == kNone || model_[id].dead || !reached.insert(id).second) continue;
       pending.insert(pending.end(), std::begin(model_[id].targets), std::end(model_[id].targets));
+      if (chains_) continue;
       for (int const other : living()) {
         if (model_[other].parent == id) pending.push_back(other);
       }
@@ -155,9 +207,11 @@ class RandomGraph {
   Nodes& nodes_;
   std::mt19937 random_;
   bool list_;
+  bool chains_ = false;
   NativeListener listener_{[](ZELEventData&) {}};
   std::vector<Node> model_;
   std::vector<std::pair<int, ZELInterfacePtr>> holds_;
+  std::multiset<std::string> dead_;
 };
 
 TEST(Lifetime, RandomGraphsLoseExactlyWhatIsUnreachable) {
@@ -175,6 +229,27 @@ TEST(Lifetime, RandomGraphsLoseExactlyWhatIsUnreachable) {
       step < 150 ? graph.step() : graph.drop();
       ASSERT_EQ(std::multiset(nodes.log.begin(), nodes.log.end()), graph.expectedDeletions())
           << "seed " << seed << ", step " << step;
+    }
+    ASSERT_EQ(liveObjects(), before) << "seed " << seed;
+  }
+}
+
+// Each release of a link's last outside reference may pass over what earlier tests remembered;
+// every kind of step here can make that wrong.
+TEST(Lifetime, LongChainsAndRingsLoseExactlyWhatIsUnreachable) {
+  Nodes chains("LifeRandomChain", ZELConnectivity::None);
+  RandomGraph(chains, 0).chainStep();
+  int const before = liveObjects();
+
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    chains.log.clear();
+    std::multiset<std::string> deleted;
+    RandomGraph graph(chains, seed);
+    for (int step = 0; step < 3000 || graph.holdsAny(); ++step) {
+      step < 3000 ? graph.chainStep() : graph.drop();
+      deleted.insert(chains.log.begin() + static_cast<std::ptrdiff_t>(deleted.size()),
+                     chains.log.end());
+      ASSERT_EQ(deleted, graph.expectedDeletions()) << "seed " << seed << ", step " << step;
     }
     ASSERT_EQ(liveObjects(), before) << "seed " << seed;
   }

@@ -3,6 +3,7 @@
 #include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/member_tables.hpp>
+#include <zelo/classes/upcalls.hpp>
 #include <zelo/core/enum_info.hpp>
 #include <zelo/core/event_info.hpp>
 #include <zelo/core/text.hpp>
@@ -50,6 +51,7 @@ void MemberTables::clear() {
   eventTable_.clear();
   enumerationTable_.clear();
   sortedPropertyNames_ = {};
+  forgetRememberedGroups();
   objectHoldingProperties_.clear();
   abstractByMembers_ = hasPublicSubsref_ = hasPublicSubsasgn_ = subsasgnFirstArgDispatch_ = false;
 }

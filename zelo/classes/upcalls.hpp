@@ -37,6 +37,11 @@ bool hasSingleReference(ZELInterface const& object);
 /// ZELInterface::setPropertyValue without its access test.
 void setPropertyValueUnchecked(ZELInterface& object, ZELInterfacePtr const& property,
                                ZELValue value);
+/// To be called before a value that can hold objects is stored in one of the object's slots.
+void noteStoredValueChange(ZELInterface& object) noexcept;
+/// To be called before a change of what the cycle walk sees of every object of some class: the
+/// properties that are walked, or the type through which their values are read.
+void forgetRememberedGroups() noexcept;
 
 // Defined in zelo/bridge.
 

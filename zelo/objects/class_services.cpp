@@ -1,6 +1,7 @@
 // What the class model asks of objects, which it knows only through ZELInterface.
 
 #include <zelo/classes/upcalls.hpp>
+#include <zelo/objects/lifetime/remembered_groups.hpp>
 #include <zelo/objects/object.hpp>
 
 namespace zelo {
@@ -25,5 +26,9 @@ void setPropertyValueUnchecked(ZELInterface& object, ZELInterfacePtr const& prop
                                ZELValue value) {
   asObject(&object)->setPropertyValueUnchecked(property, value);
 }
+
+void noteStoredValueChange(ZELInterface& object) noexcept { asObject(&object)->noteChange(); }
+
+void forgetRememberedGroups() noexcept { RememberedGroups::instance().forget(); }
 
 }  // namespace zelo

@@ -33,8 +33,12 @@ std::vector<ZELInterfacePtr> leavesBelow(ZELInterfaceI const& root) {
 
 }  // namespace
 
-void ZELInterfaceI::noteParentChange(ZELInterfaceI& child, ZELInterface const* parent) noexcept {
-  if (parent) return child.onLinked();
+void ZELInterfaceI::noteParentChange(ZELInterfaceI& child, ZELInterface* parent) noexcept {
+  if (parent) {
+    // The parent refers to one more child.
+    asObject(parent)->noteChange();
+    return child.onLinked();
+  }
   child.onUnlinked();
   ++unlinkCount;
 }

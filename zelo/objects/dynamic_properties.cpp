@@ -74,6 +74,7 @@ ZELInterfacePtr ZELInterfaceI::getProperty(ZELNameID const& name) const {
 }
 
 void ZELInterfaceI::addDynamicProperty(ZELPropInfo* property) {
+  noteChange();
   ZELNameID const name(property->getName());
   if (getProperty(name)) raisePropertyInUse(property->getName());
   if (!class_) raiseInvalidHandle();
@@ -88,6 +89,7 @@ void ZELInterfaceI::addDynamicProperty(ZELPropInfo* property) {
 }
 
 void ZELInterfaceI::removeDynamicProperty(ZELNameID const& name) {
+  noteChange();
   ZELInterfacePtr const self(this);
   if (dynamicProperties_) {
     // An info that knows an owner asks it for the removal when it is deleted.

@@ -46,6 +46,7 @@ ZELInterfaceI::~ZELInterfaceI() {
 }
 
 void ZELInterfaceI::markDestroyed() {
+  noteChange();
   instanceFlags_.lifeState = LifeState::Destroyed;
   class_ = nullptr;
 }

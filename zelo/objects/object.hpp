@@ -81,6 +81,8 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   void releaseRef() noexcept final {
     dropRef([this] { return hasParent(); });
   }
+  /// For the class model, which stores the object's values.
+  using RefManager::noteChange;
   void getInternalRef() noexcept final { RefManager::getInternalRef(); }
   void releaseInternalRef() noexcept final { RefManager::releaseInternalRef(); }
   void intToExt() noexcept final { RefManager::intToExt(); }
@@ -215,7 +217,7 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   /// Takes one of this object's children out, without any event.
   virtual void unlinkChild(ZELInterfaceI& /*child*/) {}
   /// Tells the reference manager of `child` that it has got `parent`, or has lost its parent.
-  static void noteParentChange(ZELInterfaceI& child, ZELInterface const* parent) noexcept;
+  static void noteParentChange(ZELInterfaceI& child, ZELInterface* parent) noexcept;
 
   void fireObjectChildAdded(ZELInterface* child);
   void fireObjectChildRemoved(ZELInterface* child);

@@ -5,9 +5,13 @@
 // claim can become false through a change elsewhere in the graph, and whoever makes such a change
 // withdraws it: the release of an internal reference, the loss of a parent, and every test that
 // stops at an object because that object is held.
+//
+// What a cycle test proves of a group that lives is remembered until a member changes: see
+// lifetime/remembered_groups.cpp, and noteChange here, which every change of a member calls.
 
 #include <zelo/objects/lifetime/collector.hpp>
 #include <zelo/objects/lifetime/cycle_detection.hpp>
+#include <zelo/objects/lifetime/remembered_groups.hpp>
 #include <zelo/objects/ref_manager.hpp>
 
 namespace zelo {
@@ -15,6 +19,7 @@ namespace zelo {
 bool RefManager::sInhibitCycleClear = false;
 
 void RefManager::releaseInternalRef() noexcept {
+  noteChange();
   --internalRefCount_;
   if (!sInhibitCycleClear) guardCount_ = 0;
   if (cycleCount_ > 0) --cycleCount_;
@@ -53,12 +58,18 @@ bool RefManager::findExternallyReferencedAncestor() {
 }
 
 void RefManager::onLinked() noexcept {
+  noteChange();
   if (condemned_) doubtVerdict();
 }
 
-void RefManager::onUnlinked() noexcept { forgetEarlierTests(); }
+void RefManager::onUnlinked() noexcept {
+  noteChange();
+  forgetEarlierTests();
+}
 
 void RefManager::onDestructionStarted() noexcept {
+  // Whatever is destroyed, a walk may see less: the object may be a property's meta-object.
+  forgetRememberedGroups();
   if (condemned_) noteCondemnedRefs(-externalRefCount_);
   condemned_ = false;
 }
@@ -88,7 +99,28 @@ bool RefManager::okToDelete() {
   return true;
 }
 
-bool RefManager::areAllRefsInACycle() { return CycleTest().isGarbage(*this); }
+bool RefManager::areAllRefsInACycle() {
+  {
+    CycleTest test(CycleTest::Memory::Use);
+    bool const garbage = test.isGarbage(*this);
+    if (!test.needsWholeWalk()) return garbage;
+  }
+  // What is found to be garbage is always found by walking all of it, so that what goes, and the
+  // order in which it goes, never depends on what was remembered.
+  return CycleTest(CycleTest::Memory::Ignore).isGarbage(*this);
+}
+
+void RefManager::noteExternalRefs(int change) noexcept {
+  noteChange();
+  if (condemned_) noteCondemnedRefs(change);
+}
+
+void RefManager::noteNewHolder() noexcept {
+  noteChange();
+  if (condemned_) doubtVerdict();
+}
+
+void RefManager::forgetRememberedGroups() noexcept { RememberedGroups::instance().forget(); }
 
 void RefManager::noteCondemnedRefs(int change) noexcept {
   Collector::instance().noteCondemnedRefs(*this, change);

@@ -23,7 +23,7 @@ class ZELO_API RefManager {
   RefManager() = default;
   RefManager(RefManager const&) = default;
   RefManager& operator=(RefManager const&) = default;
-  virtual ~RefManager() = default;
+  virtual ~RefManager() { noteChange(); }
 
   /// Whether an ancestor has an external reference, or has cycle detection switched off.
   virtual bool isAncestorExternallyReferenced() = 0;
@@ -45,7 +45,7 @@ class ZELO_API RefManager {
   }
 
   void getInternalRef() noexcept {
-    if (condemned_) doubtVerdict();
+    if (isWatched()) noteNewHolder();
     ++internalRefCount_;
   }
 
@@ -65,7 +65,10 @@ class ZELO_API RefManager {
   bool isLastReference() const { return internalRefCount_ + externalRefCount_ == 1; }
 
   /// While detection is off, an internal reference or a parent is enough to keep the object.
-  void setCycleDetection(bool on) { cycleDetectionOff_ = !on; }
+  void setCycleDetection(bool on) {
+    noteChange();
+    cycleDetectionOff_ = !on;
+  }
 
   /// Whether, going up from this object, one whose two counts differ comes before `other`.
   bool isAcyclic(RefManager* other);
@@ -87,6 +90,13 @@ class ZELO_API RefManager {
   /// To be called when the object's destruction starts.
   void onDestructionStarted() noexcept;
 
+  /// To be called before anything changes that a cycle test may have remembered of the object:
+  /// what it refers to, its links, its references, its life. The counts and links here call it
+  /// themselves.
+  void noteChange() noexcept {
+    if (remembered_) forgetRememberedGroups();
+  }
+
   /// getRef() and releaseRef() with hasParent() answered by `hasParent`, for a class that can
   /// answer it without a virtual call. It is asked at the same moments as hasParent() would be.
   template <class HasParent>
@@ -107,11 +117,11 @@ class ZELO_API RefManager {
 
   /// An external reference whose release decides nothing, for use inside onUnreferenced().
   void pin() noexcept {
-    if (condemned_) noteCondemnedRefs(+1);
+    if (isWatched()) noteExternalRefs(+1);
     ++externalRefCount_;
   }
   void unpin() noexcept {
-    if (condemned_) noteCondemnedRefs(-1);
+    if (isWatched()) noteExternalRefs(-1);
     --externalRefCount_;
   }
 
@@ -119,6 +129,7 @@ class ZELO_API RefManager {
   friend class Collector;
   friend class CycleInfo;
   friend class CycleTest;
+  friend class RememberedGroups;
 
   static constexpr unsigned kMaxGuardCount = 0xFFF;
 
@@ -141,6 +152,11 @@ class ZELO_API RefManager {
     cycleCount_ = 0;
   }
 
+  /// Whether a change of references must be told to the collector or to the remembered groups.
+  bool isWatched() const { return condemned_ | remembered_; }
+  void noteExternalRefs(int change) noexcept;
+  void noteNewHolder() noexcept;
+  static void forgetRememberedGroups() noexcept;
   void noteCondemnedRefs(int change) noexcept;
   void doubtVerdict() noexcept;
 
@@ -155,9 +171,10 @@ class ZELO_API RefManager {
   /// A whole word of its own, so that counting needs no masks; it stops at kMaxGuardCount.
   std::uint16_t guardCount_ = 0;
   bool cycleDetectionOff_ : 1 = false;
-  bool marked_ : 1 = false;     ///< Reached by the running cycle test.
-  bool visited_ : 1 = false;    ///< Found by that test to be reachable from outside.
-  bool condemned_ : 1 = false;  ///< Member of a large group that was found to be garbage.
+  bool marked_ : 1 = false;      ///< Reached by the running cycle test.
+  bool visited_ : 1 = false;     ///< Found by that test to be reachable from outside.
+  bool condemned_ : 1 = false;   ///< Member of a large group that was found to be garbage.
+  bool remembered_ : 1 = false;  ///< Member of a group that a cycle test found held.
 };
 
 }  // namespace zelo

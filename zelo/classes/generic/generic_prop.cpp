@@ -2,6 +2,7 @@
 
 #include <zelo/classes/generic/generic_prop.hpp>
 #include <zelo/classes/generic/upcalls.hpp>
+#include <zelo/classes/upcalls.hpp>
 #include <zelo/core/errors.hpp>
 
 namespace zelo {
@@ -94,6 +95,7 @@ void ZELGenericPropI::setStoredValue(ZELInterface* object, ZELValue value) {
     ZELValue const old = std::exchange(staticValue_, type.copyInternal(value));
     if (std::exchange(hasStaticValue_, true)) type.destroyInternal(old);
   } else if (std::byte* const slot = slotIn(object)) {
+    if (!type_->storesBits()) noteStoredValueChange(*object);
     type_->writeSlot(slot, value);
   }
 }

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include <zelo/classes/generic/property_type.hpp>
+#include <zelo/classes/upcalls.hpp>
 #include <zelo/core/class.hpp>
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/errors.hpp>
@@ -45,6 +46,8 @@ ZELDataType* PropertyType::lookUp(char const* property) {
   ZELDataType* const type = found.get();
   if (!type) return nullptr;
 
+  // The values stored through the type before are read through this one from now on.
+  if (cachedType_ && cachedType_ != type) forgetRememberedGroups();
   cachedType_ = type;
   storageKind_ = type->getStorageKind();
   auto const* const arrayType = dynamic_cast<ZELArrayDataType const*>(type);

@@ -3,6 +3,9 @@
 // other members. A member with more references than that, or with a parent outside the group, is
 // held by something that the walk has not seen; it lives, and so does all that it reaches. The
 // rest is garbage.
+//
+// Where the walk reaches the entry of a group that an earlier test found held, and remembered, it
+// steps from there straight to the group's exits (remembered_groups.cpp tells why that is sound).
 
 #include <algorithm>
 #include <utility>
@@ -10,6 +13,7 @@
 #include <zelo/objects/cycle_info.hpp>
 #include <zelo/objects/lifetime/collector.hpp>
 #include <zelo/objects/lifetime/cycle_detection.hpp>
+#include <zelo/objects/lifetime/remembered_groups.hpp>
 
 namespace zelo {
 namespace {
@@ -43,13 +47,17 @@ bool CycleInfo::isExternal(RefManager* manager) {
   return manager->isExternallyReferenced() || manager->isAncestorExternallyReferenced();
 }
 
-CycleTest::CycleTest() { Collector::instance().setWalking(true); }
+CycleTest::CycleTest(Memory memory) : useMemory_(memory == Memory::Use) {
+  Collector::instance().setWalking(true);
+  RememberedGroups::instance().openDraft();
+}
 
 CycleTest::~CycleTest() {
   Collector& collector = Collector::instance();
   auto const isDead = [](Node const& node) { return !node.object->visited_; };
+  // An answer that memory gave is left to the whole walk that follows it.
   bool const condemn =
-      rootIsGarbage_ &&
+      rootIsGarbage_ && !needsWholeWalk() &&
       std::cmp_greater(std::count_if(nodes_.begin(), nodes_.end(), isDead), Collector::kMaxNesting);
   if (condemn) collector.openVerdict();
 
@@ -61,6 +69,7 @@ CycleTest::~CycleTest() {
     object.visited_ = false;
   }
   collector.setWalking(false);
+  RememberedGroups::instance().closeDraft();
 }
 
 bool CycleTest::isGarbage(RefManager& root) {
@@ -68,7 +77,63 @@ bool CycleTest::isGarbage(RefManager& root) {
   mapped_ = true;
   visitReachable();
   rootIsGarbage_ = !root.visited_;
+  if (!rootIsGarbage_) rememberGroup(root);
   return rootIsGarbage_;
+}
+
+// A later walk can enter the group through the root alone if every other member is explained by
+// the references found inside it. Or some are held from outside too, by objects that the walk did
+// not enter; if every member can be reached from one of them, the group holds itself.
+void CycleTest::rememberGroup(RefManager& root) {
+  if (enteredRememberedGroup_) return;
+  Index holder = 1;
+  while (holder < nodes_.size() && !isHeldFromOutside(nodes_[holder])) ++holder;
+  bool const holdsItself = holder < nodes_.size();
+  if (holdsItself && !reachesAll(holder)) return;
+  RememberedGroups::instance().remember(root, nodes_.front().foundCount, holdsItself, nodes_);
+}
+
+bool CycleTest::reachesAll(Index from) const {
+  List<bool> reached(nodes_.size(), false);
+  List<Index> pending{from};
+  reached[from] = true;
+  std::size_t count = 1;
+  while (!pending.empty()) {
+    Index edge = nodes_[pending.back()].firstEdge;
+    pending.pop_back();
+    for (; edge != kNone; edge = edges_[edge].next) {
+      Index const target = edges_[edge].target;
+      if (reached[target]) continue;
+      reached[target] = true;
+      ++count;
+      pending.push_back(target);
+    }
+  }
+  return count == nodes_.size();
+}
+
+bool CycleTest::isHeldFromOutside(Node const& node) {
+  return node.foundCount != node.object->internalRefCount_ || node.groupHoldsItself;
+}
+
+template <class Cursors>
+void CycleTest::passRememberedGroup(RefManager& object, Cursors& cursors) {
+  if (!object.remembered_) return;
+  RememberedGroups::Group const* const group = RememberedGroups::instance().find(object);
+  if (!group || !useMemory_) {
+    // The walk goes into a remembered group itself, reached other than through its entry or not
+    // passed over: that group cannot stand for what it holds in this walk, nor be part of another.
+    enteredRememberedGroup_ = true;
+    return;
+  }
+  reliedOnMemory_ = true;
+  RememberedGroups::instance().vouch();
+  Node& node = nodes_[object.tag_];
+  node.foundCount += group->foundCount;
+  node.groupHoldsItself = group->holdsItself;
+  cursors.pop();
+  CycleInfo* const parent = cursors.top();
+  cursors.push(newGroupCursor(object, parent, group->exits));
 }
 
 void CycleTest::mapGroup(RefManager& root) {
@@ -92,7 +157,11 @@ void CycleTest::mapGroup(RefManager& root) {
       ++nodes_[object->tag_].foundCount;
       addEdge(current->getRefManager()->tag_, object->tag_);
     }
-    if (!isNew) cursors.pop();
+    if (!isNew) {
+      cursors.pop();
+    } else {
+      passRememberedGroup(*object, cursors);
+    }
   }
 }
 
@@ -120,7 +189,7 @@ void CycleTest::visitReachable() {
     Node const& node = nodes_[index];
     RefManager const* const parent = node.object->getParentRefManager();
     if (parent && parent->marked_) addEdge(parent->tag_, index);
-    if (node.foundCount != node.object->internalRefCount_ || (parent && !parent->marked_)) {
+    if (isHeldFromOutside(node) || (parent && !parent->marked_)) {
       visit(index);
     }
   }

@@ -14,12 +14,20 @@ namespace zelo {
 /// The destructor takes the marks off again, however the test ended.
 class CycleTest : boost::noncopyable {
  public:
-  CycleTest();
+  /// Whether the walk may pass over the groups that earlier tests remembered.
+  enum class Memory { Use, Ignore };
+
+  explicit CycleTest(Memory memory);
   ~CycleTest();
 
   /// `root` has no external reference and no externally referenced ancestor. Raises what the
   /// cursors raise.
   bool isGarbage(RefManager& root);
+  /// Whether the answer must come from a walk that ignores memory: it would be garbage, which is
+  /// always walked whole, or memory may have misled the walk.
+  bool needsWholeWalk() const {
+    return reliedOnMemory_ && (rootIsGarbage_ || enteredRememberedGroup_);
+  }
 
  private:
   using Index = std::uint32_t;
@@ -32,6 +40,7 @@ class CycleTest : boost::noncopyable {
     RefManager* object;
     std::int32_t foundCount = 0;  ///< The internal references to it from inside the group.
     Index firstEdge = kNone;
+    bool groupHoldsItself = false;  ///< It leads into a remembered group that does.
   };
 
   struct Edge {
@@ -40,12 +49,22 @@ class CycleTest : boost::noncopyable {
   };
 
   void mapGroup(RefManager& root);
+  /// If `object`, which the walk has just marked, leads into a remembered group, the cursor over
+  /// it on top of `cursors` makes way for one over the group's exits.
+  template <class Cursors>
+  void passRememberedGroup(RefManager& object, Cursors& cursors);
+  void rememberGroup(RefManager& root);
+  bool reachesAll(Index from) const;
+  static bool isHeldFromOutside(Node const& node);
   void mark(RefManager& object);
   void addEdge(Index from, Index to);
   void visitReachable();
 
   List<Node> nodes_;
   List<Edge> edges_;
+  bool const useMemory_;
+  bool reliedOnMemory_ = false;
+  bool enteredRememberedGroup_ = false;
   bool mapped_ = false;
   bool rootIsGarbage_ = false;
 };

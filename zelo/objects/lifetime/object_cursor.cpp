@@ -7,6 +7,7 @@
 #include <zelo/core/prop_info.hpp>
 #include <zelo/objects/cycle_info.hpp>
 #include <zelo/objects/dynamic_properties.hpp>
+#include <zelo/objects/lifetime/remembered_groups.hpp>
 #include <zelo/objects/object.hpp>
 
 namespace zelo {
@@ -55,15 +56,42 @@ class ExtCycleInfoVector final : public ExtCycleInfo {
   std::unique_ptr<ExtCycleInfo> current_;
 };
 
+/// Whether a cycle test sees every change of what the object refers to: it is in no tree, and the
+/// values of its class's properties that can hold objects lie in its own slots, which only a write
+/// changes. A group is remembered only if this holds for each member.
+bool isRememberable(ZELInterfaceI const& object) {
+  if (olderSystemHook || object.connectivityKind() == ZELConnectivity::Custom) return false;
+  if (object.link(ZELInterfaceI::Link::Parent) || object.link(ZELInterfaceI::Link::FirstChild) ||
+      object.dynamicPropertyTable() || !object.getClass()) {
+    return false;
+  }
+  for (PropertyMember const& property :
+       toClassObject(object.getClass())->objectHoldingProperties()) {
+    if (property.isAlive() && !property.generic) return false;
+  }
+  return true;
+}
+
 class ZELCycleInfo final : public CycleInfo, public HostAllocated {
  public:
   ZELCycleInfo(ZELInterfaceI& object, CycleInfo* parent, bool reachedAsChild)
       : object_(object), parent_(parent), reachedAsChild_(reachedAsChild) {}
 
+  /// Over the entry of a remembered group, whose references are the group's exits.
+  ZELCycleInfo(ZELInterfaceI& entry, CycleInfo* parent, RememberedGroups::Exits const& exits)
+      : object_(entry),
+        parent_(parent),
+        reachedAsChild_(false),
+        source_(Source::RememberedGroup),
+        objects_(enumerate(std::vector<ZELInterface*>(exits.begin(), exits.end()))) {}
+
   CycleInfo* nextChild() override {
-    return next([](RefManager* manager) { return !isExternal(manager); });
+    if (source_ == Source::NotStarted && isRememberable(object_)) {
+      RememberedGroups::instance().vouch();
+    }
+    return next(Walk::Unheld);
   }
-  CycleInfo* nextMarkedChild() override { return next(isMarked); }
+  CycleInfo* nextMarkedChild() override { return next(Walk::Marked); }
   RefManager* getRefManager() override { return &object_; }
   bool isInternalReference() override { return !reachedAsChild_; }
 
@@ -74,9 +102,14 @@ class ZELCycleInfo final : public CycleInfo, public HostAllocated {
   }
 
  private:
-  enum class Source { NotStarted, Children, PropertyValues, DynamicProperties };
+  enum class Source { NotStarted, Children, PropertyValues, DynamicProperties, RememberedGroup };
+  /// The objects that a cursor steps to.
+  enum class Walk { Unheld, Marked };
 
-  CycleInfo* next(bool (*accept)(RefManager*));
+  static bool accepts(Walk walk, RefManager* manager) {
+    return walk == Walk::Unheld ? !isExternal(manager) : isMarked(manager);
+  }
+  CycleInfo* next(Walk walk);
   bool openNextSource();
   bool openNextProperty();
 
@@ -89,18 +122,19 @@ class ZELCycleInfo final : public CycleInfo, public HostAllocated {
   ExtCycleInfoVector olderObjects_;
 };
 
-CycleInfo* ZELCycleInfo::next(bool (*accept)(RefManager*)) {
+CycleInfo* ZELCycleInfo::next(Walk walk) {
   do {
+    bool const children = source_ == Source::Children;
     while (objects_.hasMoreElements()) {
       ZELInterfaceI* const object = asObject(objects_.nextElement());
-      if (object && !object->isDestroyed() && accept(object)) {
-        return new ZELCycleInfo(*object, this, source_ == Source::Children);
-      }
+      if (!object || object->isDestroyed()) continue;
+      if (accepts(walk, object)) return new ZELCycleInfo(*object, this, children);
+      if (walk == Walk::Unheld) RememberedGroups::instance().noteExit(*object, children);
     }
     while (olderObjects_.hasMoreElements()) {
       CycleInfo* const cursor = olderObjects_.nextElement(this);
       if (!cursor) continue;
-      if (cursor->getRefManager() && accept(cursor->getRefManager())) return cursor;
+      if (cursor->getRefManager() && accepts(walk, cursor->getRefManager())) return cursor;
       cursor->popParent();
     }
   } while (openNextSource());
@@ -115,7 +149,7 @@ bool ZELCycleInfo::openNextSource() {
       return true;
     }
   }
-  if (source_ == Source::DynamicProperties) return false;
+  if (source_ == Source::DynamicProperties || source_ == Source::RememberedGroup) return false;
 
   source_ = Source::PropertyValues;
   if (openNextProperty()) return true;
@@ -146,6 +180,15 @@ CycleInfo* zeloNewCycleInfo(ZELInterface* object, CycleInfo* parent) {
   return object ? new ZELCycleInfo(*asObject(object), parent, false) : nullptr;
 }
 
-void zeloRegisterRQMCycleInfoFcn(RQMCycleInfoFcn hook) { olderSystemHook = hook; }
+CycleInfo* newGroupCursor(RefManager& entry, CycleInfo* parent,
+                          RememberedGroups::Exits const& exits) {
+  return new ZELCycleInfo(static_cast<ZELInterfaceI&>(entry), parent, exits);
+}
+
+void zeloRegisterRQMCycleInfoFcn(RQMCycleInfoFcn hook) {
+  // The older objects are not watched, so no group that reaches them can be remembered.
+  RememberedGroups::instance().forget();
+  olderSystemHook = hook;
+}
 
 }  // namespace zelo
