@@ -59,7 +59,7 @@ bool RefManager::findExternallyReferencedAncestor() {
 
 void RefManager::onLinked() noexcept {
   noteChange();
-  if (condemned_) doubtVerdict();
+  if (condemned()) doubtVerdict();
 }
 
 void RefManager::onUnlinked() noexcept {
@@ -69,9 +69,9 @@ void RefManager::onUnlinked() noexcept {
 
 void RefManager::onDestructionStarted() noexcept {
   // Whatever is destroyed, a walk may see less: the object may be a property's meta-object.
-  forgetRememberedGroups();
-  if (condemned_) noteCondemnedRefs(-externalRefCount_);
-  condemned_ = false;
+  if (RememberedGroups::remembersAny()) forgetRememberedGroups();
+  if (condemned()) noteCondemnedRefs(-externalRefCount_);
+  setWatch(kCondemned, false);
 }
 
 void RefManager::runReleaseTest(bool guarded) noexcept {
@@ -112,12 +112,12 @@ bool RefManager::areAllRefsInACycle() {
 
 void RefManager::noteExternalRefs(int change) noexcept {
   noteChange();
-  if (condemned_) noteCondemnedRefs(change);
+  if (condemned()) noteCondemnedRefs(change);
 }
 
 void RefManager::noteNewHolder() noexcept {
   noteChange();
-  if (condemned_) doubtVerdict();
+  if (condemned()) doubtVerdict();
 }
 
 void RefManager::forgetRememberedGroups() noexcept { RememberedGroups::instance().forget(); }

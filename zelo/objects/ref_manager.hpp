@@ -23,7 +23,7 @@ class ZELO_API RefManager {
   RefManager() = default;
   RefManager(RefManager const&) = default;
   RefManager& operator=(RefManager const&) = default;
-  virtual ~RefManager() { noteChange(); }
+  virtual ~RefManager() = default;
 
   /// Whether an ancestor has an external reference, or has cycle detection switched off.
   virtual bool isAncestorExternallyReferenced() = 0;
@@ -94,7 +94,7 @@ class ZELO_API RefManager {
   /// what it refers to, its links, its references, its life. The counts and links here call it
   /// themselves.
   void noteChange() noexcept {
-    if (remembered_) forgetRememberedGroups();
+    if (remembered()) forgetRememberedGroups();
   }
 
   /// getRef() and releaseRef() with hasParent() answered by `hasParent`, for a class that can
@@ -152,8 +152,21 @@ class ZELO_API RefManager {
     cycleCount_ = 0;
   }
 
+  enum Watch : std::uint8_t {
+    kCondemned = 1,   ///< Member of a large group that was found to be garbage.
+    kRemembered = 2,  ///< Member of a group that a cycle test found held.
+  };
   /// Whether a change of references must be told to the collector or to the remembered groups.
-  bool isWatched() const { return condemned_ | remembered_; }
+  bool isWatched() const { return watch_ != 0; }
+  bool condemned() const { return (watch_ & kCondemned) != 0; }
+  bool remembered() const { return (watch_ & kRemembered) != 0; }
+  void setWatch(Watch why, bool on) {
+    if (on) {
+      watch_ |= why;
+    } else {
+      watch_ &= static_cast<std::uint8_t>(~why);
+    }
+  }
   void noteExternalRefs(int change) noexcept;
   void noteNewHolder() noexcept;
   static void forgetRememberedGroups() noexcept;
@@ -171,10 +184,11 @@ class ZELO_API RefManager {
   /// A whole word of its own, so that counting needs no masks; it stops at kMaxGuardCount.
   std::uint16_t guardCount_ = 0;
   bool cycleDetectionOff_ : 1 = false;
-  bool marked_ : 1 = false;      ///< Reached by the running cycle test.
-  bool visited_ : 1 = false;     ///< Found by that test to be reachable from outside.
-  bool condemned_ : 1 = false;   ///< Member of a large group that was found to be garbage.
-  bool remembered_ : 1 = false;  ///< Member of a group that a cycle test found held.
+  bool marked_ : 1 = false;   ///< Reached by the running cycle test.
+  bool visited_ : 1 = false;  ///< Found by that test to be reachable from outside.
+  /// Watch bits: why a change of the object's references must be told on. A byte of its own, so
+  /// that testing them all is one instruction.
+  std::uint8_t watch_ = 0;
 };
 
 }  // namespace zelo

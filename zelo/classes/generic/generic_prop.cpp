@@ -95,7 +95,7 @@ void ZELGenericPropI::setStoredValue(ZELInterface* object, ZELValue value) {
     ZELValue const old = std::exchange(staticValue_, type.copyInternal(value));
     if (std::exchange(hasStaticValue_, true)) type.destroyInternal(old);
   } else if (std::byte* const slot = slotIn(object)) {
-    if (!type_->storesBits()) noteStoredValueChange(*object);
+    if (type_->storesPointers()) noteStoredValueChange(*object);
     type_->writeSlot(slot, value);
   }
 }

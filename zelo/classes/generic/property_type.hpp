@@ -37,6 +37,8 @@ class PropertyType {
   /// Whether a value of the current type lies in the slot as its bits, so that storing it runs no
   /// code of the type's.
   bool storesBits() const { return isCurrent() && storageKind_ != StorageKind::Pointer; }
+  /// Whether writeSlot stores a pointer, to a value that may hold objects.
+  bool storesPointers() const { return storageKind_ == StorageKind::Pointer; }
 
   /// The type that was found last, even if it has been withdrawn since; null if none ever was.
   /// Every value that the property holds can be released through it.

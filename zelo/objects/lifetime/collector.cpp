@@ -71,7 +71,7 @@ void Collector::openVerdict() noexcept {
 }
 
 void Collector::condemn(RefManager& object) const noexcept {
-  object.condemned_ = true;
+  object.setWatch(RefManager::kCondemned, true);
   object.tag_ = verdict_;
 }
 
@@ -79,13 +79,13 @@ void Collector::noteCondemnedRefs(RefManager& object, int change) noexcept {
   if (isUnderVerdict(object)) {
     condemnedRefs_ += change;
   } else {
-    object.condemned_ = false;
+    object.setWatch(RefManager::kCondemned, false);
   }
 }
 
 void Collector::doubtVerdict(RefManager& object) noexcept {
   if (isUnderVerdict(object)) verdictStands_ = false;
-  object.condemned_ = false;
+  object.setWatch(RefManager::kCondemned, false);
 }
 
 }  // namespace zelo

@@ -41,7 +41,7 @@ class Collector : boost::noncopyable {
   Collector() = default;
 
   bool isUnderVerdict(RefManager const& object) const {
-    return object.condemned_ && verdictStands_ && object.tag_ == verdict_;
+    return object.condemned() && verdictStands_ && object.tag_ == verdict_;
   }
 
   bool postpone(RefManager& object) noexcept;

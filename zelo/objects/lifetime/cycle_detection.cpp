@@ -118,7 +118,7 @@ bool CycleTest::isHeldFromOutside(Node const& node) {
 
 template <class Cursors>
 void CycleTest::passRememberedGroup(RefManager& object, Cursors& cursors) {
-  if (!object.remembered_) return;
+  if (!object.remembered()) return;
   RememberedGroups::Group const* const group = RememberedGroups::instance().find(object);
   if (!group || !useMemory_) {
     // The walk goes into a remembered group itself, reached other than through its entry or not
@@ -167,7 +167,7 @@ void CycleTest::mapGroup(RefManager& root) {
 
 void CycleTest::mark(RefManager& object) {
   nodes_.push_back({&object});
-  if (object.condemned_) object.doubtVerdict();
+  if (object.condemned()) object.doubtVerdict();
   object.tag_ = static_cast<Index>(nodes_.size() - 1);
   object.marked_ = true;
 }

@@ -52,9 +52,10 @@ void RememberedGroups::forget() noexcept {
   ++forgetCount_;
   // Every group has its entry among the members. Clearing the table costs as much as its size was.
   if (members_.empty()) return;
-  for (RefManager* const member : members_) member->remembered_ = false;
+  for (RefManager* const member : members_) member->setWatch(RefManager::kRemembered, false);
   members_.clear();
   groups_.clear();
+  remembersAny_ = false;
 }
 
 }  // namespace zelo

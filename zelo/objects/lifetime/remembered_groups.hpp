@@ -59,13 +59,16 @@ class RememberedGroups : boost::noncopyable {
 
   /// Forgets every group. Nothing else ever ends one.
   void forget() noexcept;
+  /// False after forget(), until a group is remembered.
+  static bool remembersAny() { return remembersAny_; }
 
  private:
   RememberedGroups() = default;
 
   std::unordered_map<RefManager const*, Group> groups_;
-  /// Every object that is remembered_, in whichever group.
+  /// Every object that is remembered(), in whichever group.
   std::vector<RefManager*> members_;
+  static inline bool remembersAny_ = false;
 
   std::uint64_t forgetCount_ = 0;
   std::uint64_t forgetCountAtDraft_ = 0;
@@ -86,14 +89,15 @@ void RememberedGroups::remember(RefManager& entry, std::int32_t foundCount, bool
     for (auto const& node : nodes) {
       RefManager* const member = node.object;
       // A member that is remembered already was the entry of a group that this one takes in.
-      if (member->remembered_) {
+      if (member->remembered()) {
         groups_.erase(member);
         continue;
       }
       members_.push_back(member);
-      member->remembered_ = true;
+      member->setWatch(RefManager::kRemembered, true);
     }
     groups_.insert_or_assign(&entry, Group{foundCount, draftExits_, holdsItself});
+    remembersAny_ = true;
   } catch (...) {
     forget();
   }
