@@ -85,7 +85,8 @@ bool CycleTest::isGarbage(RefManager& root) {
 // the references found inside it. Or some are held from outside too, by objects that the walk did
 // not enter; if every member can be reached from one of them, the group holds itself.
 void CycleTest::rememberGroup(RefManager& root) {
-  if (enteredRememberedGroup_) return;
+  // The root alone would cost a later walk no more than its exits do.
+  if (enteredRememberedGroup_ || nodes_.size() == 1) return;
   Index holder = 1;
   while (holder < nodes_.size() && !isHeldFromOutside(nodes_[holder])) ++holder;
   bool const holdsItself = holder < nodes_.size();
