@@ -345,34 +345,30 @@ void growth_build_ring_by_prepending(benchmark::State& state) {
 }
 BENCHMARK(growth_build_ring_by_prepending)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-/// A doubly linked list, each new link put before the head.
+/// A doubly linked list, each new link put before the head or after the tail. Building at the
+/// tail, the head is held too.
+ZELInterfacePtr buildList(Links& links, std::int64_t length, bool atHead) {
+  ZELInterfacePtr end = links.link.make();
+  ZELInterfacePtr const head = atHead ? nullptr : end;
+  for (std::int64_t i = 1; i < length; ++i) {
+    ZELInterfacePtr link = links.link.make();
+    ZELInterface* const before = atHead ? link.get() : end.get();
+    ZELInterface* const after = atHead ? end.get() : link.get();
+    refer(before, "Next", after);
+    refer(after, "Prev", before);
+    end = std::move(link);
+  }
+  return atHead ? end : head;
+}
+
 void growth_build_list_at_head(benchmark::State& state) {
-  building(state, [](Links& links, std::int64_t length) {
-    ZELInterfacePtr head = links.link.make();
-    for (std::int64_t i = 1; i < length; ++i) {
-      ZELInterfacePtr next = links.link.make();
-      refer(next, "Next", head);
-      refer(head, "Prev", next);
-      head = std::move(next);
-    }
-    return head;
-  });
+  building(state, [](Links& links, std::int64_t length) { return buildList(links, length, true); });
 }
 BENCHMARK(growth_build_list_at_head)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-/// A doubly linked list, each new link put after the tail, with the head held too.
 void growth_build_list_at_tail(benchmark::State& state) {
-  building(state, [](Links& links, std::int64_t length) {
-    ZELInterfacePtr const head = links.link.make();
-    ZELInterfacePtr tail = head;
-    for (std::int64_t i = 1; i < length; ++i) {
-      ZELInterfacePtr next = links.link.make();
-      refer(tail, "Next", next);
-      refer(next, "Prev", tail);
-      tail = std::move(next);
-    }
-    return head;
-  });
+  building(state,
+           [](Links& links, std::int64_t length) { return buildList(links, length, false); });
 }
 BENCHMARK(growth_build_list_at_tail)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
