@@ -161,7 +161,9 @@ TEST_F(MetaClass, ComparesWithAnythingElseAsAHandleDoesEitherWayRound) {
              {"eq", "eq"}, {"ne", "ne"}, {"lt", "gt"}, {"gt", "lt"}, {"le", "ge"}, {"ge", "le"}}) {
       Value const forward = host.value(relation, cls, other);
       EXPECT_EQ(forward, host.value(mirrored, other, cls)) << relation << " " << other;
-      if (relation == std::string("eq") && !other.isEmpty()) EXPECT_FALSE(forward.isTrue());
+      if (relation == std::string("eq") && !other.isEmpty()) {
+        EXPECT_FALSE(forward.isTrue());
+      }
     }
   }
   EXPECT_TRUE(host.value("eq", cls, metaClass("ByOrder")).isTrue());
