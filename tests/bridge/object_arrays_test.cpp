@@ -114,6 +114,20 @@ TEST_F(Properties, AClassMeansItsOwnPrivatePropertyWhateverOthersAbbreviatedBefo
   EXPECT_EQ(host.value("own", object).scalar(), 1);
 }
 
+TEST_F(Properties, EveryRoadAbbreviatesAsTheLookupDoes) {
+  host.writeClass("PaHider", R"(
+    class PaHider [TruncatedProperties] < handle
+    property hidden [Access=private] = 1)");
+  host.writeClass("PaHeir", "class PaHeir < PaHider\nproperty other = 2");
+  Value const heir = host.value("PaHeir");
+  host.runAs("PaHider", [&] {
+    EXPECT_EQ(read(heir, "hid").scalar(), 1);
+    write(heir, "hid", 3);
+    EXPECT_EQ(read(heir, "hidden").scalar(), 3);
+  });
+  EXPECT_THAT([&] { read(heir, "hid"); }, Raises("VELKOR:class:InvalidProperty"));
+}
+
 TEST_F(Properties, APushedClientCountsOnlyAtItsOwnDepth) {
   host.writeClass("PaDepth", R"(
     class PaDepth < handle

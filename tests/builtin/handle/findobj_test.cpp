@@ -167,6 +167,15 @@ TEST_F(Findobj, ReadsPropertiesAsItsCaller) {
   EXPECT_EQ(log, "abcd");
 }
 
+TEST_F(Findobj, ReadsAnAbbreviationAsItsCallerMeansIt) {
+  host.writeClass(
+      "Keeper", "class Keeper [TruncatedProperties] < handle\nproperty Hoard [Access=private] = 1");
+  host.writeClass("Heir", "class Heir < Keeper\nproperty Other = 2");
+  Value const heir = host.value("Heir");
+  EXPECT_EQ(host.value("findobj", heir, "Hoa", 1).count(), 0U);
+  host.runAs("Keeper", [&] { EXPECT_EQ(host.value("findobj", heir, "Hoa", 1), heir); });
+}
+
 TEST_F(Findobj, EveryReadIsClosedEvenIfTheComparisonFails) {
   host.writeClass("Dial", "class Dial < handle\nproperty V [GetObservable]");
   host.writeClass("Touchy", "class Touchy\nmethod tf = isequal(a, b)");

@@ -238,6 +238,26 @@ TEST_F(SetGet, AccessIsTestedAgainstTheClassThatDefinesAProperty) {
   EXPECT_EQ(host.value("get", lower, "Twin"), Value(4));
 }
 
+TEST_F(SetGet, AClassAbbreviatesItsOwnPrivatePropertyOnASubclassAsTheDotDoes) {
+  host.writeClass("IBase", R"(
+    class IBase [TruncatedProperties] < gxsetget
+    property Secret [Access=private] = 1)");
+  host.writeClass("ISub", "class ISub < IBase\nproperty Other = 2");
+  Value const sub = host.value("ISub");
+
+  host.runAs("IBase", [&] {
+    EXPECT_EQ(sub.get("Sec"), Value(1));
+    EXPECT_EQ(host.value("get", sub, "Sec"), Value(1));
+    EXPECT_EQ(host.value("get", sub, Value::cell({"Sec"})), Value::cell({1}));
+    host.call("set", sub, "Sec", 5);
+    EXPECT_EQ(sub.get("Secret"), Value(5));
+    host.call("set", sub, Value::structure({{"Sec", 6}}));
+    EXPECT_EQ(sub.get("Secret"), Value(6));
+    EXPECT_THAT(host.value("set", sub, "Sec").cells(), IsEmpty());
+  });
+  EXPECT_THAT([&] { host.value("get", sub, "Sec"); }, Raises("VELKOR:class:PropertyNotFound"));
+}
+
 TEST_F(SetGet, AccessorsAndListenersRun) {
   host.writeClass("Watched", R"(
     class Watched < gxsetget

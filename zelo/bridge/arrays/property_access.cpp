@@ -54,30 +54,82 @@ ZELClassI* relatedClientClass(ZELClassI& cls, ZELClient const* client) {
   return ancestor ? ancestor->cls : nullptr;
 }
 
-PropertyMember const* findInexactProperty(ZELClassI& cls, ZELNameID const& name) {
-  if (!cls.propertyTruncationAllowed() && !cls.propertiesCaseInsensitive()) return nullptr;
-  return findClassMemberByName(cls, name.c_str()).property;
+bool allowsInexactNames(ZELClassI const& cls) {
+  return cls.propertyTruncationAllowed() || cls.propertiesCaseInsensitive();
 }
 
-PropertyMember const* findOwnProperty(ZELClassI& cls, ZELNameID const& name,
-                                      ZELClient const* client) {
+/// Where an inherited property of the name is private, code of another class may mean by it an
+/// abbreviation of its own.
+bool hidesPrivateProperty(ZELClassI& cls, ZELNameID const& name) {
+  MemberNameRecord const* const record = cls.memberTables().findMemberName(name);
+  return record && record->privateInherited;
+}
+
+/// What a name means to the code that asks. Finding a member of a class by its exact name, on the
+/// road of every `object.name`, costs no count of a reference.
+struct PropertyMeaning {
+  ZELClassI* owner = nullptr;             ///< The class whose tables answered; null if none did.
+  PropertyMember const* found = nullptr;  ///< In the owner's tables.
+  ZELInterface* dynamic = nullptr;        ///< The object's own, which the object holds.
+  ZELNameID abbreviated = {};             ///< The full name, if the name was not it.
+  bool ambiguous = false;                 ///< The name abbreviates several, and so means none.
+
+  bool isProperty() const { return found || dynamic; }
+  [[gnu::always_inline]] PropertyMember member() const {
+    if (dynamic) return {{dynamic, zeliToProp(dynamic)}};
+    return found ? *found : PropertyMember();
+  }
+  ZELNameID const& fullName(ZELNameID const& given) const {
+    return abbreviated.isNULL() ? given : abbreviated;
+  }
+};
+
+PropertyMeaning inexactMeaning(ZELClassI& cls, char const* text) {
+  if (!allowsInexactNames(cls)) return {};
+  PropertyMatch match = findClassMemberByName(cls, text);
+  if (!match.property) return {.ambiguous = match.ambiguous};
+  return {.owner = &cls, .found = match.property, .abbreviated = std::move(match.name)};
+}
+
+/// The one order in which every road looks a name up, the host's `object.name` first among them:
+///  1. the client's own class, if objects of `cls` are also its own, so that a class reaches its
+///     private property even where a subclass has one of the same name (an abstract one there is
+///     passed over); where the client's class has none of the name but another's is private, an
+///     abbreviation in the client's class;
+///  2. the class itself, and then the object's dynamic properties, by the exact name;
+///  3. abbreviation or case, where the class allows them: in the client's class, and then, unless
+///     that was ambiguous, in the object's.
+/// `object` is null for an array of other than one object, whose dynamic properties do not count.
+[[gnu::always_inline]] inline PropertyMeaning findMeaning(ZELClassI& cls, ZELInterface* object,
+                                                          ZELNameID const& name, char const* text,
+                                                          ZELClient const* client) {
   ZELClassI* const clientClass = relatedClientClass(cls, client);
-  PropertyMember const* const own =
-      clientClass ? clientClass->memberTables().findProperty(name) : nullptr;
-  return own && !own->info->isAbstract() ? own : nullptr;
+  if (clientClass) {
+    PropertyMember const* const own = clientClass->memberTables().findProperty(name);
+    if (own && !own->info->isAbstract()) return {.owner = clientClass, .found = own};
+    if (!own && allowsInexactNames(*clientClass) && hidesPrivateProperty(cls, name)) {
+      if (PropertyMeaning meaning = inexactMeaning(*clientClass, text); meaning.found) {
+        return meaning;
+      }
+    }
+  }
+  if (PropertyMember const* const exact = cls.memberTables().findProperty(name)) {
+    return {.owner = &cls, .found = exact};
+  }
+  if (ZELInterfacePtr const dynamic = object ? object->getDynamicProperty(name) : nullptr) {
+    return {.dynamic = dynamic.get()};
+  }
+  if (clientClass) {
+    PropertyMeaning meaning = inexactMeaning(*clientClass, text);
+    if (meaning.found || meaning.ambiguous) return meaning;
+  }
+  return inexactMeaning(cls, text);
 }
 
-/// The client's own class is asked first (findClientsOwnProperty). The result has no info if there
-/// is no such property.
+/// The result has no info if there is no such property; an ambiguous name is none.
 PropertyMember findAccessibleProperty(ZELInterface& object, ZELClassI& cls, ZELNameID const& name,
                                       ZELClient const* client) {
-  if (PropertyMember const* const own = findOwnProperty(cls, name, client)) return *own;
-  if (PropertyMember const* const exact = cls.memberTables().findProperty(name)) return *exact;
-  if (ZELInterfacePtr const dynamic = object.getDynamicProperty(name)) {
-    return {{dynamic, zeliToProp(dynamic)}};
-  }
-  PropertyMember const* const inexact = findInexactProperty(cls, name);
-  return inexact ? *inexact : PropertyMember();
+  return findMeaning(cls, &object, name, name.c_str(), client).member();
 }
 
 ZELInterfacePtr requireLiveElement(qvArray const* array, std::size_t index) {
@@ -103,10 +155,12 @@ ZELClassI& requireNamedClass(qvArray const* array, ZELNameID const& property) {
 }
 
 PropertySite siteInClass(ZELClassI& cls, ZELNameID const& name, bool exactOnly) {
-  PropertyMember const* property = cls.memberTables().findProperty(name);
-  if (!property && !exactOnly) property = findInexactProperty(cls, name);
-  if (!property) raiseInvalidProperty(name.c_str(), cls.getName().c_str());
-  return {&cls, {}, *property};
+  if (PropertyMember const* const exact = cls.memberTables().findProperty(name)) {
+    return {&cls, {}, *exact};
+  }
+  PropertyMeaning const inexact = exactOnly ? PropertyMeaning() : inexactMeaning(cls, name.c_str());
+  if (!inexact.found) raiseInvalidProperty(name.c_str(), cls.getName().c_str());
+  return {&cls, {}, *inexact.found};
 }
 
 /// requireHostConversion(type), where `type` is what the site's property gives now. A generic
@@ -200,38 +254,27 @@ void write(PropertySite const& site, ZELNameID const& name, qvArray const* value
   storeConverted(site, value);
 }
 
-/// A property metadata array for what `name` matches in `cls`, which may be null; else null.
-qvArray* matchInClass(ZELClassI* cls, char const* name, bool& ambiguous) {
-  if (!cls) return nullptr;
-  PropertyMatch const match = findClassMemberByName(*cls, name);
-  ambiguous = match.ambiguous;
-  return match.property ? createPropertyMetaDataArray(cls->getName(), match.name) : nullptr;
-}
-
 /// The answer for a name that the class's table knows. The class's own answer is the same for
 /// every caller, and is kept there, so that the next `object.name` costs a hash and a shared copy.
-/// Where a superclass has a private property of the name, its code is answered with that first, at
-/// every lookup: the kept answer may be an abbreviation that code of that class does not mean.
+/// Where a superclass has a private property of the name, its code may mean something else by the
+/// name, and is asked at every lookup: the kept answer may be one that code of that class does not
+/// mean.
 qvArray* lookupKnownName(ZELClassI& cls, MemberNameRecord const& record, ZELNameID const& name) {
-  bool ambiguous = false;
   if (record.privateInherited) {
-    ZELClassI* const clientClass = relatedClientClass(cls, getCallingClient());
-    if (qvArray* const own = matchInClass(clientClass, name.c_str(), ambiguous)) return own;
+    PropertyMeaning const meaning =
+        findMeaning(cls, nullptr, name, name.c_str(), getCallingClient());
+    if (meaning.owner && meaning.owner != &cls) {
+      return createPropertyMetaDataArray(meaning.owner->getName(), meaning.fullName(name));
+    }
   }
   if (!record.cachedMetaData) {
+    PropertyMatch const match = findClassMemberByName(cls, name.c_str());
     record.cachedMetaData = QvArrayHolder::persistent(
         record.enumMember ? createPropertyMetaDataArray(cls.getName(), name)
-                          : matchInClass(&cls, name.c_str(), ambiguous));
+        : match.property  ? createPropertyMetaDataArray(cls.getName(), match.name)
+                          : nullptr);
   }
   return qvCreateSharedDataCopy(record.cachedMetaData.get());
-}
-
-qvArray* lookupInexactName(ZELClassI& cls, char const* name) {
-  bool ambiguous = false;
-  qvArray* found = matchInClass(relatedClientClass(cls, getCallingClient()), name, ambiguous);
-  if (!found && !ambiguous) found = matchInClass(&cls, name, ambiguous);
-  if (!found && ambiguous) raiseAmbiguousProperty(name, "");
-  return found;
 }
 
 }  // namespace
@@ -260,10 +303,13 @@ void setArrayProperty(qvArray* array, std::size_t index, ZELNameID const& name,
   write(siteInObject(std::move(object), name, client), name, value, client);
 }
 
-ZELInterfacePtr findClientsOwnProperty(ZELClass& cls, ZELNameID const& name,
-                                       ZELClient const* client) {
-  PropertyMember const* const own = findOwnProperty(*toClassObject(&cls), name, client);
-  return own ? own->object.get() : nullptr;
+PropertyLookup lookUpProperty(ZELClass& cls, ZELInterface* object, char const* name,
+                              ZELClient const* client) {
+  ZELNameID const given = ZELDictionary::queryNameID(name);
+  PropertyMeaning const meaning = findMeaning(*toClassObject(&cls), object, given, name, client);
+  return {.property = meaning.isProperty() ? meaning.member().object : nullptr,
+          .name = meaning.fullName(given),
+          .ambiguous = meaning.ambiguous};
 }
 
 qvArray* lookupPropertyMetaData(qvArray const* array, char const* name) {
@@ -282,10 +328,14 @@ qvArray* lookupPropertyMetaData(qvArray const* array, char const* name) {
     if (record->methodsOnly) return nullptr;
     if (qvArray* const known = lookupKnownName(*cls, *record, id)) return known;
   }
-  if (object && object->getDynamicProperty(id)) {
-    return createPropertyMetaDataArray(cls->getName(), id);
+  PropertyMeaning const meaning =
+      findMeaning(*cls, const_cast<ZELInterface*>(object), id, name, getCallingClient());
+  if (meaning.isProperty()) {
+    return createPropertyMetaDataArray(meaning.owner ? meaning.owner->getName() : cls->getName(),
+                                       meaning.fullName(id));
   }
-  return lookupInexactName(*cls, name);
+  if (meaning.ambiguous) raiseAmbiguousProperty(name, "");
+  return nullptr;
 }
 
 ZELInterfacePtr omGetPartialProperty(ZELInterfacePtr const& object, ZELString const& name,

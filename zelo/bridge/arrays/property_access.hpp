@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include <zelo/core/fwd.hpp>
+#include <zelo/core/interface.hpp>
 #include <zelo/core/name_id.hpp>
 #include <zelo/host/qv.hpp>
 
@@ -22,12 +23,21 @@ qvArray* getArrayProperty(qvArray const* array, std::size_t index, ZELNameID con
 void setArrayProperty(qvArray* array, std::size_t index, ZELNameID const& name,
                       qvArray const* value, ZELClient const* client);
 
-/// The property `name` of the class of `client`, if objects of `cls` are also of that class and it
-/// defines one that is not abstract; else null. Every road by which code reaches a property by name
-/// asks this first, so that a class reaches its private property even where a subclass has one of
-/// the same name.
-ZELInterfacePtr findClientsOwnProperty(ZELClass& cls, ZELNameID const& name,
-                                       ZELClient const* client);
+/// What a property name means to the code that asks.
+struct PropertyLookup {
+  ZELInterfacePtr property;  ///< The meta-property; null if the name means none.
+  ZELNameID name;            ///< The property's full name.
+  bool ambiguous = false;    ///< The name abbreviates several names, and so means none.
+};
+
+/// What `name` means to code of `client` on `object` of class `cls`, exactly as for the host's
+/// `object.name`: every road by which code reaches a property by name asks this. The client's own
+/// class comes first, so that a class reaches its private property, by its name or an
+/// abbreviation, even where a subclass has one of the same name; then the class and the object's
+/// dynamic properties; then abbreviations. `object` may be null, for an array of several objects,
+/// whose dynamic properties do not count. Raises only if `cls` cannot be finalised.
+PropertyLookup lookUpProperty(ZELClass& cls, ZELInterface* object, char const* name,
+                              ZELClient const* client);
 
 /// A new property metadata array; null if `name` is no property or enumeration member.
 /// Raises VELKOR:class:AmbiguousProperty.

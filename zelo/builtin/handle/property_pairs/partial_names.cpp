@@ -1,7 +1,6 @@
 #include <zelo/bridge/arrays/property_access.hpp>
 #include <zelo/bridge/object_functions.hpp>
 #include <zelo/builtin/handle/property_pairs/partial_names.hpp>
-#include <zelo/classes/class_object.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/errors.hpp>
@@ -58,10 +57,6 @@ ZELInterfacePtr applyPartialPropNameFilter(ZELClass& cls, ZELClient const* calle
   return cls.getProperty(qvArrayToStdString(answer.get()).c_str());
 }
 
-ZELInterfacePtr propertyOf(PropertyMatch const& match) {
-  return match.property ? ZELInterfacePtr(match.property->object) : nullptr;
-}
-
 }  // namespace
 
 void registerPartialPropNameFilterClass() {
@@ -70,24 +65,24 @@ void registerPartialPropNameFilterClass() {
 
 ZELInterfacePtr findClassProperty(ZELInterfacePtr const& object, ZELClass* cls,
                                   ZELClient const* caller, char const* name) {
-  PropertyMatch const match = findClassMemberByName(*toClassObject(cls), name);
-  if (match.property || !match.ambiguous) return propertyOf(match);
+  PropertyLookup found = lookUpProperty(*cls, object.get(), name, caller);
+  if (found.property || !found.ambiguous) return std::move(found.property);
 
   ZELInterfacePtr chosen = applyPartialPropNameFilter(*cls, caller, object, name);
   if (!chosen) raiseAmbiguousProperty(name, cls->getUnqualifiedName());
   return chosen;
 }
 
-ZELInterfacePtr findClassPropertyQuietly(ZELClass* cls, char const* name) {
-  return tolerateErrors(
-      [&] { return propertyOf(findClassMemberByName(*toClassObject(cls), name)); });
+ZELInterfacePtr findClassPropertyQuietly(ZELInterfacePtr const& object, ZELClass* cls,
+                                         ZELClient const* caller, char const* name) {
+  return tolerateErrors([&]() -> ZELInterfacePtr {
+    return lookUpProperty(*cls, object.get(), name, caller).property;
+  });
 }
 
 ZELInterfacePtr findSetGetProperty(ZELInterfacePtr const& object, ZELClass* cls,
                                    ZELClient const* caller, char const* name) {
-  ZELInterfacePtr property = object->getDynamicProperty(name);
-  if (!property) property = findClientsOwnProperty(*cls, ZELNameID(name), caller);
-  if (!property) property = findClassProperty(object, cls, caller, name);
+  ZELInterfacePtr property = findClassProperty(object, cls, caller, name);
   if (!property) raisePropertyNotFound(name, cls->getName().c_str());
   return property;
 }

@@ -7,17 +7,17 @@
 
 namespace zelo {
 
-/// The property of `cls` that `name` designates, or null if there is none. An ambiguous name goes
-/// to the class's filter, and raises VELKOR:class:AmbiguousProperty if that does not settle it.
+/// The property that `name` designates to `caller` on `object` of `cls` (lookUpProperty), or null
+/// if there is none. An ambiguous name goes to the class's filter, and raises
+/// VELKOR:class:AmbiguousProperty if that does not settle it.
 ZELInterfacePtr findClassProperty(ZELInterfacePtr const& object, ZELClass* cls,
                                   ZELClient const* caller, char const* name);
 
 /// The same without the filter and without user errors: an ambiguous name designates nothing.
-ZELInterfacePtr findClassPropertyQuietly(ZELClass* cls, char const* name);
+ZELInterfacePtr findClassPropertyQuietly(ZELInterfacePtr const& object, ZELClass* cls,
+                                         ZELClient const* caller, char const* name);
 
-/// The dynamic property of exactly that name, else the caller's own (findClientsOwnProperty), else
-/// findClassProperty. Never null: raises
-/// VELKOR:class:PropertyNotFound.
+/// findClassProperty, never null: raises VELKOR:class:PropertyNotFound.
 ZELInterfacePtr findSetGetProperty(ZELInterfacePtr const& object, ZELClass* cls,
                                    ZELClient const* caller, char const* name);
 

@@ -1,6 +1,5 @@
 #include <utility>
 
-#include <zelo/bridge/arrays/property_access.hpp>
 #include <zelo/builtin/handle/property_pairs/partial_names.hpp>
 #include <zelo/builtin/handle/property_pairs/prop_value_pair.hpp>
 #include <zelo/core/array_holder.hpp>
@@ -47,11 +46,10 @@ ZELInterfacePtr PropValuePair::findProperty(ZELInterfacePtr const& object, ZELCl
   if (ZELInterfacePtr const* const cached = propertyCache_.find(cls->getName())) return *cached;
 
   ZELNameID const className = cls->getName();
-  ZELInterfacePtr property = findClientsOwnProperty(*cls, name_, caller);
-  if (!property) {
-    property = raiseErrors ? findClassProperty(object, cls, caller, name_.c_str())
-                           : findClassPropertyQuietly(cls, name_.c_str());
-  }
+  // By the name that the dynamic property lacked, so that the class's answer holds for each object.
+  ZELInterfacePtr property = raiseErrors
+                                 ? findClassProperty(object, cls, caller, name_.c_str())
+                                 : findClassPropertyQuietly(object, cls, caller, name_.c_str());
   propertyCache_.put(className, property);
   return property;
 }

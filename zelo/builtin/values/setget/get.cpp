@@ -31,9 +31,11 @@ class NamedProperty {
       : objects_(objects), caller_(caller), name_(std::move(name)) {
     ZELClass& cls = requireArrayClass(objects);
     className_ = cls.getName();
-    ZELInterfacePtr exact = findClientsOwnProperty(cls, ZELNameID(name_.c_str()), caller);
-    if (!exact) exact = cls.getProperty(name_.c_str());
-    if (!exact) return;
+    // What the name means by itself holds for every element; an abbreviation may yet mean an
+    // element's dynamic property.
+    PropertyLookup found = lookUpProperty(cls, nullptr, name_.c_str(), caller);
+    if (!found.property || found.name.view() != name_) return;
+    ZELInterfacePtr exact = std::move(found.property);
     checkAccess(exact, className_);
     // Each element of a heterogeneous array has its own definition of an abstract property of
     // the array's class.
