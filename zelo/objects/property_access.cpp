@@ -29,6 +29,10 @@ bool isPropertyAccessGranted(ZELClient const* client, ZELClass* definingClass,
          isSuperclassAccessGranted(client, definingClass, property, check);
 }
 
+char const* refusingClassName(ZELClass const* definingClass) {
+  return definingClass ? definingClass->getName().c_str() : "instance";
+}
+
 void raisePropertyInUse(char const* name) { raise(DuplicatePropMsgException(name)); }
 
 PropertyLoan::PropertyLoan(ZELInterface* object, ZELInterface* property)

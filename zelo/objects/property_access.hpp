@@ -44,6 +44,10 @@ bool isPropertyAccessGranted(ZELClient const* client, ZELClass* definingClass,
                              ZELClass const* objectClass, ZELPropInfo const& property,
                              CheckSuperclassAccess check);
 
+/// The class that a refusal of a property names, as the host's `object.name` names it: the class
+/// that defines the property, or "instance" for a dynamic property (`definingClass` null).
+char const* refusingClassName(ZELClass const* definingClass);
+
 /// Raises VELKOR:class:PropertyInUse.
 [[noreturn]] void raisePropertyInUse(char const* name);
 

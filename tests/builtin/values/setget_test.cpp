@@ -12,6 +12,7 @@ namespace {
 using standin::Value;
 using standin::Values;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 class SetGet : public testing::Test {
@@ -256,6 +257,26 @@ TEST_F(SetGet, AClassAbbreviatesItsOwnPrivatePropertyOnASubclassAsTheDotDoes) {
     EXPECT_THAT(host.value("set", sub, "Sec").cells(), IsEmpty());
   });
   EXPECT_THAT([&] { host.value("get", sub, "Sec"); }, Raises("VELKOR:class:PropertyNotFound"));
+}
+
+TEST_F(SetGet, AReadThatEachObjectResolvesIsRefusedInTheWordsOfTheDot) {
+  host.writeClass("Vault", R"(
+    class Vault < gxsetget
+    property Guarded [GetAccess=protected] = 1)");
+  host.writeClass("Annex", "class Annex [TruncatedProperties] < Vault & dynamicprops");
+  Value annex = host.value("Annex");
+  host.value("addprop", annex, "Extra").set("GetAccess", "private");
+
+  // An abbreviation and a dynamic property are looked up for each object; refused, they are named
+  // as the dot names them.
+  std::pair<char const*, char const*> const cases[] = {{"Guar", "Vault"}, {"Extra", "instance"}};
+  for (auto const& [name, owner] : cases) {
+    auto const refused = Raises("VELKOR:class:GetProhibited",
+                                HasSubstr(std::string("property of the '") + owner + "' class"));
+    EXPECT_THAT([&] { annex.get(name); }, refused);
+    EXPECT_THAT([&] { host.value("get", annex, name); }, refused);
+    EXPECT_THAT([&] { host.value("get", annex, Value::cell({name})); }, refused);
+  }
 }
 
 TEST_F(SetGet, AccessorsAndListenersRun) {

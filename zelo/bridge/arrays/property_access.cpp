@@ -27,9 +27,7 @@ struct PropertySite {
   ZELPropInfo& info() const { return *property.info; }
 
   /// The class that error messages blame.
-  char const* ownerName() const {
-    return property.definingClass ? property.definingClass->getName().c_str() : "instance";
-  }
+  char const* ownerName() const { return refusingClassName(property.definingClass); }
 
   /// Most properties are public: that answer needs no call, and so runs no code.
   bool isPublic(CheckSuperclassAccess check) const {

@@ -11,6 +11,7 @@
 #include <zelo/builtin/values/shown_properties.hpp>
 #include <zelo/classes/upcalls.hpp>
 #include <zelo/core/errors.hpp>
+#include <zelo/objects/property_access.hpp>
 
 namespace zelo {
 namespace {
@@ -36,7 +37,7 @@ class NamedProperty {
     PropertyLookup found = lookUpProperty(cls, nullptr, name_.c_str(), caller);
     if (!found.property || found.name.view() != name_) return;
     ZELInterfacePtr exact = std::move(found.property);
-    checkAccess(exact, className_);
+    checkAccess(exact, className_, className_.c_str());
     // Each element of a heterogeneous array has its own definition of an abstract property of
     // the array's class.
     if (zeliToProp(exact)->isAbstract()) {
@@ -55,15 +56,18 @@ class NamedProperty {
     ZELClass* const cls = ownClasses_ ? object->getClass() : &requireArrayClass(objects_);
     if (!cls) raiseInvalidHandle();
     ZELInterfacePtr const property = findSetGetProperty(object, cls, caller_, name_.c_str());
-    checkAccess(property, ownClasses_ ? cls->getName() : className_);
+    checkAccess(property, ownClasses_ ? cls->getName() : className_,
+                refusingClassName(zeliClassOfMember(property)));
     return readPropertyAsArray(object, property);
   }
 
  private:
-  void checkAccess(ZELInterface* property, ZELNameID const& className) const {
+  /// A refusal names `refusingClass`.
+  void checkAccess(ZELInterface* property, ZELNameID const& className,
+                   char const* refusingClass) const {
     if (!zeliToProp(property)) raisePropertyNotFound(name_.c_str(), className.c_str());
     if (!isPropertyGettableByClient(caller_, className, property, /*visibleOnly=*/false)) {
-      raiseGetProhibited(name_.c_str(), className.c_str());
+      raiseGetProhibited(name_.c_str(), refusingClass);
     }
   }
 
