@@ -46,7 +46,7 @@ ZELInterfacePtr PropValuePair::findProperty(ZELInterfacePtr const& object, ZELCl
   if (ZELInterfacePtr const* const cached = propertyCache_.find(cls->getName())) return *cached;
 
   ZELNameID const className = cls->getName();
-  // By the name that the dynamic property lacked, so that the class's answer holds for each object.
+  // The object has no dynamic property of the name: what its class answers holds for every object.
   ZELInterfacePtr property = raiseErrors
                                  ? findClassProperty(object, cls, caller, name_.c_str())
                                  : findClassPropertyQuietly(object, cls, caller, name_.c_str());
