@@ -391,6 +391,38 @@ TEST_F(Persistence, DynamicPropertiesComeBackWithTheirAttributes) {
   }
 }
 
+// A dynamic property's meta-object is saved with the arrays of its attributes kept whole, and the
+// access methods that it has not are empty arrays.
+TEST_F(Persistence, ADamagedSetCannotMakeAnObjectItsOwnAccessMethod) {
+  host.writeClass("Bag", "class Bag < dynamicprops");
+  SavedValues set;
+  {
+    Value bag = host.call("Bag");
+    host.call("addprop", bag, "Self");
+    bag.set("Self", 4);
+    set = saved({bag});
+  }
+  Values cells = set.savedSet.cells();
+  int const lastKept = static_cast<int>(cells.size()) - 2;
+  for (int i = 2; i <= lastKept; ++i) {
+    if (cells[i].className() == "double" && cells[i].isEmpty())
+      cells[i] = Value::cell({set.values[0]});
+  }
+  SavedValues const damaged{set.values, Value::cell(cells)};
+  ASSERT_NE(damaged.savedSet, set.savedSet);
+
+  static_cast<void>(decode(set));  // Makes the meta-objects of the class.
+  double const before = host.queryFeature("zelocount").scalar();
+  {
+    Value const bag = decode(damaged)[0];
+    Value const property = host.value("findprop", bag, "Self");
+    EXPECT_TRUE(property.get("GetMethod").isEmpty());
+    EXPECT_TRUE(property.get("SetMethod").isEmpty());
+  }
+  // A cycle through an access method would be hidden from the cycle test.
+  EXPECT_EQ(host.queryFeature("zelocount").scalar(), before);
+}
+
 TEST_F(Persistence, ATreeKeepsItsOrder) {
   test::NativeClass branch("Branch");
   branch.property("Tag").info().setConnectivity(ZELConnectivity::Tree);

@@ -95,7 +95,8 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::size_t weight_ = 0;
 };
 
-/// Makes `out` the value of that type that `array` converts to; false without such a conversion.
+/// Makes `out` the value of that type that `array` converts to; false without such a conversion,
+/// or if the type refuses what it converts to.
 bool fromHostArray(ZELTypedValue& out, qvArray const* array, ZELDataTypePtr const& type);
 
 }  // namespace zelo

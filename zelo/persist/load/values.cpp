@@ -1,5 +1,6 @@
 // From an entry to a typed value, and from a stored array to the value that it was.
 
+#include <zelo/core/exception.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/persist/load/loader.hpp>
 #include <zelo/types/nested_array_walker.hpp>
@@ -8,11 +9,20 @@
 namespace zelo {
 namespace {
 
+/// Gives `out` the value, which is owned, if the type takes it as it would from a write; else
+/// releases it. A damaged set may have anything where a type expects something particular, and a
+/// value of the wrong kind could hold what the type cannot show, such as a cycle through an object.
+bool keepIfValid(ZELTypedValue& out, ZELValue value, ZELDataTypePtr const& type) {
+  ZELTypedValue checked(value, type);
+  ZELMsgException refusal;
+  if (!type->isValueValid(checked, refusal)) return false;
+  out.setValueAndType(checked, type);
+  checked = ZELTypedValue();
+  return true;
+}
+
 bool convertInteger(ZELTypedValue& out, std::uint32_t integer, ZELDataTypePtr const& type) {
-  auto const give = [&](ZELValue value) {
-    out.setValueAndType(value, type);
-    return true;
-  };
+  auto const give = [&](ZELValue value) { return keepIfValid(out, value, type); };
   switch (type->getStorageKind()) {
     case StorageKind::Bool:
       return give(integer != 0);
@@ -33,16 +43,14 @@ bool convertText(ZELTypedValue& out, char const* text, ZELDataTypePtr const& typ
   auto const* const fromText =
       ZELTypeRepository::getConversion(knownName<"string">(), type.getID());
   if (!fromText) return fromHostArray(out, owned(qvCreateString(text)).get(), type);
-  out.setValueAndType(fromText->convertToInternal(text), type);
-  return true;
+  return keepIfValid(out, fromText->convertToInternal(text), type);
 }
 
 }  // namespace
 
 bool fromHostArray(ZELTypedValue& out, qvArray const* array, ZELDataTypePtr const& type) {
   ZELTypeConversion const* const conversion = hostConversionOf(type);
-  if (conversion) out.setValueAndType(conversion->convertToInternal(array), type);
-  return conversion != nullptr;
+  return conversion && keepIfValid(out, conversion->convertToInternal(array), type);
 }
 
 bool Loader::convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTypePtr const& type) {
