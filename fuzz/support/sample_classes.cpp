@@ -1,3 +1,4 @@
+#include <optional>
 #include <utility>
 
 #include <fuzz/support/samples.hpp>
@@ -74,21 +75,26 @@ class SampleHost : public standin::Host {
   SampleHost() {
     setFeature("TreeConnect", 1);
     for (auto const& [name, text] : kClassFiles) writeClass(name, text);
-    defineTyped();
+    defineTypedIfCleared();
     bindBodies();
     standin::setFunctionHandleCodec(
         {standin::namedHandleCodec().toSavedStruct, loadHandleWithoutCaptures});
   }
 
- private:
-  void defineTyped() {
-    typed_.superclass("gxsetget");
-    for (auto const& [name, type] : kTypedProperties) typed_.property(name, type);
-    typed_.info().setConnectivity(ZELConnectivity::Tree);
-    typed_.info().setPropertyTruncationAllowed(true);
-    typed_.info().setPropertiesCaseInsensitive(true);
+  /// A native class is gone once a run has cleared the classes, as a file's class would be, but
+  /// no file brings it back: so each run defines it again, and finds what the last one found.
+  void defineTypedIfCleared() {
+    if (typed_ && ZELClass::getClass(typed_->name())) return;
+    typed_.reset();
+    test::NativeClass& typed = typed_.emplace("Typed");
+    typed.superclass("gxsetget");
+    for (auto const& [name, type] : kTypedProperties) typed.property(name, type);
+    typed.info().setConnectivity(ZELConnectivity::Tree);
+    typed.info().setPropertyTruncationAllowed(true);
+    typed.info().setPropertiesCaseInsensitive(true);
   }
 
+ private:
   void bindBodies() {
     bind("Box.saveobj", [](Value box) { return Value::structure({{"Next", box.get("Next")}}); });
     bind("Box.loadobj", [this](Value saved) {
@@ -116,7 +122,7 @@ class SampleHost : public standin::Host {
     });
   }
 
-  test::NativeClass typed_{"Typed"};
+  std::optional<test::NativeClass> typed_;
 };
 
 std::vector<char const*> typedPropertyNames() {
@@ -131,6 +137,8 @@ standin::Host& sampleHost() {
   static SampleHost host;
   return host;
 }
+
+void restoreSampleClasses() { static_cast<SampleHost&>(sampleHost()).defineTypedIfCleared(); }
 
 std::vector<SampleKind> const& sampleKinds() {
   static std::vector<SampleKind> const kinds = {

@@ -214,6 +214,7 @@ void runWithoutLeftovers(void (*run)(Choices&), Choices const& input) {
 
   // What is made once and kept, such as a class, makes only the first of two runs grow.
   for (int round = 0; round < 2; ++round) {
+    restoreSampleClasses();
     auto const [objectsBefore, arraysBefore] = census();
     Choices choices = input;
     run(choices);

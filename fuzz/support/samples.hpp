@@ -11,6 +11,8 @@ namespace zelo::fuzz {
 
 /// A host with one class of each sort (sample_classes.cpp), started at the first call.
 standin::Host& sampleHost();
+/// Defines again what a run has cleared of the sample classes that no file defines.
+void restoreSampleClasses();
 
 struct SampleKind {
   char const* expression;
