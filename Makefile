@@ -6,6 +6,8 @@ CMAKE_ARGS ?=
 BENCH_ARGS ?=
 FUZZ_SECONDS ?= 900
 FUZZ_TARGETS ?=
+# Processes for each fuzzer, which then run at once and go on past their findings.
+FUZZ_FORK ?=
 SOURCES = $(shell find zelo standin tests examples bench fuzz -name '*.[ch]pp' 2>/dev/null)
 
 .PHONY: test sanitize demo bench fuzz check-install check-clang format check-format configure clean
@@ -41,7 +43,7 @@ fuzz:
 	@scripts/setup clang
 	cmake --preset fuzz --log-level=WARNING $(CMAKE_ARGS)
 	cmake --build --preset fuzz --parallel $(JOBS)
-	scripts/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	scripts/fuzz $(if $(FUZZ_FORK),--fork $(FUZZ_FORK)) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 format:
 	@clang-format -i $(SOURCES)
