@@ -44,7 +44,14 @@ auto withNumbers(qvArray const* array, Action action) {
 
 template <typename T>
 T saturate(Number value) {
-  if constexpr (std::is_floating_point_v<T> || std::is_same_v<T, bool>) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return static_cast<T>(value);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    // From half a unit beyond the largest on, the nearest is the infinity, which a conversion of
+    // a number that far out would leave undefined.
+    using Limits = std::numeric_limits<T>;
+    Number const beyond = std::ldexp(Number{1}, Limits::max_exponent - Limits::digits - 1);
+    if (std::abs(value) >= Limits::max() + beyond) return std::copysign(Limits::infinity(), value);
     return static_cast<T>(value);
   } else {
     using Limits = std::numeric_limits<T>;

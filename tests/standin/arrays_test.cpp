@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <sanitizer/asan_interface.h>
 #include <stdexcept>
 #include <utility>
@@ -219,6 +220,19 @@ TEST_F(Arrays, AddingAFieldLeavesCopiesAlone) {
   EXPECT_EQ(qvGetFieldNumber(original, "c"), -1);
   EXPECT_EQ(qvGetScalar(qvGetField_730(copy, 0, "int32.Data")), 2);
   EXPECT_EQ(qvGetField_730(copy, 0, "c"), nullptr);
+}
+
+TEST_F(Arrays, ASingleBeyondTheLargestIsAnInfinityOfTheSign) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  std::pair<double, float> const cases[] = {
+      {kLargest + 0x1p102, std::numeric_limits<float>::max()},
+      {kLargest + 0x1p103, INFINITY},
+      {-1e300, -INFINITY},
+  };
+  for (auto const& [number, single] : cases) {
+    EXPECT_EQ(*qvGetData<float>(qvMustBe(qvCreateDoubleScalar(number), kQvSingle)), single)
+        << number;
+  }
 }
 
 TEST_F(Arrays, EqualityGoesByValueAndIdentityByBits) {

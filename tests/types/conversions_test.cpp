@@ -63,6 +63,26 @@ TEST(Conversions, IntegersAreRoundedAndSaturated) {
   }
 }
 
+TEST(Conversions, ASingleIsTheNearestOrBeyondTheLargestAnInfinity) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  // Half a unit beyond the largest single is where the infinity becomes the nearer.
+  constexpr double kHalfUnit = 0x1p103;
+  std::pair<Value, float> const cases[] = {
+      {kLargest + kHalfUnit / 2, static_cast<float>(kLargest)},
+      {kLargest + kHalfUnit, kInfinity},
+      {1e300, kInfinity},
+      {-1e300, -kInfinity},
+      {-INFINITY, -kInfinity},
+      {scalarOf(kQvInt64, std::numeric_limits<std::int64_t>::max()), 0x1p63F},
+      {0.1, 0.1F},
+  };
+  for (auto const& [value, single] : cases) {
+    EXPECT_EQ(toInternal("single scalar", value).as<float>(), single) << value;
+  }
+  EXPECT_TRUE(std::isnan(toInternal("single scalar", NAN).as<float>()));
+}
+
 TEST(Conversions, WhatATypeCannotHoldIsRefused) {
   struct {
     char const* type;

@@ -31,13 +31,26 @@ T saturate(Number x) {
   }
 }
 
+/// The `T` nearest to `x`, and an infinity of its sign beyond the largest, which converting a
+/// number that far out would leave undefined.
+template <std::floating_point T>
+T narrow(double x) {
+  using Limits = std::numeric_limits<T>;
+  if constexpr (Limits::max() < std::numeric_limits<double>::max()) {
+    // Half a unit beyond the largest, where the nearest would be the infinity.
+    double const beyond = std::ldexp(1.0, Limits::max_exponent - Limits::digits - 1);
+    if (std::abs(x) >= double{Limits::max()} + beyond) return std::copysign(Limits::infinity(), x);
+  }
+  return static_cast<T>(x);
+}
+
 /// The value of a real, numeric or logical scalar.
 template <class T>
 T scalarValueAs(qvArray const* scalar) {
   if constexpr (std::floating_point<T>) {
     // The value of a double scalar is its first element, as qvGetScalar reads it.
-    if (scalar->get_class_id() == kQvDouble) return static_cast<T>(*qvGetData<double>(scalar));
-    return static_cast<T>(qvGetScalar(scalar));
+    if (scalar->get_class_id() == kQvDouble) return narrow<T>(*qvGetData<double>(scalar));
+    return narrow<T>(qvGetScalar(scalar));
   } else {
     // Of all classes only these two hold numbers that a double does not.
     if (scalar->get_class_id() == kQvInt64) return saturate<T>(*qvGetData<std::int64_t>(scalar));
