@@ -111,6 +111,19 @@ TEST_F(Listeners, HearOnlyTheirOwnSenderAndSource) {
   EXPECT_THAT(log_, ElementsAre("heard"));
 }
 
+TEST_F(Listeners, WithoutDataHearThePlainEventOfTheSenderAndWithoutAnOperationNothing) {
+  NativeListener listener([this](ZELEventData& data) {
+    bool const fromA = data.getSource().get() == a_.get();
+    log_.push_back(std::string(data.getEventName().c_str()) + (fromA ? " of a" : " of another"));
+  });
+  listener.hear(a_, "Ping");
+  ZELListenerPtr const silent(ZELListener::createListener(nullptr));
+  silent->addSource(a_, a_, "Ping");
+  a_->notify(anybody(), "Ping", nullptr);
+  b_->notify(anybody(), "Ping", nullptr);
+  EXPECT_THAT(log_, ElementsAre("Ping of a"));
+}
+
 TEST_F(Listeners, TheRecursionLimitCountsFiringsAndRuns) {
   struct Case {
     std::uint32_t limit;

@@ -126,7 +126,8 @@ class ZELO_API ZELInterface {
                                     ZELValue value) = 0;
 
   /// Runs the listeners that this object keeps for `event` of the data's source, newest first.
-  /// Their errors are dropped. `data` stays the caller's.
+  /// Their errors are dropped. `data` stays the caller's; without it they get the plain event data
+  /// of `event` with this object as its source.
   virtual void notify(ZELClient const* client, ZELNameID const& event, ZELEventData* data) = 0;
   /// Fire one of the four property events for the property of that name.
   virtual void notifyPreSet(ZELNameID const& property) = 0;

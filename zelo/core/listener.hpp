@@ -18,7 +18,8 @@ class ZELO_API ZELListenerOp {
 class ZELO_API ZELListener : public HostAllocated {
  public:
   /// A listener that the caller disposes of with destroy. Unless this raises, the listener owns
-  /// `op` and deletes it when it is deleted itself. Defined in zelo/objects.
+  /// `op` and deletes it when it is deleted itself; without `op` it hears nothing. Defined in
+  /// zelo/objects.
   static ZELListener* createListener(ZELListenerOp* op);
 
   virtual ~ZELListener() = default;

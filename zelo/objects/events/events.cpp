@@ -22,8 +22,13 @@ void fireAbout(ZELInterfaceI& sender, ZELNameID const& event, ZELInterface* sour
 
 }  // namespace
 
-void ZELInterfaceI::notify(ZELClient const*, ZELNameID const& event, ZELEventData* data) {
+void ZELInterfaceI::notify(ZELClient const* client, ZELNameID const& event, ZELEventData* data) {
   if (!hasListeners()) return;
+  if (!data) {
+    // Native code that has nothing to tell sends what the language's notify sends then.
+    ZELEventDataI plain(event, this);
+    return notify(client, event, &plain);
+  }
   ZELInterfacePtr const source = data->getSource();
   if (ListenerChain const* const chain = listeners_->find({source, event})) {
     fireListenerChain(*chain, data);

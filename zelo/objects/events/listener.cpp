@@ -53,7 +53,7 @@ void ZELListenerI::removeSource(ZELInterfacePtr const& container, ZELInterfacePt
 
 void ZELListenerI::runCallback(ZELEventData* data) {
   // The firing that asks counts for one level, and each run for one more.
-  if (depth_ - 1 > recursionLimit_ || deletePending_) return;
+  if (depth_ - 1 > recursionLimit_ || deletePending_ || !op_) return;
   NestingLevel const running(this);
   try {
     LanguageCallGuard const contexts;

@@ -25,7 +25,8 @@ class ZELListenerI final : public ZELListener {
   void removeSource(ZELInterfacePtr const& container, ZELInterfacePtr const& source,
                     ZELNameID const& event) override;
 
-  /// Runs the operation, unless the listener is nested too deeply or waits for its deletion.
+  /// Runs the operation, unless the listener is nested too deeply or waits for its deletion. One
+  /// that was made without an operation hears nothing.
   void runCallback(ZELEventData* data);
 
   /// A boost::intrusive_ptr to a listener is one level of its nesting, and defers its deletion.
