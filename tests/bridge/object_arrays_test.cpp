@@ -232,6 +232,9 @@ TEST_F(Properties, AnAbbreviationMustFitOnlyOneName) {
   EXPECT_STREQ(resolved.c_str(), "Column");
   EXPECT_FALSE(omGetPartialProperty(objectOf(object), "Col", ambiguous, resolved));
   EXPECT_TRUE(ambiguous);
+  // Nothing has a property of no object.
+  EXPECT_FALSE(omGetPartialProperty(ZELInterfacePtr(), "Colu", ambiguous, resolved));
+  EXPECT_FALSE(ambiguous);
 }
 
 TEST_F(Properties, AFailedWriteLetsGoOfTheValue) {

@@ -34,7 +34,7 @@ ZELO_API bool omCallMethod(ZELNameID const& className, ZELNameID const& methodNa
 /// The meta.property that `name` designates on `object`: a dynamic property of exactly that name,
 /// else a property of its class by the class's rules for case and abbreviation, else null.
 /// `ambiguous` tells whether the name fits more than one, which gives null, and `resolvedName`
-/// becomes the full name of what it fits.
+/// becomes the full name of what it fits. A null object has none.
 ZELO_API ZELInterfacePtr omGetPartialProperty(ZELInterfacePtr const& object, ZELString const& name,
                                               bool& ambiguous, ZELNameID& resolvedName);
 

@@ -340,6 +340,7 @@ ZELInterfacePtr omGetPartialProperty(ZELInterfacePtr const& object, ZELString co
                                      bool& ambiguous, ZELNameID& resolvedName) {
   ambiguous = false;
   resolvedName = ZELDictionary::queryNameID(name);
+  if (!object) return {};
   if (ZELInterfacePtr const dynamic = object->getDynamicProperty(resolvedName))
     return dynamic.get();
   ZELClassI* const cls = classObjectOf(*object);
