@@ -185,8 +185,10 @@ void bindLive() {
 }
 
 void run(Choices& choices) {
-  Samples samples(choices);
+  // The samples go before the classes are cleared: an instance that they hold would keep its class
+  // and its superclasses, so that the next run met them as this one left them.
   {
+    Samples samples(choices);
     Series series(choices, samples);
     ScopedValue const running(Series::current, &series);
     series.run();
