@@ -464,6 +464,49 @@ TEST_F(Equality, EndsOnCyclesAndGivesUpOnLongChains) {
   EXPECT_FALSE(equal(chain(100), chain(101)));
 }
 
+TEST_F(Equality, TellsTheMembersOfAnEnumerationApartUnlessTheyWrapEqualValues) {
+  host.writeClass("Shade", "class Shade [Enumeration]\nenum Dark\nenum Light");
+  host.writeClass("Level",
+                  "class Level [Enumeration] < int8\nenum Low(-1)\nenum Lowest(-1)\nenum High(1)");
+  Value const dark = host.evaluate("Shade.Dark");
+  Value const light = host.evaluate("Shade.Light");
+  for (char const* function : {"isequal", "isequalwithequalnans"}) {
+    EXPECT_FALSE(host.value(function, dark, light).isTrue()) << function;
+    EXPECT_TRUE(host.value(function, light, host.evaluate("Shade.Light")).isTrue()) << function;
+    EXPECT_FALSE(
+        host.value(function, host.value("horzcat", dark, light), host.value("horzcat", dark, dark))
+            .isTrue())
+        << function;
+  }
+  EXPECT_FALSE(host.value("eq", dark, light).isTrue());
+
+  EXPECT_TRUE(equal(host.evaluate("Level.Low"), host.evaluate("Level.Lowest")));
+  EXPECT_FALSE(equal(host.evaluate("Level.Low"), host.evaluate("Level.High")));
+}
+
+TEST_F(Equality, LetsAnAbortSetWriteOfAnotherMemberOfAnEnumerationThrough) {
+  host.writeClass("Shade", "class Shade [Enumeration]\nenum Dark\nenum Light");
+  host.writeClass("Lamp", R"(
+    class Lamp < gxsetget
+    property Q [SetObservable, AbortSet]
+    property T : Shade [SetObservable, AbortSet])");
+  Value lamp = host.value("Lamp");
+  Value const dark = host.evaluate("Shade.Dark");
+  Value const light = host.evaluate("Shade.Light");
+  for (char const* name : {"Q", "T"}) {
+    int heard = 0;
+    host.call("addlistener", lamp, name, "PostSet", host.function([&] { ++heard; }));
+    lamp.set(name, dark);
+    lamp.set(name, light);
+    EXPECT_EQ(heard, 2) << name;
+    EXPECT_EQ(host.value("char", lamp.get(name)).text(), "Light") << name;
+    lamp.set(name, host.evaluate("Shade.Light"));
+    EXPECT_EQ(heard, 2) << name;
+    EXPECT_TRUE(host.value("findobj", lamp, name, dark).isEmpty()) << name;
+    EXPECT_FALSE(host.value("findobj", lamp, name, light).isEmpty()) << name;
+  }
+}
+
 TEST_F(Equality, OfMetadataArraysNeedsTheSameKindOfRecordForTheSameMember) {
   host.writeClass("PrMeta",
                   "class PrMeta < handle\nproperty a\nproperty b\nmethod one(obj)\n"
