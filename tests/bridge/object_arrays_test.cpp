@@ -507,21 +507,29 @@ TEST_F(Equality, LetsAnAbortSetWriteOfAnotherMemberOfAnEnumerationThrough) {
   }
 }
 
-TEST_F(Equality, OfMetadataArraysNeedsTheSameKindOfRecordForTheSameMember) {
+TEST_F(Equality, OfMetadataArraysNeedsTheSameKindOfRecordForTheSameClassAndProperty) {
   host.writeClass("PrMeta",
                   "class PrMeta < handle\nproperty a\nproperty b\nmethod one(obj)\n"
                   "method two(obj)");
+  host.writeClass("PrMetaOther", "class PrMetaOther < handle\nmethod one(obj)");
   Value const object = host.value("PrMeta");
+  Value const other = host.value("PrMetaOther");
   auto const records = [&] {
-    return std::vector<Value>{classArray("PrMeta"), lookUp(object, "a"), lookUp(object, "b"),
+    return std::vector<Value>{classArray("PrMeta"),
+                              lookUp(object, "a"),
+                              lookUp(object, "b"),
                               Value::adopt(table().findMethod(object.array(), "one")),
-                              Value::adopt(table().findMethod(object.array(), "two"))};
+                              Value::adopt(table().findMethod(object.array(), "two")),
+                              Value::adopt(table().findMethod(other.array(), "one"))};
   };
+  // The methods of one class, whatever their names.
+  auto const isMethodOfPrMeta = [](std::size_t i) { return i == 3 || i == 4; };
   std::vector<Value> const first = records();
   std::vector<Value> const second = records();
   for (std::size_t i = 0; i < first.size(); ++i) {
     for (std::size_t j = 0; j < second.size(); ++j) {
-      EXPECT_EQ(equal(first[i], second[j]), i == j) << i << " and " << j;
+      bool const same = i == j || (isMethodOfPrMeta(i) && isMethodOfPrMeta(j));
+      EXPECT_EQ(equal(first[i], second[j]), same) << i << " and " << j;
     }
   }
 }

@@ -19,8 +19,7 @@ ZELNameID const& noName() {
 ZELNameID const& OpaqueMetaData::getMemberName() const { return noName(); }
 
 bool OpaqueMetaData::isEqual(OpaqueMetaData const& other) const {
-  return typeid(*this) == typeid(other) && className_ == other.className_ &&
-         getMemberName() == other.getMemberName();
+  return typeid(*this) == typeid(other) && className_ == other.className_ && isSameMember(other);
 }
 
 qvArray* createMetaDataArray(std::unique_ptr<OpaqueMetaData> record) {

@@ -18,7 +18,8 @@ class OpaqueMetaData : public HostAllocated {
   explicit OpaqueMetaData(ZELNameID className) : className_(std::move(className)) {}
   virtual ~OpaqueMetaData() = default;
 
-  /// Whether both records are of one kind and stand for the same class and member.
+  /// Whether both records are of one kind and stand for the same class, and, where their kind
+  /// asks for it, for the same member.
   bool isEqual(OpaqueMetaData const& other) const;
 
   /// The name of the property or method; the null name for a class.
@@ -27,6 +28,11 @@ class OpaqueMetaData : public HostAllocated {
   ZELNameID const& getClassName() const { return className_; }
 
  private:
+  /// Whether `other`, a record of the same kind and class, stands for the same member as this.
+  virtual bool isSameMember(OpaqueMetaData const& other) const {
+    return getMemberName() == other.getMemberName();
+  }
+
   ZELNameID className_;
 };
 

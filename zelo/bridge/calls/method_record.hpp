@@ -51,6 +51,9 @@ class OpaqueMethodMetaData final : public OpaqueMetaData {
   MethodEntry const* classEntry() const { return entry_.get(); }
 
  private:
+  /// Records of methods compare as the class or package that they call into, whatever the name.
+  bool isSameMember(OpaqueMetaData const& /*other*/) const override { return true; }
+
   ZELNameID methodName_;
   ZELInterfacePtr metaObject_;
   ZELClassI* cls_ = nullptr;
