@@ -151,19 +151,26 @@ TEST_F(MetaClass, ComparesByAncestryElementByElement) {
   EXPECT_THAT(host.value("ne", all, d).numbers(), ElementsAre(1, 0, 0));
 }
 
-TEST_F(MetaClass, ComparesWithAnythingElseAsAHandleDoesEitherWayRound) {
+TEST_F(MetaClass, ComparesOnlyClassesAsItsSignatureSays) {
+  Value const eq = member("meta.class", "Methods", "eq");
+  auto const texts = [](Value const& cell) {
+    std::vector<std::string> all;
+    for (Value const& text : cell.cells()) all.push_back(text.text());
+    return all;
+  };
+  EXPECT_THAT(texts(eq.get("InputTypes")), ElementsAre("meta.class", "meta.class"));
+  EXPECT_THAT(texts(eq.get("OutputTypes")), ElementsAre("logical"));
+
   host.writeClass("ByOrder", "class ByOrder < handle\nproperty A");
   Value const cls = metaClass("ByOrder");
-  Value const handle = host.value("ByOrder");
-  for (Value const& other : {member("ByOrder", "Properties", "A"), metaPackage("meta"), handle,
-                             Value(5), Value::empty()}) {
-    for (auto const& [relation, mirrored] : std::vector<std::pair<char const*, char const*>>{
-             {"eq", "eq"}, {"ne", "ne"}, {"lt", "gt"}, {"gt", "lt"}, {"le", "ge"}, {"ge", "le"}}) {
-      Value const forward = host.value(relation, cls, other);
-      EXPECT_EQ(forward, host.value(mirrored, other, cls)) << relation << " " << other;
-      if (relation == std::string("eq") && !other.isEmpty()) {
-        EXPECT_FALSE(forward.isTrue());
-      }
+  qvOpaqueCallbacks const& table = qvGetCallbacks(cls.array());
+  EXPECT_TRUE(table.isFirstArgDispatch(Value::adopt(table.findMethod(cls.array(), "eq")).array()));
+  for (Value const& other : {Value(5), Value("text"), metaPackage("meta"),
+                             member("ByOrder", "Properties", "A"), host.value("ByOrder")}) {
+    for (char const* relation : {"eq", "ne", "lt", "gt", "le", "ge"}) {
+      EXPECT_THAT([&] { host.value(relation, cls, other); },
+                  Raises("VELKOR:class:RequireClass", "Parameter must be 'meta.class'."))
+          << relation << " " << other;
     }
   }
   EXPECT_TRUE(host.value("eq", cls, metaClass("ByOrder")).isTrue());

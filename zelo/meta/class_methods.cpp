@@ -2,7 +2,6 @@
 #include <span>
 
 #include <zelo/bridge/class_files/class_files.hpp>
-#include <zelo/builtin/handle/relational_operators.hpp>
 #include <zelo/classes/class_table.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/object_array.hpp>
@@ -69,34 +68,26 @@ qvArray* compareElements(qvArray const* a, qvArray const* b, ClassRelation compa
   return result.release();
 }
 
-bool isClassArray(qvArray const* operand) { return qvIsA(operand, "meta.class"); }
-
-/// Classes compare by ancestry. With anything else a class compares as the handle that it is,
-/// which is how the other order of the operands, which reaches that value's method, compares it:
-/// so the answer does not depend on the order.
-template <Literal name, ClassRelation compare, HandleComparison compareOthers>
+template <Literal name, ClassRelation compare>
 struct ClassOpMI final : NativeMethodInfo {
   ClassOpMI()
-      : NativeMethodInfo(
-            {.name = name.text, .isFirstArgDispatch = false, .overridesAllSignatures = true},
-            {.inputs = {{nullptr, "any"}, {nullptr, "any"}}, .outputs = {{nullptr, "logical"}}}) {}
+      : NativeMethodInfo({.name = name.text, .overridesAllSignatures = true},
+                         {.inputs = {{nullptr, "meta.class"}, {nullptr, "meta.class"}},
+                          .outputs = {{nullptr, "logical"}}}) {}
 
   void run(MethodCall const& call) override {
     if (call.nrhs < 2) qvErrMsg(kQvTooFewInputs);
-    qvArray const* const a = call.prhs[0];
-    qvArray const* const b = call.prhs[1];
-    call.setResult(isClassArray(a) && isClassArray(b) ? compareElements(a, b, compare)
-                                                      : compareOthers(a, b));
+    call.setResult(compareElements(call.prhs[0], call.prhs[1], compare));
   }
 };
 
 // A subclass is less than its ancestors.
-using ClassEqMI = ClassOpMI<"eq", isSame, kHandleEq>;
-using ClassNeMI = ClassOpMI<"ne", isOther, kHandleNe>;
-using ClassLtMI = ClassOpMI<"lt", isBelow, kHandleLt>;
-using ClassGtMI = ClassOpMI<"gt", isAbove, kHandleGt>;
-using ClassLeMI = ClassOpMI<"le", isAtOrBelow, kHandleLe>;
-using ClassGeMI = ClassOpMI<"ge", isAtOrAbove, kHandleGe>;
+using ClassEqMI = ClassOpMI<"eq", isSame>;
+using ClassNeMI = ClassOpMI<"ne", isOther>;
+using ClassLtMI = ClassOpMI<"lt", isBelow>;
+using ClassGtMI = ClassOpMI<"gt", isAbove>;
+using ClassLeMI = ClassOpMI<"le", isAtOrBelow>;
+using ClassGeMI = ClassOpMI<"ge", isAtOrAbove>;
 
 }  // namespace
 
