@@ -1,5 +1,6 @@
 // Class folders and packages, and files and folders that change under a running host.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <standin/embedding/host.hpp>
+#include <standin/embedding/saving.hpp>
 #include <tests/support/native_class.hpp>
 #include <tests/support/raises.hpp>
 #include <zelo/bridge/object_functions.hpp>
@@ -23,9 +25,12 @@ namespace {
 using standin::Body;
 using standin::Folder;
 using standin::Host;
+using standin::SavedValues;
 using standin::Value;
 using testing::AllOf;
+using testing::Contains;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
@@ -204,6 +209,61 @@ TEST_F(Changes, AnEditIsNoticedWhateverThePathDidMeanwhile) {
   }
 }
 
+TEST_F(Changes, AUseOfASubclassIsAUseOfEachOfItsAncestors) {
+  struct Case {
+    char const* name;
+    char const* edited;  ///< Its file gains the property B.
+    std::vector<std::pair<char const*, char const*>> subclasses;  ///< Each with its superclass.
+    char const* old;                                              ///< The class of the old object.
+    char const* used;
+    std::vector<std::string> before;
+  };
+  std::vector<Case> const cases = {
+      {"Direct", "EdBase", {{"EdSub", "EdBase"}}, "EdSub", "EdSub", {"EdSubOwn", "A"}},
+      {"OldIsOfTheBase", "OfBase", {{"OfSub", "OfBase"}}, "OfBase", "OfSub", {"OfSubOwn", "A"}},
+      {"ChainOfThree",
+       "ChTop",
+       {{"ChMid", "ChTop"}, {"ChLow", "ChMid"}},
+       "ChLow",
+       "ChLow",
+       {"ChLowOwn", "ChMidOwn", "A"}},
+      {"TwoSubclasses",
+       "TwBase",
+       {{"TwOne", "TwBase"}, {"TwTwo", "TwBase"}},
+       "TwOne",
+       "TwTwo",
+       {"TwTwoOwn", "A"}},
+      {"InAPackage", "kin.PkBase", {{"PkSub", "kin.PkBase"}}, "PkSub", "PkSub", {"PkSubOwn", "A"}},
+  };
+  for (Case const& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::string const edited = test.edited;
+    std::string const header = "class " + edited.substr(edited.find('.') + 1) + "\n property A";
+    host.writeClass(edited, header);
+    for (auto const& [name, superclass] : test.subclasses) {
+      host.writeClass(
+          name, std::string("class ") + name + " < " + superclass + "\n property " + name + "Own");
+      host.call(name);
+    }
+    Value old = host.call(test.old);
+    host.writeClass(edited, header + "\n property B");
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_THAT(propertiesOfNew(test.used), ElementsAreArray(test.before));
+      EXPECT_THAT(takeUpdateWarning(),
+                  HasSubstr("The class file for '" + edited + "' has been changed;"));
+    }
+    old = {};
+    std::vector<std::string> after = test.before;
+    after.push_back("B");
+    EXPECT_THAT(propertiesOfNew(test.used), ElementsAreArray(after));
+    EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+    for (auto const& [name, superclass] : test.subclasses) {
+      EXPECT_THAT(host.value("properties", name).texts(), Contains("B")) << name;
+    }
+  }
+}
+
 TEST_F(Changes, AnEditOfAnUnusedClassClearsItWithItsSubclassesAndTellsTheCompiler) {
   struct Compiler : ZELJITInterface {
     void classDefinitionsChanged() override { told = true; }
@@ -223,15 +283,116 @@ TEST_F(Changes, AnEditOfAnUnusedClassClearsItWithItsSubclassesAndTellsTheCompile
 }
 
 TEST_F(Changes, AnEditedAncestorIsNotClearedFromUnderAClassThatIsBeingBuilt) {
+  // The edit comes while Bottom is being built, once it has taken Middle and so Top as ancestors.
+  host.bindExpression("editTop", [&] {
+    host.writeClass("Top", "class Top\n property B");
+    return false;
+  });
   host.writeClass("Top", "class Top\n property A");
   host.writeClass("Middle", "class Middle < Top");
-  host.writeClass("Bottom", "class Bottom < Middle & Top");
-  Value old = host.call("Middle");
-  host.writeClass("Top", "class Top\n property B");
-  old = {};
+  host.writeClass("Late", "class Late [Hidden=editTop]");
+  host.writeClass("Bottom", "class Bottom < Middle & Late");
+  host.call("Middle");
 
   EXPECT_THAT(propertiesOfNew("Bottom"), ElementsAre("A"));
-  EXPECT_THAT(takeUpdateWarning(), HasSubstr("The class file for 'Top' has been changed;"));
+  EXPECT_THAT(propertiesOfNew("Bottom"), ElementsAre("B"));
+}
+
+TEST_F(Changes, AUseTellsOfEachFileThatItCannotApplyOnce) {
+  // Bottom < Middle & Top, and Middle < Top. Middle has been used, Bottom not yet.
+  auto const writeDiamond = [&](char const* old) {
+    host.writeClass("DiTop", "class DiTop\n property A");
+    host.writeClass("DiMiddle", "class DiMiddle < DiTop");
+    host.writeClass("DiBottom", "class DiBottom < DiMiddle & DiTop");
+    host.call("DiMiddle");
+    Value kept = host.call(old);
+    host.writeClass("DiTop", "class DiTop\n property A\n property B");
+    return kept;
+  };
+  Value old = writeDiamond("DiTop");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_THAT(propertiesOfNew("DiBottom"), ElementsAre("A"));
+    EXPECT_THAT(takeUpdateWarning(), HasSubstr("The class file for 'DiTop' has been changed;"));
+  }
+  old = {};
+  host.clearClasses();
+  // Once nothing uses them, not even the first use of Bottom is built over the old ones.
+  old = writeDiamond("DiMiddle");
+  old = {};
+  EXPECT_THAT(propertiesOfNew("DiBottom"), ElementsAre("A", "B"));
+  EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+
+  // An edit of the subclass with its base: the subclass is read again, over the old base.
+  host.writeClass("BoBase", "class BoBase\n property A");
+  host.writeClass("BoSub", "class BoSub < BoBase\n property S");
+  host.call("BoSub");
+  old = host.call("BoBase");
+  host.writeClass("BoBase", "class BoBase\n property A\n property B");
+  host.writeClass("BoSub", "class BoSub < BoBase\n property S\n property T");
+  EXPECT_THAT(propertiesOfNew("BoSub"), ElementsAre("S", "T", "A"));
+  EXPECT_THAT(takeUpdateWarning(), HasSubstr("The class file for 'BoBase' has been changed;"));
+  old = {};
+  EXPECT_THAT(propertiesOfNew("BoSub"), ElementsAre("S", "T", "A", "B"));
+
+  // While an object of the subclass lives, neither file can be applied.
+  old = host.call("BoSub");
+  host.writeClass("BoBase", "class BoBase\n property A");
+  host.writeClass("BoSub", "class BoSub < BoBase\n property S");
+  EXPECT_THAT(propertiesOfNew("BoSub"), ElementsAre("S", "T", "A", "B"));
+  std::vector<std::string> texts;
+  for (standin::Warning const& warning : host.takeWarnings()) texts.push_back(warning.text);
+  EXPECT_THAT(texts, UnorderedElementsAre(HasSubstr("for 'BoSub' has been changed"),
+                                          HasSubstr("for 'BoBase' has been changed")));
+}
+
+TEST_F(Changes, AClassWhoseBaseIsGoneCannotBeReadAgain) {
+  host.writeClass("GoneBase", "class GoneBase\n property A");
+  host.writeClass("GoneSub", "class GoneSub < GoneBase\n property S");
+  Value old = host.call("GoneSub");
+  Value const metaClass = host.evaluate("?GoneSub");
+  host.removeFile("GoneBase");
+  host.evaluate("?GoneSub");
+  EXPECT_THAT(takeUpdateWarning(),
+              HasSubstr("the class file for 'GoneBase' can no longer be found"));
+  old = {};
+  EXPECT_THAT([&] { host.evaluate("?GoneSub"); },
+              Raises("VELKOR:class:InvalidSuperClass", HasSubstr("'GoneBase'")));
+  EXPECT_FALSE(host.call("isvalid", metaClass).isTrue());
+}
+
+TEST_F(Changes, EachRoadThatUsesASubclassByNameReadsItsAncestorsAgain) {
+  struct Road {
+    char const* name;
+    std::function<void()> use;
+  };
+  SavedValues saved;
+  std::vector<Road> const roads = {
+      {"Constructor", [&] { host.call("RoSub"); }},
+      {"StaticMethod", [&] { host.call("RoSub.make"); }},
+      {"MetaClass", [&] { host.evaluate("?RoSub"); }},
+      {"FromName", [&] { host.call("meta.class.fromName", "RoSub"); }},
+      {"Methods", [&] { host.call("methods", "RoSub"); }},
+      {"Load", [&] { standin::decode(saved); }},
+  };
+  for (Road const& road : roads) {
+    SCOPED_TRACE(road.name);
+    host.writeClass("RoBase", "class RoBase\n property A");
+    host.writeClass("RoSub", "class RoSub < RoBase\n method r = make() [Static]");
+    Value old = host.call("RoSub");
+    saved = standin::encode({old});
+    Value const metaClass = host.evaluate("?RoSub");
+    host.writeClass("RoBase", "class RoBase\n property A\n property B");
+
+    road.use();
+    EXPECT_THAT(takeUpdateWarning(), HasSubstr("for 'RoBase' has been changed"));
+    EXPECT_TRUE(host.call("isvalid", metaClass).isTrue());
+    old = {};
+    road.use();
+    EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+    EXPECT_FALSE(host.call("isvalid", metaClass).isTrue());
+    EXPECT_THAT(host.value("properties", "RoSub").texts(), ElementsAre("A", "B"));
+    host.clearClasses();
+  }
 }
 
 TEST_F(Changes, AnEditBetweenTheParseAndTheFirstUseCounts) {

@@ -41,16 +41,21 @@ Mfh_VELKOR_fn* lookupMClassFunction(ZELClass* cls, char const* name, bool inClas
 
 /// True if the class is gone afterwards. This one serves classes of every origin.
 bool clearClassIfUnused(ZELClass* cls);
-/// Clears the class if its file has changed and nothing uses it; true if it did.
+/// Clears the class if its file, or that of an ancestor, has changed and nothing uses them; true if
+/// it did. Such an ancestor is read again, as refreshClass reads it.
 bool clearClassIfChanged(ZELNameID const& className);
 struct RefreshedClass {
   ZELClass* cls;  ///< Null if there is no such class, or is none any more.
   bool reloaded;
 };
-/// The loaded class of that name, of whatever origin, defined anew if its file has changed and
-/// nothing uses it.
+/// The loaded class of that name, of whatever origin, defined anew if its file, or that of an
+/// ancestor, has changed and nothing uses them. Each such ancestor is read again as its own use
+/// would read it.
 RefreshedClass refreshClass(ZELNameID const& className);
-void warnIfClassCannotBeUpdated(ZELNameID const& className);
+/// Tells the user of each changed file, of the class and of its ancestors, that cannot be applied
+/// yet. Those that `warned` has among itself and its ancestors are left out: a class that is being
+/// built has been warned about with each superclass that it has added so far.
+void warnIfClassCannotBeUpdated(ZELNameID const& className, ZELClass const* warned = nullptr);
 
 /// Whether the stored value is a host array that can be handed out as it is, without events.
 bool canGetPropertyDirectly(ZELPropInfo* property, ZELClassI* cls);

@@ -84,7 +84,7 @@ class ClassInitializer {
   ZELClass& addSuperclass(ZELNameID const& name) {
     if (name == cls_.getName()) raise(RecursiveDefinitionMsgException(name));
     classOrClassFileExists(name.c_str(), true);  // Reads the superclass anew if it was edited.
-    warnIfClassCannotBeUpdated(name);
+    warnIfClassCannotBeUpdated(name, &cls_);
     cls_.addSuperclass(name, /*noOwnData=*/name == knownName<"handle">());
     return *findDefinedClass(name);
   }

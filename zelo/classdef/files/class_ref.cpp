@@ -1,6 +1,7 @@
 // Applying a change of a class's file: the class is cleared, and its next use reads the file again.
 // A class that cannot be cleared keeps its definition, and the user is told why.
 
+#include <ranges>
 #include <vector>
 
 #include <zelo/bridge/startup.hpp>
@@ -13,7 +14,24 @@
 namespace zelo {
 namespace {
 
+/// The ancestors of a class whose files may have changed. A class that is not finalised has none
+/// yet: its initialisation reads each superclass as if it were used by name.
+std::vector<ZELNameID> changedAncestors(ZELClass const* cls) {
+  std::vector<ZELNameID> names;
+  ZELClassI const* const object = toClassObject(cls);
+  if (!object || !object->isFinalized()) return names;
+  for (Ancestor const& ancestor : object->ancestry().hierarchy() | std::views::drop(1)) {
+    MDefinedClassInfo* const info = toMDefinedClassInfo(ancestor.cls);
+    if (info && info->getClassFileHandle().fileChanged()) names.push_back(ancestor.name);
+  }
+  return names;
+}
+
 /// A class of whatever origin, held by its name for as long as it takes to update it.
+///
+/// A use of a class is a use of each of its ancestors, since it was built over them. So each of
+/// them is read again as if it were used by name, and when one of them goes, the class goes with it
+/// and is read again too.
 class MClassRef {
  public:
   explicit MClassRef(ZELNameID name) : name_(std::move(name)) { lookUp(false); }
@@ -26,7 +44,48 @@ class MClassRef {
     return cleared;
   }
 
+  /// True if the class has gone, with an ancestor or for its own file.
+  bool clearIfChanged() { return refreshAncestors() || (isClassFileChanged() && clearClass()); }
+
   RefreshedClass refresh() {
+    if (refreshAncestors()) {
+      lookUp(true);
+      return {class_, true};
+    }
+    return refreshOwnFile();
+  }
+
+  /// Also for each ancestor, but for those that `warned`, a class that has been warned about with
+  /// its ancestors, has as well.
+  void warnCannotUpdate(ZELClass const* warned) const {
+    ZELClassI const* const known = toClassObject(warned);
+    auto const isNew = [&](ZELNameID const& name) {
+      return !known || !known->ancestry().find(name);
+    };
+    if (isNew(name_)) warnForOwnFile();
+    for (ZELNameID const& name : changedAncestors(class_)) {
+      if (isNew(name)) MClassRef(name).warnForOwnFile();
+    }
+  }
+
+ private:
+  void lookUp(bool load) {
+    class_ = lookupClassByName(name_, load);
+    info_ = toMDefinedClassInfo(class_);
+  }
+
+  /// True if one of them took the class with it. That can happen even where the ancestor stays,
+  /// since clearing it clears what it can of its subclasses.
+  bool refreshAncestors() {
+    std::vector<ZELNameID> const names = changedAncestors(class_);
+    if (names.empty()) return false;
+    ZELInterfacePtr const metaObject = toClassObject(class_)->metaClassObject();
+    for (ZELNameID const& name : names) MClassRef(name).refreshOwnFile();
+    lookUp(false);
+    return metaObject->isDestroyed();
+  }
+
+  RefreshedClass refreshOwnFile() {
     if (!isClassFileChanged()) return {class_, false};
     bool const cleared = clearClass();
     if (cleared) {
@@ -37,7 +96,7 @@ class MClassRef {
     return {class_, cleared};
   }
 
-  void warnCannotUpdate() const {
+  void warnForOwnFile() const {
     constexpr char const* kID = "VELKOR:class:cannotUpdateClass";
     switch (checkClassFile()) {
       case ClassFileState::Edited:
@@ -52,12 +111,6 @@ class MClassRef {
       case ClassFileState::Unchanged:
         return;
     }
-  }
-
- private:
-  void lookUp(bool load) {
-    class_ = lookupClassByName(name_, load);
-    info_ = toMDefinedClassInfo(class_);
   }
 
   ClassFileState checkClassFile() const {
@@ -105,14 +158,13 @@ bool clearClassIfUnused(ZELClass* candidate) {
 }
 
 bool clearClassIfChanged(ZELNameID const& className) {
-  MClassRef reference(className);
-  return reference.isClassFileChanged() && reference.clearClass();
+  return MClassRef(className).clearIfChanged();
 }
 
 RefreshedClass refreshClass(ZELNameID const& className) { return MClassRef(className).refresh(); }
 
-void warnIfClassCannotBeUpdated(ZELNameID const& className) {
-  MClassRef(className).warnCannotUpdate();
+void warnIfClassCannotBeUpdated(ZELNameID const& className, ZELClass const* warned) {
+  MClassRef(className).warnCannotUpdate(warned);
 }
 
 }  // namespace zelo
