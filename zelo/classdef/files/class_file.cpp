@@ -40,6 +40,7 @@ MClassFileHandle::MClassFileHandle(ZELNameID className, char const* path, bool i
 MClassFileHandle::~MClassFileHandle() {
   dropFunction();
   releaseModule();
+  markFileChanged(false);
 }
 
 void MClassFileHandle::recordLoadedFile() {
@@ -86,7 +87,7 @@ void MClassFileHandle::claim(Mfh_VELKOR_fn& function) const {
 
 void MClassFileHandle::dropFunction() noexcept {
   if (!std::exchange(classFileFunction_, nullptr)) return;
-  fileChanged_ = true;
+  markFileChanged(true);
   folder_ = {};
   set_module(nullptr);
 }
@@ -134,8 +135,13 @@ ClassFileState MClassFileHandle::checkClassFile() {
   // leads to now. A file has one module, so another module is another file.
   if (module_ != loadModule_) return ClassFileState::Replaced;
   if (isEdited()) return ClassFileState::Edited;
-  fileChanged_ = false;
+  markFileChanged(false);
   return ClassFileState::Unchanged;
+}
+
+void MClassFileHandle::markFileChanged(bool changed) noexcept {
+  if (std::exchange(fileChanged_, changed) == changed) return;
+  changed ? ++changedFiles_ : --changedFiles_;
 }
 
 bool MClassFileHandle::isEdited() const {

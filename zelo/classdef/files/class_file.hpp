@@ -9,6 +9,7 @@
 // (class_ref.cpp). Otherwise the class keeps its members, its methods follow whatever file its name
 // now leads to, and checkClassFile tells whether the user must be warned.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -52,6 +53,9 @@ class MClassFileHandle final : private Mlm_LoadModuleClient<Mlm_VELKOR_fn> {
 
   /// Whether the file may have changed; checkClassFile finds out, and clears the mark if not.
   bool fileChanged() const { return fileChanged_; }
+  /// Whether that of any class may have. While none may, a use of a class need not look at the
+  /// files of its ancestors.
+  static bool anyFileChanged() { return changedFiles_ > 0; }
   ClassFileState checkClassFile();
 
   /// Forgets the file, and has the class's methods forget their functions.
@@ -87,6 +91,7 @@ class MClassFileHandle final : private Mlm_LoadModuleClient<Mlm_VELKOR_fn> {
   void dropFunction() noexcept;
   void releaseModule() noexcept;
   bool isEdited() const;
+  void markFileChanged(bool changed) noexcept;
 
   ZELNameID className_;
   std::unique_ptr<tolTimeStamp, DestroyTimeStamp> timeStamp_;
@@ -99,6 +104,8 @@ class MClassFileHandle final : private Mlm_LoadModuleClient<Mlm_VELKOR_fn> {
   std::uint32_t refreshGeneration_ = currentPathGeneration();
   bool fileChanged_ = false;
   bool const inClassFolder_;
+
+  static inline std::size_t changedFiles_ = 0;  ///< The handles whose fileChanged_ is set.
 };
 
 }  // namespace zelo

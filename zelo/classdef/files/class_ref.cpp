@@ -48,6 +48,7 @@ class MClassRef {
   bool clearIfChanged() { return refreshAncestors() || (isClassFileChanged() && clearClass()); }
 
   RefreshedClass refresh() {
+    if (!MClassFileHandle::anyFileChanged()) return {class_, false};
     if (refreshAncestors()) {
       lookUp(true);
       return {class_, true};
@@ -157,14 +158,16 @@ bool clearClassIfUnused(ZELClass* candidate) {
   return true;
 }
 
+// Most uses find no file marked, and need not even look the class up.
+
 bool clearClassIfChanged(ZELNameID const& className) {
-  return MClassRef(className).clearIfChanged();
+  return MClassFileHandle::anyFileChanged() && MClassRef(className).clearIfChanged();
 }
 
 RefreshedClass refreshClass(ZELNameID const& className) { return MClassRef(className).refresh(); }
 
 void warnIfClassCannotBeUpdated(ZELNameID const& className, ZELClass const* warned) {
-  MClassRef(className).warnCannotUpdate(warned);
+  if (MClassFileHandle::anyFileChanged()) MClassRef(className).warnCannotUpdate(warned);
 }
 
 }  // namespace zelo
