@@ -33,6 +33,17 @@ void host_construct(benchmark::State& state) {
 }
 BENCHMARK(host_construct);
 
+// A use of a class looks at the files of its ancestors too.
+void host_construct_subclass(benchmark::State& state) {
+  PointHost host;
+  host.writeClass("FilePoint3", "class FilePoint3 < FilePoint\n property w = 0");
+  host.writeClass("FilePoint4", "class FilePoint4 < FilePoint3");
+  std::string const name = "FilePoint4";
+  if (!host.value(name).isa("FilePoint")) return state.SkipWithError("No object was made.");
+  for (auto _ : state) host.value(name);
+}
+BENCHMARK(host_construct_subclass);
+
 void host_get(benchmark::State& state) {
   PointHost host;
   Value const point = host.value("FilePoint");
