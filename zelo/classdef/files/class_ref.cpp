@@ -56,8 +56,8 @@ class MClassRef {
     return refreshOwnFile();
   }
 
-  /// Also for each ancestor, but for those that `warned`, a class that has been warned about with
-  /// its ancestors, has as well.
+  /// Also for each ancestor. Leaves out `warned` and its ancestors, of which the user has been
+  /// told.
   void warnCannotUpdate(ZELClass const* warned) const {
     ZELClassI const* const known = toClassObject(warned);
     auto const isNew = [&](ZELNameID const& name) {
