@@ -1,7 +1,6 @@
 // Applying a change of a class's file: the class is cleared, and its next use reads the file again.
 // A class that cannot be cleared keeps its definition, and the user is told why.
 
-#include <ranges>
 #include <vector>
 
 #include <zelo/bridge/startup.hpp>
@@ -20,9 +19,10 @@ std::vector<ZELNameID> changedAncestors(ZELClass const* cls) {
   std::vector<ZELNameID> names;
   ZELClassI const* const object = toClassObject(cls);
   if (!object || !object->isFinalized()) return names;
-  for (Ancestor const& ancestor : object->ancestry().hierarchy() | std::views::drop(1)) {
-    MDefinedClassInfo* const info = toMDefinedClassInfo(ancestor.cls);
-    if (info && info->getClassFileHandle().fileChanged()) names.push_back(ancestor.name);
+  std::vector<Ancestor> const& hierarchy = object->ancestry().hierarchy();
+  for (std::size_t i = 1; i < hierarchy.size(); ++i) {  // The first is the class itself.
+    MDefinedClassInfo* const info = toMDefinedClassInfo(hierarchy[i].cls);
+    if (info && info->getClassFileHandle().fileChanged()) names.push_back(hierarchy[i].name);
   }
   return names;
 }
