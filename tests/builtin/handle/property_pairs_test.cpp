@@ -1,5 +1,7 @@
 // Abbreviated names and pairs, through their two users: `set`, which raises, and `findobj`.
 
+#include <functional>
+
 #include <tests/builtin/handle/handle_fixture.hpp>
 #include <tests/support/native_class.hpp>
 #include <zelo/core/scope.hpp>
@@ -24,6 +26,14 @@ class PropertyPairs : public HandleFixture {
       method full = filterAmbiguousPropName(obj, name) [Hidden]
     )");
   }
+
+  /// An object of `className` whose dynamic property `name` holds `value`.
+  Value withDynamic(char const* className, char const* name, double value) {
+    Value object = make(className);
+    host.call("addprop", object, name);
+    object.set(name, value);
+    return object;
+  }
 };
 
 TEST_F(PropertyPairs, AnExactDynamicNameWinsOverAnAbbreviationInEachObject) {
@@ -36,6 +46,74 @@ TEST_F(PropertyPairs, AnExactDynamicNameWinsOverAnAbbreviationInEachObject) {
 
   EXPECT_EQ(namesOf(host.value("findobj", row(a, b, a), "Col", 7)), "aba");
   EXPECT_EQ(namesOf(host.value("findobj", row(a, b), "-property", "Col")), "b");
+}
+
+// A class's private property on a subclass object, and outside code's dynamic property of the same
+// name on it: the class's code means its own on every road, and outside code the dynamic one.
+TEST_F(PropertyPairs, AClassMeansItsOwnPrivatePropertyOverAnObjectsDynamicOneOnEveryRoad) {
+  host.writeClass("Keep",
+                  "class Keep < gxsetget & dynamicprops\nproperty Hid [Access=private] = 11");
+  host.writeClass("KeepSub", "class KeepSub < Keep");
+  Value const plain = make("KeepSub");
+  Value const sub = withDynamic("KeepSub", "Hid", 33);
+  host.runAs("Keep", [&] {
+    EXPECT_EQ(host.value("findobj", sub, "Hid", 11), sub);
+    // What the class answered for the first object holds for the second, whose dynamic one it
+    // hides.
+    EXPECT_EQ(host.value("findobj", row(plain, sub), "Hid", 11).count(), 2U);
+  });
+
+  struct Road {
+    char const* form;
+    std::function<void(Value const& objects, double value)> set;
+  };
+  Road const roads[] = {
+      {"pairs",
+       [&](Value const& objects, double value) { host.call("set", objects, "Hid", value); }},
+      {"struct",
+       [&](Value const& objects, double value) {
+         host.call("set", objects, Value::structure({{"Hid", value}}));
+       }},
+      {"cells",
+       [&](Value const& objects, double value) {
+         host.call("set", objects, Value::cell({"Hid"}), Value::cell({value}));
+       }},
+  };
+  double value = 40;
+  for (Road const& road : roads) {
+    SCOPED_TRACE(road.form);
+    ++value;
+    host.runAs("Keep", [&] {
+      road.set(row(plain, sub), value);
+      EXPECT_EQ(sub.get("Hid"), Value(value));
+      EXPECT_EQ(plain.get("Hid"), Value(value));
+      EXPECT_EQ(host.value("get", sub, "Hid"), Value(value));
+      EXPECT_EQ(host.value("findobj", sub, "Hid", value), sub);
+      EXPECT_EQ(host.value("findobj", sub, "Hid", 33).count(), 0U);
+    });
+    EXPECT_EQ(sub.get("Hid"), Value(33));
+    EXPECT_EQ(host.value("findobj", sub, "Hid", 33), sub);
+  }
+}
+
+// Where a superclass's private property hides a name, a class abbreviates it to its own property;
+// an object's dynamic property of just that name wins over the abbreviation there too.
+TEST_F(PropertyPairs, AnExactDynamicNameWinsOverTheCallersAbbreviationOnEveryRoad) {
+  host.writeClass("Stash", "class Stash < gxsetget & dynamicprops\nproperty Key [Access=private]");
+  host.writeClass("Stasher", "class Stasher [TruncatedProperties] < Stash\nproperty KeyRing = 2");
+  host.writeClass("StashSub", "class StashSub < Stasher");
+  Value const plain = make("StashSub");
+  Value const object = withDynamic("StashSub", "Key", 3);
+  host.runAs("Stasher", [&] {
+    EXPECT_EQ(plain.get("Key"), Value(2));
+    EXPECT_EQ(object.get("Key"), Value(3));
+    EXPECT_EQ(host.value("get", object, "Key"), Value(3));
+    EXPECT_EQ(host.value("findobj", row(plain, object), "Key", 3), object);
+    host.call("set", row(plain, object), "Key", 4);
+  });
+  EXPECT_EQ(plain.get("KeyRing"), Value(4));
+  EXPECT_EQ(object.get("KeyRing"), Value(2));
+  EXPECT_EQ(object.get("Key"), Value(4));
 }
 
 TEST_F(PropertyPairs, AnAmbiguousNameIsAnErrorOnlyWhereErrorsAreWanted) {

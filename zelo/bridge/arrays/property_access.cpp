@@ -71,6 +71,7 @@ struct PropertyMeaning {
   ZELInterface* dynamic = nullptr;        ///< The object's own, which the object holds.
   ZELNameID abbreviated = {};             ///< The full name, if the name was not it.
   bool ambiguous = false;                 ///< The name abbreviates several, and so means none.
+  bool forEveryObject = false;            ///< A class's property of the exact name.
 
   bool isProperty() const { return found || dynamic; }
   [[gnu::always_inline]] PropertyMember member() const {
@@ -93,26 +94,32 @@ PropertyMeaning inexactMeaning(ZELClassI& cls, char const* text) {
 ///  1. the client's own class, if objects of `cls` are also its own, so that a class reaches its
 ///     private property even where a subclass has one of the same name (an abstract one there is
 ///     passed over); where the client's class has none of the name but another's is private, an
-///     abbreviation in the client's class;
+///     abbreviation in the client's class, unless the object has a dynamic property of the name;
 ///  2. the class itself, and then the object's dynamic properties, by the exact name;
 ///  3. abbreviation or case, where the class allows them: in the client's class, and then, unless
 ///     that was ambiguous, in the object's.
-/// `object` is null for an array of other than one object, whose dynamic properties do not count.
-[[gnu::always_inline]] inline PropertyMeaning findMeaning(ZELClassI& cls, ZELInterface* object,
+/// So an exact name always wins over an abbreviation. The object cannot have a dynamic property of
+/// a name that its class has. `object` is null for an array of other than one object, whose dynamic
+/// properties do not count.
+[[gnu::always_inline]] inline PropertyMeaning findMeaning(ZELClassI& cls,
+                                                          ZELInterface const* object,
                                                           ZELNameID const& name, char const* text,
                                                           ZELClient const* client) {
   ZELClassI* const clientClass = relatedClientClass(cls, client);
   if (clientClass) {
     PropertyMember const* const own = clientClass->memberTables().findProperty(name);
-    if (own && !own->info->isAbstract()) return {.owner = clientClass, .found = own};
-    if (!own && allowsInexactNames(*clientClass) && hidesPrivateProperty(cls, name)) {
+    if (own && !own->info->isAbstract()) {
+      return {.owner = clientClass, .found = own, .forEveryObject = true};
+    }
+    if (!own && allowsInexactNames(*clientClass) && hidesPrivateProperty(cls, name) &&
+        !(object && object->getDynamicProperty(name))) {
       if (PropertyMeaning meaning = inexactMeaning(*clientClass, text); meaning.found) {
         return meaning;
       }
     }
   }
   if (PropertyMember const* const exact = cls.memberTables().findProperty(name)) {
-    return {.owner = &cls, .found = exact};
+    return {.owner = &cls, .found = exact, .forEveryObject = true};
   }
   if (ZELInterfacePtr const dynamic = object ? object->getDynamicProperty(name) : nullptr) {
     return {.dynamic = dynamic.get()};
@@ -257,10 +264,11 @@ void write(PropertySite const& site, ZELNameID const& name, qvArray const* value
 /// Where a superclass has a private property of the name, its code may mean something else by the
 /// name, and is asked at every lookup: the kept answer may be one that code of that class does not
 /// mean.
-qvArray* lookupKnownName(ZELClassI& cls, MemberNameRecord const& record, ZELNameID const& name) {
+qvArray* lookupKnownName(ZELClassI& cls, ZELInterface const* object, MemberNameRecord const& record,
+                         ZELNameID const& name) {
   if (record.privateInherited) {
     PropertyMeaning const meaning =
-        findMeaning(cls, nullptr, name, name.c_str(), getCallingClient());
+        findMeaning(cls, object, name, name.c_str(), getCallingClient());
     if (meaning.owner && meaning.owner != &cls) {
       return createPropertyMetaDataArray(meaning.owner->getName(), meaning.fullName(name));
     }
@@ -301,13 +309,15 @@ void setArrayProperty(qvArray* array, std::size_t index, ZELNameID const& name,
   write(siteInObject(std::move(object), name, client), name, value, client);
 }
 
-PropertyLookup lookUpProperty(ZELClass& cls, ZELInterface* object, char const* name,
+PropertyLookup lookUpProperty(ZELClass& cls, ZELInterface const* object, char const* name,
                               ZELClient const* client) {
   ZELNameID const given = ZELDictionary::queryNameID(name);
   PropertyMeaning const meaning = findMeaning(*toClassObject(&cls), object, given, name, client);
   return {.property = meaning.isProperty() ? meaning.member().object : nullptr,
           .name = meaning.fullName(given),
-          .ambiguous = meaning.ambiguous};
+          .ambiguous = meaning.ambiguous,
+          .forEveryObject = meaning.forEveryObject,
+          .dynamic = meaning.dynamic != nullptr};
 }
 
 qvArray* lookupPropertyMetaData(qvArray const* array, char const* name) {
@@ -324,10 +334,9 @@ qvArray* lookupPropertyMetaData(qvArray const* array, char const* name) {
   ZELNameID const id = members.queryMemberName(name);
   if (MemberNameRecord const* const record = members.findMemberName(id)) {
     if (record->methodsOnly) return nullptr;
-    if (qvArray* const known = lookupKnownName(*cls, *record, id)) return known;
+    if (qvArray* const known = lookupKnownName(*cls, object, *record, id)) return known;
   }
-  PropertyMeaning const meaning =
-      findMeaning(*cls, const_cast<ZELInterface*>(object), id, name, getCallingClient());
+  PropertyMeaning const meaning = findMeaning(*cls, object, id, name, getCallingClient());
   if (meaning.isProperty()) {
     return createPropertyMetaDataArray(meaning.owner ? meaning.owner->getName() : cls->getName(),
                                        meaning.fullName(id));

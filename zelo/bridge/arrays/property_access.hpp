@@ -28,15 +28,21 @@ struct PropertyLookup {
   ZELInterfacePtr property;  ///< The meta-property; null if the name means none.
   ZELNameID name;            ///< The property's full name.
   bool ambiguous = false;    ///< The name abbreviates several names, and so means none.
+  /// A class answered by the exact name, before the object's dynamic properties were asked: the
+  /// answer is the same for every object of the class, whatever dynamic properties it has.
+  bool forEveryObject = false;
+  bool dynamic = false;  ///< The property is the object's own.
 };
 
 /// What `name` means to code of `client` on `object` of class `cls`, exactly as for the host's
 /// `object.name`: every road by which code reaches a property by name asks this. The client's own
-/// class comes first, so that a class reaches its private property, by its name or an
-/// abbreviation, even where a subclass has one of the same name; then the class and the object's
-/// dynamic properties; then abbreviations. `object` may be null, for an array of several objects,
-/// whose dynamic properties do not count. Raises only if `cls` cannot be finalised.
-PropertyLookup lookUpProperty(ZELClass& cls, ZELInterface* object, char const* name,
+/// class comes first, so that a class reaches its private property by its name even where a
+/// subclass or the object has one of the same name, and by an abbreviation even where a subclass
+/// has; then the class and the object's dynamic properties; then abbreviations. So an exact name,
+/// a dynamic property's too, wins over any abbreviation. `object` may be null, for an array of
+/// several objects, whose dynamic properties do not count. Raises only if `cls` cannot be
+/// finalised.
+PropertyLookup lookUpProperty(ZELClass& cls, ZELInterface const* object, char const* name,
                               ZELClient const* client);
 
 /// A new property metadata array; null if `name` is no property or enumeration member.

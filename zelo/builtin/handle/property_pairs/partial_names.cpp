@@ -4,6 +4,7 @@
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/errors.hpp>
+#include <zelo/core/meta_casts.hpp>
 #include <zelo/core/tolerate.hpp>
 #include <zelo/core/upcalls.hpp>
 
@@ -63,26 +64,25 @@ void registerPartialPropNameFilterClass() {
   ZELClass::addGlobalClass(new PartialPropFilterClassInfo);
 }
 
-ZELInterfacePtr findClassProperty(ZELInterfacePtr const& object, ZELClass* cls,
-                                  ZELClient const* caller, char const* name) {
+PropertyLookup findClassProperty(ZELInterfacePtr const& object, ZELClass* cls,
+                                 ZELClient const* caller, char const* name) {
   PropertyLookup found = lookUpProperty(*cls, object.get(), name, caller);
-  if (found.property || !found.ambiguous) return std::move(found.property);
+  if (found.property || !found.ambiguous) return found;
 
   ZELInterfacePtr chosen = applyPartialPropNameFilter(*cls, caller, object, name);
   if (!chosen) raiseAmbiguousProperty(name, cls->getUnqualifiedName());
-  return chosen;
+  ZELNameID chosenName(zeliToProp(chosen)->getName());
+  return {.property = std::move(chosen), .name = std::move(chosenName)};
 }
 
-ZELInterfacePtr findClassPropertyQuietly(ZELInterfacePtr const& object, ZELClass* cls,
-                                         ZELClient const* caller, char const* name) {
-  return tolerateErrors([&]() -> ZELInterfacePtr {
-    return lookUpProperty(*cls, object.get(), name, caller).property;
-  });
+PropertyLookup findClassPropertyQuietly(ZELInterfacePtr const& object, ZELClass* cls,
+                                        ZELClient const* caller, char const* name) {
+  return tolerateErrors([&] { return lookUpProperty(*cls, object.get(), name, caller); });
 }
 
 ZELInterfacePtr findSetGetProperty(ZELInterfacePtr const& object, ZELClass* cls,
                                    ZELClient const* caller, char const* name) {
-  ZELInterfacePtr property = findClassProperty(object, cls, caller, name);
+  ZELInterfacePtr property = findClassProperty(object, cls, caller, name).property;
   if (!property) raisePropertyNotFound(name, cls->getName().c_str());
   return property;
 }

@@ -42,16 +42,17 @@ ZELInterfacePtr PropValuePair::findProperty(ZELInterfacePtr const& object, ZELCl
                                             bool raiseErrors) {
   ZELClass* const cls = object->getClass();
   if (!cls) return {};
-  if (ZELInterfacePtr dynamic = object->getDynamicProperty(name_)) return dynamic;
-  if (ZELInterfacePtr const* const cached = propertyCache_.find(cls->getName())) return *cached;
-
   ZELNameID const className = cls->getName();
-  // The object has no dynamic property of the name: what its class answers holds for every object.
-  ZELInterfacePtr property = raiseErrors
-                                 ? findClassProperty(object, cls, caller, name_.c_str())
-                                 : findClassPropertyQuietly(object, cls, caller, name_.c_str());
-  propertyCache_.put(className, property);
-  return property;
+  // The class's property of the exact name wins over a dynamic one; anything else that the class
+  // answers holds for every object without a dynamic property of the name.
+  if (ClassAnswer const* const cached = propertyCache_.find(className)) {
+    if (cached->forEveryObject || !object->getDynamicProperty(name_)) return cached->property;
+  }
+
+  PropertyLookup found = raiseErrors ? findClassProperty(object, cls, caller, name_.c_str())
+                                     : findClassPropertyQuietly(object, cls, caller, name_.c_str());
+  if (!found.dynamic) propertyCache_.put(className, {found.property, found.forEveryObject});
+  return std::move(found.property);
 }
 
 ZELInterfacePtr const& PropValuePair::resolvePartialPropertyName(ZELInterfacePtr const& object,

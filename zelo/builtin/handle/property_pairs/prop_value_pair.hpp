@@ -47,10 +47,15 @@ class PropValuePair : public HostAllocated, boost::noncopyable {
   ZELInterfacePtr findProperty(ZELInterfacePtr const& object, ZELClient const* caller,
                                bool raiseErrors);
 
+  /// What the class answered for an object without a dynamic property of the name.
+  struct ClassAnswer {
+    ZELInterfacePtr property;     ///< Null if the class has no such property.
+    bool forEveryObject = false;  ///< Its property of the exact name, which wins over a dynamic.
+  };
+
   ZELNameID name_;
-  /// By class name, for the one caller of the call that the pair lives for; null for a class that
-  /// has no such property.
-  NameIDHashMap<ZELInterfacePtr> propertyCache_;
+  /// By class name, for the one caller of the call that the pair lives for.
+  NameIDHashMap<ClassAnswer> propertyCache_;
   ZELInterfacePtr resolvedProperty_;
 };
 
