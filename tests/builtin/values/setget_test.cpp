@@ -195,6 +195,26 @@ TEST_F(SetGet, SetListsThePossibleValues) {
   EXPECT_THAT([&] { host.value("get", game, "Roll"); }, Raises("VELKOR:class:MissingType"));
 }
 
+// Code of a class means its own private property where a subclass has one of the same name, and
+// so do the lists of what it may get and set.
+TEST_F(SetGet, AListHoldsThePropertyOfANameThatTheCallerMeans) {
+  test::DieType die;
+  host.writeClass("Shade2", "class Shade2 < gxsetget\nproperty Twin : die [Access=private] = 1");
+  host.writeClass("ShadeSub", "class ShadeSub < Shade2\nproperty Twin = 2");
+  Value const sub = host.value("ShadeSub");
+  Value const choices = cell(3, {1, 2, 3});
+  host.runAs("Shade2", [&] {
+    EXPECT_EQ(host.value("get", sub, "Twin"), Value(1));
+    EXPECT_EQ(host.value("get", sub), Value::structure({{"Twin", 1}}));
+    host.call("getdisp", sub);
+    EXPECT_EQ(host.takeOutput(), "    Twin: 1\n");
+    EXPECT_EQ(host.value("set", sub, "Twin"), choices);
+    EXPECT_EQ(host.value("set", sub), Value::structure({{"Twin", choices}}));
+  });
+  EXPECT_EQ(host.value("get", sub), Value::structure({{"Twin", 2}}));
+  EXPECT_EQ(host.value("set", sub), Value::structure({{"Twin", Value::cell({})}}));
+}
+
 TEST_F(SetGet, WithoutAnOutputTheListsArePrinted) {
   host.call("get", one);
   EXPECT_EQ(host.takeOutput(), "        A: 0\n        B: 0\n    Fixed: 5\n");

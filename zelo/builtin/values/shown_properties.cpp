@@ -1,3 +1,4 @@
+#include <zelo/bridge/arrays/property_access.hpp>
 #include <zelo/bridge/calls/language_call.hpp>
 #include <zelo/bridge/member_visibility.hpp>
 #include <zelo/builtin/values/shown_properties.hpp>
@@ -35,7 +36,11 @@ bool isPropertySettableByClient(ZELClient const* client, ZELNameID const& classN
 
 InterfacePropVisitor::InterfacePropVisitor(Rule accepts, ZELClient const* client, ZELClass& cls,
                                            bool withAbstract)
-    : accepts_(accepts), client_(client), withAbstract_(withAbstract), className_(cls.getName()) {
+    : accepts_(accepts),
+      client_(client),
+      withAbstract_(withAbstract),
+      cls_(cls),
+      className_(cls.getName()) {
   cls.visitProperties(static_cast<ZELVisitor<ZELInterface*>*>(this));
 }
 
@@ -51,9 +56,23 @@ bool InterfacePropVisitor::visit(ZELInterface* property) {
 
 bool InterfacePropVisitor::offer(ZELInterface* property) {
   if (!accepts_(client_, className_, property)) return false;
-  if (!names_.insert(nameOfProperty(property)).second) return false;
-  properties_.emplace_back(property);
+  auto const [place, isNew] = names_.try_emplace(nameOfProperty(property), properties_.size());
+  if (isNew) {
+    properties_.emplace_back(property);
+    return true;
+  }
+  // Another of the name: a superclass's private property, which one of a subclass hides from all
+  // but the superclass's own code.
+  if (!isMeant(property)) return false;
+  properties_[place->second] = property;
   return true;
+}
+
+bool InterfacePropVisitor::isMeant(ZELInterface* property) const {
+  // The object's dynamic properties come last, and a class's property of their name wins over
+  // them on every road: the classes alone decide.
+  return lookUpProperty(cls_, nullptr, nameOfProperty(property), client_).property.get() ==
+         property;
 }
 
 DisplayVisitor::DisplayVisitor(ZELClass& cls, bool withAbstract)

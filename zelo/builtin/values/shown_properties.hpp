@@ -4,7 +4,7 @@
 // values as the host sees them.
 
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include <zelo/core/array_holder.hpp>
@@ -20,8 +20,10 @@ bool isPropertyReadableByClient(ZELClient const* client, ZELNameID const& classN
 bool isPropertySettableByClient(ZELClient const* client, ZELNameID const& className,
                                 ZELInterface* property);
 
-/// Collects the meta.property objects that a rule accepts. Of several with one name it takes the
-/// first, since the names become the fields of a struct. No user code may run while it lives.
+/// Collects the meta.property objects that a rule accepts. Of several with one name, since the
+/// names become the fields of a struct, it takes the one that the name means to the client
+/// (lookUpProperty), where that is among them, and else the first. No user code may run while it
+/// lives.
 class InterfacePropVisitor : private ZELVisitor<ZELInterface*> {
  public:
   using Rule = bool (*)(ZELClient const*, ZELNameID const&, ZELInterface*);
@@ -37,13 +39,17 @@ class InterfacePropVisitor : private ZELVisitor<ZELInterface*> {
  private:
   bool visit(ZELInterface* property) override;
   bool offer(ZELInterface* property);
+  /// Whether `property` is the one of its name that the client means by the name.
+  bool isMeant(ZELInterface* property) const;
 
   Rule accepts_;
   ZELClient const* client_;
   bool withAbstract_;
+  ZELClass& cls_;
   ZELNameID className_;
   std::vector<ZELInterfacePtr> properties_;
-  std::unordered_set<std::string_view> names_;
+  /// The place of each name in properties_.
+  std::unordered_map<std::string_view, std::size_t> names_;
 };
 
 struct GetVisitor : InterfacePropVisitor {
