@@ -560,6 +560,24 @@ TEST_F(Conversion, AStructShowsAllThatCanBeRead) {
   EXPECT_THAT(host.takeWarningIds(), IsEmpty());
 }
 
+TEST_F(Conversion, AStructHoldsThePropertyOfANameThatTheCallerMeans) {
+  host.writeClass("CvBase", R"(
+    class CvBase < dynamicprops
+    property Twin [Access=private] = 1
+    property Hid [Access=private] = 11
+  )");
+  host.writeClass("CvSub", "class CvSub < CvBase\nproperty Twin = 2");
+  Value object = host.value("CvSub");
+  host.call("addprop", object, "Hid");
+  object.set("Hid", 33);
+  auto const converted = [&] { return Value::adopt(table().convert(object.array(), kQvStruct)); };
+  EXPECT_EQ(converted(), Value::structure({{"Twin", 2}, {"Hid", 33}}));
+  host.runAs("CvBase", [&] {
+    EXPECT_EQ(converted(), Value::structure({{"Twin", 1}, {"Hid", 11}}));
+  });
+  host.takeWarnings();
+}
+
 TEST_F(Conversion, AStructOfAHeterogeneousArrayShowsItsFirstElementAsADotReadsIt) {
   Value const parts = mixedParts();
   Value const converted = Value::adopt(table().convert(parts.array(), kQvStruct));

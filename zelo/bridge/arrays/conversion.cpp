@@ -1,6 +1,7 @@
 #include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/bridge/arrays/conversion.hpp>
 #include <zelo/bridge/arrays/host_values.hpp>
+#include <zelo/bridge/arrays/property_access.hpp>
 #include <zelo/bridge/calls/method_call.hpp>
 #include <zelo/bridge/upcalls.hpp>
 #include <zelo/bridge/user_errors.hpp>
@@ -30,10 +31,15 @@ void addField(qvArray* structure, ZELInterface* object, ZELInterface* property) 
   if (!info || info->isAbstract()) return;
   // A copy: a get method may delete a dynamic property.
   ZELString const name = info->getName();
+  // A superclass may have a private property of the same name, and the object a dynamic one: the
+  // field holds the one that the name means to the code that asks.
+  if (qvGetFieldNumber(structure, name) >= 0) {
+    ZELClass* const cls = object->getClass();
+    if (!cls || !isMeantByItsName(*cls, object, property, getCallingClient())) return;
+  }
   QvArrayHolder value = readForStruct(object, property);
   if (!value) return;
   int const field = qvAddField(structure, name);
-  // A superclass may have a private property of the same name.
   QvArrayHolder const namesake(qvGetFieldByNumber_730(structure, 0, field));
   qvSetFieldByNumber_730(structure, 0, field, value.release());
 }

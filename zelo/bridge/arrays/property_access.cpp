@@ -320,6 +320,12 @@ PropertyLookup lookUpProperty(ZELClass& cls, ZELInterface const* object, char co
           .dynamic = meaning.dynamic != nullptr};
 }
 
+bool isMeantByItsName(ZELClass& cls, ZELInterface const* object, ZELInterface const* property,
+                      ZELClient const* client) {
+  ZELPropInfo const* const info = zeliToProp(property);
+  return info && lookUpProperty(cls, object, info->getName(), client).property.get() == property;
+}
+
 qvArray* lookupPropertyMetaData(qvArray const* array, char const* name) {
   bool const isClass = isOpaqueMetaDataArray(array);
   ZELClassI* const cls = omGetArrayClass(array, isClass);

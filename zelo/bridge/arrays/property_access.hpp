@@ -45,6 +45,11 @@ struct PropertyLookup {
 PropertyLookup lookUpProperty(ZELClass& cls, ZELInterface const* object, char const* name,
                               ZELClient const* client);
 
+/// Whether `property`, of `object` or of `cls`, is the one of its name that code of `client` means
+/// by the name (lookUpProperty): of several properties of one name, a struct has room for one.
+bool isMeantByItsName(ZELClass& cls, ZELInterface const* object, ZELInterface const* property,
+                      ZELClient const* client);
+
 /// A new property metadata array; null if `name` is no property or enumeration member.
 /// Raises VELKOR:class:AmbiguousProperty.
 qvArray* lookupPropertyMetaData(qvArray const* array, char const* name);

@@ -62,17 +62,11 @@ bool InterfacePropVisitor::offer(ZELInterface* property) {
     return true;
   }
   // Another of the name: a superclass's private property, which one of a subclass hides from all
-  // but the superclass's own code.
-  if (!isMeant(property)) return false;
+  // but the superclass's own code. The object's dynamic properties come last, and a class's
+  // property of their name wins over them on every road, so the classes alone decide.
+  if (!isMeantByItsName(cls_, nullptr, property, client_)) return false;
   properties_[place->second] = property;
   return true;
-}
-
-bool InterfacePropVisitor::isMeant(ZELInterface* property) const {
-  // The object's dynamic properties come last, and a class's property of their name wins over
-  // them on every road: the classes alone decide.
-  return lookUpProperty(cls_, nullptr, nameOfProperty(property), client_).property.get() ==
-         property;
 }
 
 DisplayVisitor::DisplayVisitor(ZELClass& cls, bool withAbstract)

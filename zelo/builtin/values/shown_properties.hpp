@@ -21,9 +21,8 @@ bool isPropertySettableByClient(ZELClient const* client, ZELNameID const& classN
                                 ZELInterface* property);
 
 /// Collects the meta.property objects that a rule accepts. Of several with one name, since the
-/// names become the fields of a struct, it takes the one that the name means to the client
-/// (lookUpProperty), where that is among them, and else the first. No user code may run while it
-/// lives.
+/// names become the fields of a struct, it takes the one that the name means to the client, where
+/// that is among them, and else the first. No user code may run while it lives.
 class InterfacePropVisitor : private ZELVisitor<ZELInterface*> {
  public:
   using Rule = bool (*)(ZELClient const*, ZELNameID const&, ZELInterface*);
@@ -39,8 +38,6 @@ class InterfacePropVisitor : private ZELVisitor<ZELInterface*> {
  private:
   bool visit(ZELInterface* property) override;
   bool offer(ZELInterface* property);
-  /// Whether `property` is the one of its name that the client means by the name.
-  bool isMeant(ZELInterface* property) const;
 
   Rule accepts_;
   ZELClient const* client_;
