@@ -63,6 +63,19 @@ TEST(GenericClass, ANameWithAnEmptyPackagePartIsKeptWhole) {
   EXPECT_EQ(ZELClass::getClass(".ProbeDotted"), nullptr);
 }
 
+// No lookup could find a class that such a name leaves without a name of its own.
+TEST(GenericClass, ANameWithNothingAfterItsLastDotNamesNoClass) {
+  NativePackage const trail("hthTrail");
+  for (char const* name : {"hthTrail.", ""}) {
+    std::string const refusal = std::string("The parent directory of class '") + name +
+                                "' must be on VELKOR's search path.";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_THAT([&] { NativeClass{name}; }, Raises("VELKOR:class:NotOnPath", refusal)) << name;
+    }
+  }
+  EXPECT_FALSE(trail->getClasses().hasMoreElements());
+}
+
 TEST(GenericClass, LeavesPropertiesOfOtherKindsAlone) {
   struct Answer : ZELPropT {
     Answer()

@@ -6,6 +6,7 @@
 #include <standin/embedding/host.hpp>
 #include <standin/qv/control.hpp>
 #include <tests/support/native_class.hpp>
+#include <tests/support/native_package.hpp>
 #include <tests/support/raises.hpp>
 #include <zelo/bridge/hooks.hpp>
 #include <zelo/core/object_array.hpp>
@@ -21,6 +22,7 @@ namespace {
 
 using standin::Value;
 using test::NativeClass;
+using test::NativePackage;
 using testing::Each;
 using testing::ElementsAre;
 
@@ -81,6 +83,16 @@ TEST(ClassTypes, AClassOutsideEveryPackageHasThemOnceAndTakesThemAlong) {
               dotted.name());
   }
   EXPECT_TRUE(ZELDataTypePtr("ProbeDotted vector").isNULL());
+}
+
+TEST(ClassTypes, ANameWithNothingAfterItsLastDotHasNone) {
+  NativePackage const trail("hthTypeTrail");
+  zeloAddClassType("hthTypeTrail.");
+  zeloAddClassType("hthNoPackage.");
+  for (char const* name :
+       {"hthTypeTrail.", "hthTypeTrail. scalar", "hthNoPackage.", " scalar", " matrix"}) {
+    EXPECT_TRUE(ZELDataTypePtr(name).isNULL()) << name;
+  }
 }
 
 TEST(ClassTypes, AClassNamedLikeABuiltInTypeDoesNotTakeItAlong) {

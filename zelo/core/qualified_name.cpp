@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string_view>
 
 #include <zelo/core/qualified_name.hpp>
 
@@ -12,6 +13,11 @@ QualifiedName splitQualifiedName(char const* name) {
 ZELNameID extractPackageName(char const* name) {
   char const* const dot = std::strrchr(orEmpty(name), '.');
   return dot && dot != name ? ZELNameID(name, 0, dot - name) : ZELNameID();
+}
+
+bool namesNoClass(char const* name) {
+  std::string_view const text = orEmpty(name);
+  return text.empty() || text.ends_with('.');
 }
 
 ZELNameID qualifyName(ZELNameID const& package, char const* name) {

@@ -16,6 +16,10 @@ QualifiedName splitQualifiedName(char const* name);
 /// What stands before the last dot of `name`; the null name if there is nothing.
 ZELNameID extractPackageName(char const* name);
 
+/// Whether `name` leaves a class no name of its own, since nothing follows its last dot ("p.") or
+/// there is no name. No lookup could find such a class.
+bool namesNoClass(char const* name);
+
 /// "package.name", or the one of the two that is not empty.
 ZELNameID qualifyName(ZELNameID const& package, char const* name);
 

@@ -59,8 +59,10 @@ void removeDataType(ZELNameID const& className, Shape const& shape) {
 }  // namespace
 
 void zeloAddClassType(char const* className) {
+  // A name that leaves its class no name of its own has no names for the types either.
+  if (namesNoClass(className)) return;
   ZELNameID const objectClass = className;
-  if (objectClass.isNULL() || ZELTypeRepository::getType(objectClass)) return;
+  if (ZELTypeRepository::getType(objectClass)) return;
 
   auto const [packageName, shortName] = splitQualifiedName(className);
   ZELPackage* const package = packageName.isNULL() ? nullptr : ZELPackage::getPackage(packageName);

@@ -54,6 +54,8 @@ ZELGenericClassI::ZELGenericClassI(ZELString const& fullName, PopulateFcn popula
       populateCallback_(populateCallback) {}
 
 void ZELGenericClassI::registerClass(std::unique_ptr<ZELGenericClassI> info) {
+  // As for a package that cannot be found, there is no class that the name could lead to.
+  if (namesNoClass(info->fullName_)) raise(ClassNotOnPathMsgException(info->fullName_));
   ZELNameID const packageName = extractPackageName(info->fullName_);
   if (packageName.isNULL()) return ZELClass::addGlobalClass(info.release());
 
