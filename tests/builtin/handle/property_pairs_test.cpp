@@ -96,24 +96,33 @@ TEST_F(PropertyPairs, AClassMeansItsOwnPrivatePropertyOverAnObjectsDynamicOneOnE
   }
 }
 
-// Where a superclass's private property hides a name, a class abbreviates it to its own property;
-// an object's dynamic property of just that name wins over the abbreviation there too.
-TEST_F(PropertyPairs, AnExactDynamicNameWinsOverTheCallersAbbreviationOnEveryRoad) {
+// Where a superclass's private property hides a name, the name may abbreviate a property of the
+// caller's class, or of the object's class, which keeps that answer for every caller. An object's
+// dynamic property of just that name wins over the abbreviation all the same.
+TEST_F(PropertyPairs, AnExactDynamicNameWinsWhereAPrivatePropertyHidesItOnEveryRoad) {
   host.writeClass("Stash", "class Stash < gxsetget & dynamicprops\nproperty Key [Access=private]");
   host.writeClass("Stasher", "class Stasher [TruncatedProperties] < Stash\nproperty KeyRing = 2");
   host.writeClass("StashSub", "class StashSub < Stasher");
-  Value const plain = make("StashSub");
-  Value const object = withDynamic("StashSub", "Key", 3);
-  host.runAs("Stasher", [&] {
-    EXPECT_EQ(plain.get("Key"), Value(2));
-    EXPECT_EQ(object.get("Key"), Value(3));
-    EXPECT_EQ(host.value("get", object, "Key"), Value(3));
-    EXPECT_EQ(host.value("findobj", row(plain, object), "Key", 3), object);
-    host.call("set", row(plain, object), "Key", 4);
-  });
-  EXPECT_EQ(plain.get("KeyRing"), Value(4));
-  EXPECT_EQ(object.get("KeyRing"), Value(2));
-  EXPECT_EQ(object.get("Key"), Value(4));
+  struct Case {
+    char const* caller;  ///< Empty for the public.
+    char const* objectClass;
+  } const cases[] = {{"Stasher", "StashSub"}, {"", "Stasher"}};
+  for (auto const& [caller, objectClass] : cases) {
+    SCOPED_TRACE(objectClass);
+    Value const plain = make(objectClass);
+    Value const object = withDynamic(objectClass, "Key", 3);
+    auto const check = [&] {
+      EXPECT_EQ(plain.get("Key"), Value(2));
+      EXPECT_EQ(object.get("Key"), Value(3));
+      EXPECT_EQ(host.value("get", object, "Key"), Value(3));
+      EXPECT_EQ(host.value("findobj", row(plain, object), "Key", 3), object);
+      host.call("set", row(plain, object), "Key", 4);
+    };
+    *caller ? host.runAs(caller, check) : check();
+    EXPECT_EQ(plain.get("KeyRing"), Value(4));
+    EXPECT_EQ(object.get("KeyRing"), Value(2));
+    EXPECT_EQ(object.get("Key"), Value(4));
+  }
 }
 
 TEST_F(PropertyPairs, AnAmbiguousNameIsAnErrorOnlyWhereErrorsAreWanted) {

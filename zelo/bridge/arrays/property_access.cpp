@@ -262,13 +262,14 @@ void write(PropertySite const& site, ZELNameID const& name, qvArray const* value
 /// The answer for a name that the class's table knows. The class's own answer is the same for
 /// every caller, and is kept there, so that the next `object.name` costs a hash and a shared copy.
 /// Where a superclass has a private property of the name, its code may mean something else by the
-/// name, and is asked at every lookup: the kept answer may be one that code of that class does not
-/// mean.
+/// name, and the object may have a dynamic property of it, which its class does not: the name is
+/// asked at every lookup, since the kept answer may be an abbreviation that neither means.
 qvArray* lookupKnownName(ZELClassI& cls, ZELInterface const* object, MemberNameRecord const& record,
                          ZELNameID const& name) {
   if (record.privateInherited) {
     PropertyMeaning const meaning =
         findMeaning(cls, object, name, name.c_str(), getCallingClient());
+    if (meaning.dynamic) return createPropertyMetaDataArray(cls.getName(), name);
     if (meaning.owner && meaning.owner != &cls) {
       return createPropertyMetaDataArray(meaning.owner->getName(), meaning.fullName(name));
     }
