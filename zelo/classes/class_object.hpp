@@ -172,7 +172,7 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
 
   ZELInterfacePtr createInstance() override;
   void addInstance(ZELInterfacePtr const& object) override;
-  /// This can be the end of a discarded class.
+  /// This can be the end of a discarded class. The object may have left the class already.
   void removeInstance(ZELInterface* object) override;
   void callConstructor(ZELConstructorCall& call) override;
   void callDefaultConstructor(ZELInterfacePtr const& object) override;
@@ -298,6 +298,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   ZELClassI& metaPropertyClass() const;
 
   // instances.cpp
+  /// Of the first `blockCount` classes with data, from the last; each block leaves the object
+  /// first.
   void destroyInstanceData(ZELInterface* object, std::size_t blockCount) const;
   void uncountLiveInstance();
   void updateModuleLock();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <zelo/classes/class_errors.hpp>
@@ -74,12 +75,13 @@ void ZELClassI::removeInstance(ZELInterface* object) {
 
 void ZELClassI::destroyInstanceData(ZELInterface* object, std::size_t blockCount) const {
   std::vector<ZELClassI*> const& owners = ancestry_.instanceDataClasses();
+  std::span<void*> const words = instanceDataWords(*object);
   while (blockCount > 0) {
-    ZELClassI const& owner = *owners[--blockCount];
-    void* const block = object->getInstanceData(owner.getName());
+    --blockCount;
+    // A block leaves the object before it goes: its release can run code that reads the object.
+    void* const block = std::exchange(words[blockCount], nullptr);
     if (!block && owners.size() == 1) return;
-    owner.classInfo_->destroyInstanceData(object, block);
-    object->setInstanceData(owner.getName(), nullptr);
+    owners[blockCount]->classInfo_->destroyInstanceData(object, block);
   }
 }
 

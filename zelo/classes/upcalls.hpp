@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/fwd.hpp>
@@ -29,6 +30,9 @@ void markInstanceDataCreated(ZELInterface& object);
 /// The zeroed bytes that the object's own allocation has after its layout for a data block, if
 /// they are `size` many; else null.
 void* inlineInstanceBlock(ZELInterface& object, std::size_t size);
+/// The words that hold the object's native data, one for each class of its ancestry that has
+/// some, in the order of instanceDataClasses. They are found without the object's class.
+std::span<void*> instanceDataWords(ZELInterface& object);
 void markConstructed(ZELInterface& object);
 /// False if ZELInterface::notify would tell nobody, whatever the event.
 bool hasListeners(ZELInterface const& object);

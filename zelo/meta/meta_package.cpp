@@ -81,11 +81,10 @@ void SchemaPackage::populateClass(ZELClass* cls, ZELClient const*) {
   cls->addMethod(new PackageGetAllPackagesMI);
 }
 
-void SchemaPackage::destroyInstanceData(ZELInterface* object, void* data) {
+void SchemaPackage::destroyInstanceData(ZELInterface*, void* data) {
   auto* const package = static_cast<ZELPackage*>(data);
   if (!package) return;
   unlinkPackage(toPackageObject(package));
-  object->setInstanceData(metaPackageClassID(), nullptr);
   if (package->isDestructible()) delete package;
 }
 

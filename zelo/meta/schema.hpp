@@ -34,12 +34,10 @@ class MetaClassInfo : public BuiltinClassInfo {
 };
 
 /// The class of the objects that stand for members with an `Info`.
-template <class Info, ZELNameID const& (*classID)()>
+template <class Info>
 class MemberSchema : public MetaClassInfo {
  public:
-  void destroyInstanceData(ZELInterface* object, void* data) override {
-    // First, because releasing what the info holds can run code that reads the object.
-    object->setInstanceData(classID(), nullptr);
+  void destroyInstanceData(ZELInterface*, void* data) override {
     auto* const info = static_cast<Info*>(data);
     if (info && info->isDestructible()) delete info;
   }
@@ -74,13 +72,13 @@ struct SchemaPackage final : MetaClassInfo {
   bool isInstanceDestructible(ZELClient const* client, ZELInterface* object) override;
 };
 
-struct SchemaProperty final : MemberSchema<ZELPropInfo, metaPropertyClassID> {
+struct SchemaProperty final : MemberSchema<ZELPropInfo> {
   SchemaProperty() : MemberSchema("property", "Describes a VELKOR property", {}) {}
 
   void populateClass(ZELClass* cls, ZELClient const* client) override;
 };
 
-struct SchemaDynamicProperty final : MemberSchema<ZELPropInfo, metaDynamicPropertyClassID> {
+struct SchemaDynamicProperty final : MemberSchema<ZELPropInfo> {
   /// The private properties that carry a dynamic property through a save, in the order in which a
   /// load must set them: the value's conversion depends on the type.
   static constexpr char kNameProperty[] = "DynamicName_";
@@ -98,7 +96,7 @@ struct SchemaDynamicProperty final : MemberSchema<ZELPropInfo, metaDynamicProper
   bool isInstanceDestructible(ZELClient const* client, ZELInterface* object) override;
 };
 
-struct SchemaMethod final : MemberSchema<ZELMethodInfo, metaMethodClassID> {
+struct SchemaMethod final : MemberSchema<ZELMethodInfo> {
   SchemaMethod() : MemberSchema("method", "Describes a VELKOR method", {}) {}
 
   void populateClass(ZELClass* cls, ZELClient const* client) override;
@@ -106,13 +104,13 @@ struct SchemaMethod final : MemberSchema<ZELMethodInfo, metaMethodClassID> {
   bool isInstanceDestructible(ZELClient const* client, ZELInterface* object) override;
 };
 
-struct SchemaEvent final : MemberSchema<ZELEventInfo, metaEventClassID> {
+struct SchemaEvent final : MemberSchema<ZELEventInfo> {
   SchemaEvent() : MemberSchema("event", "Describes a VELKOR event", {}) {}
 
   void populateClass(ZELClass* cls, ZELClient const* client) override;
 };
 
-struct SchemaEnumeration final : MemberSchema<ZELEnumInfo, metaEnumeratedValueClassID> {
+struct SchemaEnumeration final : MemberSchema<ZELEnumInfo> {
   SchemaEnumeration()
       : MemberSchema("EnumeratedValue", "Describes a VELKOR enumeration", {.isSealed = true}) {}
 

@@ -12,6 +12,10 @@ void* inlineInstanceBlock(ZELInterface& object, std::size_t size) {
   return asObject(&object)->inlineBlock(size);
 }
 
+std::span<void*> instanceDataWords(ZELInterface& object) {
+  return asObject(&object)->instanceDataWords();
+}
+
 void markConstructed(ZELInterface& object) { asObject(&object)->markConstructed(); }
 
 bool hasListeners(ZELInterface const& object) {

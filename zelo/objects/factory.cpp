@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/upcalls.hpp>
@@ -25,6 +26,7 @@ class ZELInterfaceSingleData : public Links {
   void* getInstanceData(ZELNameID const&) const final { return data_; }
   void setInstanceData(ZELNameID const&, void* data) final { data_ = data; }
   void** getInstanceDataAddress(ZELNameID const&) final { return &data_; }
+  std::span<void*> instanceDataWords() final { return {&data_, 1}; }
 
  private:
   void* data_ = nullptr;
@@ -50,6 +52,7 @@ class ZELInterfaceMultiData : public Links {
     auto const [word, offset] = locate(className);
     return offset == 0 ? word : nullptr;
   }
+  std::span<void*> instanceDataWords() final { return {words(), wordCount_}; }
 
  private:
   struct Place {
@@ -66,8 +69,11 @@ class ZELInterfaceMultiData : public Links {
     AncestorInfo const info = toClassObject(this->getClass())->findAncestorInfo(className);
     // The index of a class that is no ancestor is negative, and fails this test too.
     if (static_cast<std::size_t>(info.blockIndex) >= wordCount_) return {};
-    auto* const words = reinterpret_cast<void**>(const_cast<ZELInterfaceMultiData*>(this) + 1);
-    return {words + info.blockIndex, info.blockOffset};
+    return {words() + info.blockIndex, info.blockOffset};
+  }
+
+  void** words() const {
+    return reinterpret_cast<void**>(const_cast<ZELInterfaceMultiData*>(this) + 1);
   }
 
   std::size_t wordCount_;

@@ -3,7 +3,6 @@
 #include <zelo/classes/class_object.hpp>
 #include <zelo/core/errors.hpp>
 #include <zelo/core/plain_event_data.hpp>
-#include <zelo/core/scope.hpp>
 #include <zelo/host/sendra.hpp>
 #include <zelo/objects/cycle_info.hpp>
 #include <zelo/objects/events/listener_table.hpp>
@@ -87,9 +86,12 @@ void ZELInterfaceI::destroySequence() {
 }
 
 void ZELInterfaceI::leaveClass() {
-  // Removing its last instance may be the end of the class, so it is asked once at most.
-  ScopeExit const forget([this] { class_ = nullptr; });
-  if (class_ && isInstanceDataCreated()) class_->removeInstance(this);
+  // The object leaves its class before its native data go: their release can run code, which then
+  // finds a deleted object that reaches none of them. Removing its last instance may be the end
+  // of the class, so it is asked once at most.
+  noteChange();
+  ZELClass* const cls = std::exchange(class_, nullptr);
+  if (cls && isInstanceDataCreated()) cls->removeInstance(this);
 }
 
 void ZELInterfaceI::onUnreferenced() {

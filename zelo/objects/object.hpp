@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include <zelo/core/interface.hpp>
 #include <zelo/core/iterator.hpp>
@@ -38,6 +39,9 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   /// Where the object keeps the data word of `className`; null if that class has no word of its
   /// own.
   virtual void** getInstanceDataAddress(ZELNameID const& className) = 0;
+  /// The words of native data, one for each class that has some, found without the class: they
+  /// outlast its leaving.
+  virtual std::span<void*> instanceDataWords() = 0;
   /// The zeroed bytes that the object's own allocation has after its layout for the native data
   /// of its class, if they are `size` many; else null. The factory places them.
   void* inlineBlock(std::size_t size) {

@@ -1,3 +1,7 @@
+#include <functional>
+#include <utility>
+
+#include <standin/embedding/saving.hpp>
 #include <tests/builtin/handle/handle_fixture.hpp>
 #include <zelo/core/object_array.hpp>
 
@@ -355,6 +359,112 @@ TEST_F(Events, AClassEventCarriesTheInstance) {
            host.function([&](Value, Value data) { log += data.get("Instance").className(); }));
   make("Bell");
   EXPECT_EQ(log, "Bell");
+}
+
+// A listener's end releases its sources, and so can run their delete methods. What these do to the
+// listener then meets the deleted object that isvalid already says it is.
+class EndingListeners : public HandleFixture {
+ protected:
+  EndingListeners() {
+    host.writeClass("GoSource", R"(
+      class GoSource < handle
+      property P [SetObservable]
+      event Poked
+      method delete(obj)
+    )");
+  }
+
+  /// Makes, from a source, the listener or listeners to delete, and sets `target` to the one whose
+  /// end releases that source.
+  using Kind = std::function<Value(Value const& source, Value& target)>;
+  /// What the delete method of the source does to the target.
+  using Action = std::function<void(Value& target)>;
+
+  /// Runs `action` from the delete method of a source that only the listeners hold, while the
+  /// target's end releases it; tells whether it ran there.
+  bool actWhileEnding(Kind const& kind, Action const& action) {
+    Value target;
+    Value deleted;
+    {
+      Value const source = make("GoSource");
+      deleted = kind(source, target);
+    }
+    bool ran = false;
+    host.bind("GoSource.delete", [&](Value) {
+      if (std::exchange(ran, true)) return;
+      EXPECT_FALSE(host.value("isvalid", target).isTrue());
+      action(target);
+    });
+    host.call("delete", deleted);
+    host.bind("GoSource.delete", {});
+    return ran;
+  }
+};
+
+TEST_F(EndingListeners, AreDeletedHandlesToWhatTheirReleasedSourcesDo) {
+  std::pair<char const*, Kind> const kinds[] = {
+      {"event.listener",
+       [this](Value const& source, Value& target) {
+         return target = make("event.listener", source, "Poked", logging("heard"));
+       }},
+      {"addlistener for a property",
+       [this](Value const& source, Value& target) {
+         return target = host.value("addlistener", source, "P", "PostSet", logging("heard"));
+       }},
+      {"event.proplistener",
+       [this](Value const& source, Value& target) {
+         Value const property = host.value("findprop", source, "P");
+         return target = make("event.proplistener", source, property, "PostSet", logging("heard"));
+       }},
+      {"the first of addlistener([a b])",
+       [this](Value const& source, Value& target) {
+         Value const both =
+             host.value("addlistener", row(source, make("GoSource")), "Poked", logging("heard"));
+         target = both.at(0);
+         return both;
+       }},
+  };
+  auto const raisesInvalidHandle = [](std::function<void()> const& action) {
+    EXPECT_THAT(action, Raises("VELKOR:class:InvalidHandle"));
+  };
+  standin::SavedValues saved;
+  std::pair<char const*, Action> const actions[] = {
+      {"save", [&](Value& l) { saved = standin::encode({l}); }},
+      {"struct",
+       [&](Value& l) {
+         raisesInvalidHandle([&] { host.value("struct", l); });
+         EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:structOnObject"));
+       }},
+      {"Source = {}",
+       [&](Value& l) { raisesInvalidHandle([&] { l.set("Source", Value::cell({})); }); }},
+      {"Callback = @g",
+       [&](Value& l) { raisesInvalidHandle([&] { l.set("Callback", logging("g")); }); }},
+      {"EventName = 'Poked'",
+       [&](Value& l) { raisesInvalidHandle([&] { l.set("EventName", "Poked"); }); }},
+      {"read", [&](Value& l) { raisesInvalidHandle([&] { l.get("Callback"); }); }},
+      {"addlistener",
+       [&](Value& l) {
+         raisesInvalidHandle(
+             [&] { host.call("addlistener", l, "ObjectBeingDestroyed", logging("heard")); });
+       }},
+      {"findobj", [&](Value& l) { EXPECT_TRUE(host.value("findobj", l).isEmpty()); }},
+      {"display",
+       [&](Value& l) { EXPECT_THAT(host.display(l, "l"), testing::HasSubstr("deleted")); }},
+  };
+
+  for (auto const& [kindName, kind] : kinds) {
+    for (auto const& [actionName, action] : actions) {
+      SCOPED_TRACE(std::string(kindName) + ": " + actionName);
+      saved = {};
+      EXPECT_TRUE(actWhileEnding(kind, action));
+      if (!saved.values.empty()) {
+        EXPECT_EQ(standin::encodedObjects(saved.values[0]).numbers()[4], 0);
+        EXPECT_FALSE(host.value("isvalid", standin::decode(saved)[0]).isTrue());
+      }
+    }
+  }
+  EXPECT_EQ(log, "");
+  EXPECT_THAT(host.takeWarnings(), IsEmpty());
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <functional>
+#include <utility>
+
 #include <tests/builtin/handle/handle_fixture.hpp>
 #include <zelo/core/object_array.hpp>
 
@@ -113,6 +116,45 @@ TEST_F(Handle, AnElementWithoutAnObjectIsAnInvalidHandle) {
   EXPECT_THAT([&] { make("event.listener", hollow, "PropertyAdded", callback); },
               Raises("VELKOR:class:NotHandleCell"));
   EXPECT_FALSE(host.value("isvalid", hollow).isTrue());
+}
+
+// An object's end releases its properties, and so can run their delete methods. To what these do
+// with the object, it is a deleted one, whose values are no longer there to read.
+TEST_F(Handle, AnObjectWhoseDataAreGoingIsDeletedToTheCodeThatTheirReleaseRuns) {
+  host.writeClass("GoOwner", "class GoOwner < gxsetget\nproperty Part\nproperty Tag = 1");
+  host.writeClass("GoPart", "class GoPart < handle\nmethod delete(obj)");
+  auto const raisesInvalidHandle = [](std::function<void()> const& action) {
+    EXPECT_THAT(action, Raises("VELKOR:class:InvalidHandle"));
+  };
+  std::pair<char const*, std::function<void(Value&)>> const actions[] = {
+      {"read", [&](Value& o) { raisesInvalidHandle([&] { o.get("Tag"); }); }},
+      {"write", [&](Value& o) { raisesInvalidHandle([&] { o.set("Tag", 2); }); }},
+      {"get", [&](Value& o) { raisesInvalidHandle([&] { host.value("get", o, "Tag"); }); }},
+      {"get all", [&](Value& o) { raisesInvalidHandle([&] { host.value("get", o); }); }},
+      {"set", [&](Value& o) { raisesInvalidHandle([&] { host.call("set", o, "Tag", 2); }); }},
+      {"struct",
+       [&](Value& o) {
+         raisesInvalidHandle([&] { host.value("struct", o); });
+         host.takeWarnings();
+       }},
+      {"findobj", [&](Value& o) { EXPECT_TRUE(host.value("findobj", o, "Tag", 1).isEmpty()); }},
+      {"display",
+       [&](Value& o) { EXPECT_THAT(host.display(o, "o"), testing::HasSubstr("deleted")); }},
+  };
+  for (auto const& [name, action] : actions) {
+    SCOPED_TRACE(name);
+    Value owner = make("GoOwner");
+    owner.set("Part", make("GoPart"));
+    bool ran = false;
+    host.bind("GoPart.delete", [&](Value) {
+      ran = true;
+      action(owner);
+    });
+    host.call("delete", owner);
+    EXPECT_TRUE(ran);
+  }
+  host.bind("GoPart.delete", {});
+  EXPECT_THAT(host.takeWarnings(), IsEmpty());
 }
 
 }  // namespace

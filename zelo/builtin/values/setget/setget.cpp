@@ -62,7 +62,8 @@ void SetDispGetDispBaseMI::run(MethodCall const& call) {
 ZELInterfacePtr requireLiveElement(qvArray const* objects, std::size_t index) {
   auto const elements = objectElements(objects);
   if (index >= elements.size() || !elements[index]) raiseMissingObject();
-  if (elements[index]->isDestroyed()) raiseInvalidHandle();
+  // As for the dot: the code that an object's end runs may read it until it leaves its class.
+  if (!elements[index]->getClass()) raiseInvalidHandle();
   return elements[index].get();
 }
 
