@@ -124,6 +124,28 @@ TEST_F(Persistence, DeletedAndEmptyArraysKeepTheirClassAndShape) {
   EXPECT_THAT(empty.size(), ElementsAre(2, 0, 3));
 }
 
+TEST_F(Persistence, AnObjectWhoseEndHasBegunIsSavedAsDeleted) {
+  host.writeClass("GoOwner", "class GoOwner < handle\nproperty Part\nmethod delete(obj)");
+  host.writeClass("GoPart", "class GoPart < handle\nmethod delete(obj)");
+  // Its own delete method runs before its data go, and that of its part while they go.
+  for (char const* saver : {"GoOwner.delete", "GoPart.delete"}) {
+    SCOPED_TRACE(saver);
+    Value owner = host.call("GoOwner");
+    owner.set("Part", host.call("GoPart"));
+    SavedValues set;
+    host.bind(saver, [&](Value) {
+      EXPECT_FALSE(host.value("isvalid", owner).isTrue());
+      set = saved({owner});
+    });
+    host.call("delete", owner);
+    host.bind(saver, {});
+
+    ASSERT_EQ(set.values.size(), 1u);
+    EXPECT_THAT(encodedObjects(set.values[0]).numbers(), ElementsAre(0xDD000000, 2, 1, 1, 0, 1));
+    EXPECT_FALSE(host.value("isvalid", decode(set)[0]).isTrue());
+  }
+}
+
 TEST_F(Persistence, OneValueObjectSavedTwiceLoadsAsTwo) {
   host.writeClass("Pt", "class Pt\nproperty X = 0");
   Value const a = host.call("Pt");

@@ -20,6 +20,11 @@ constexpr int kMaxCustomSaveDepth = 500;
 using RecursiveCustomSaveMsgException =
     CatalogError<"VELKOR:class:customSaveRecursionLimit", Message::ERR_ZELO_RECURSIVE_CUSTOM_SAVE>;
 
+/// An object whose end has begun is invalid, and is saved as a deleted one, whose load gives one.
+bool isSavedAsDeleted(ZELInterface const& object) {
+  return object.isBeingDestroyed() || !object.getClass();
+}
+
 /// The saved properties of `cls` as they are now; reading one may run code that changes the class.
 std::vector<PropertyMember> savedProperties(ZELClassI const& cls) {
   std::vector<PropertyMember> properties;
@@ -57,7 +62,7 @@ ZELInterfacePtr substituteIn(ZELTypedValue const& value) {
 
 RecordNumber Saver::getObjectIndex(ZELInterface* object) {
   ensureBlankRecord(tables_.objects);
-  if (!object || !object->getClass()) return 0;
+  if (!object || isSavedAsDeleted(*object)) return 0;
   if (auto const known = objectNumbers_.find(object); known != objectNumbers_.end()) {
     return known->second;
   }
@@ -79,8 +84,9 @@ void Saver::finish() {
 }
 
 void Saver::saveObject(Job const& job) {
+  // A save that was put off may come after the object's end has begun.
+  if (isSavedAsDeleted(*job.object)) return;
   ZELClassI* const cls = classObjectOf(*job.object);
-  if (!cls) return;
   Nesting::Level const level(file_.nesting(), Nesting::kObject);
   ObjectInfo& record = tables_.objects[job.number];
   // User code runs from here on, and may delete the object and then clear its class.
