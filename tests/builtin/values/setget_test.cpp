@@ -215,6 +215,25 @@ TEST_F(SetGet, AListHoldsThePropertyOfANameThatTheCallerMeans) {
   EXPECT_EQ(host.value("set", sub), Value::structure({{"Twin", Value::cell({})}}));
 }
 
+// Where the property that a name means to the caller is Hidden, the lists leave the name out rather
+// than show another property of it.
+TEST_F(SetGet, AListLeavesOutANameWhosePropertyItDoesNotShow) {
+  host.writeClass("Veiled", R"(
+    class Veiled < gxsetget
+    property Twin [Access=private, Hidden] = 1
+    property Open = 3)");
+  host.writeClass("VeiledSub", "class VeiledSub < Veiled\nproperty Twin = 2");
+  Value const sub = host.value("VeiledSub");
+  host.runAs("Veiled", [&] {
+    EXPECT_EQ(host.value("get", sub, "Twin"), Value(1));
+    EXPECT_EQ(host.value("get", sub), Value::structure({{"Open", 3}}));
+    EXPECT_THAT(host.value("set", sub).fieldNames(), ElementsAre("Open"));
+    host.call("getdisp", sub);
+    EXPECT_EQ(host.takeOutput(), "    Open: 3\n");
+  });
+  EXPECT_EQ(host.value("get", sub), Value::structure({{"Twin", 2}, {"Open", 3}}));
+}
+
 TEST_F(SetGet, WithoutAnOutputTheListsArePrinted) {
   host.call("get", one);
   EXPECT_EQ(host.takeOutput(), "        A: 0\n        B: 0\n    Fixed: 5\n");

@@ -45,28 +45,39 @@ InterfacePropVisitor::InterfacePropVisitor(Rule accepts, ZELClient const* client
 }
 
 InterfacePropVisitor& InterfacePropVisitor::visitDynamicProperties(ZELInterface const& object) {
-  for (ZELInterfacePtr const& property : collect(object.getDynamicProperties())) offer(property);
+  for (ZELInterfacePtr const& property : collect(object.getDynamicProperties())) {
+    offer(property, &object);
+  }
   return *this;
 }
 
 bool InterfacePropVisitor::visit(ZELInterface* property) {
   ZELPropInfo const* const info = zeliToProp(property);
-  return info && (withAbstract_ || !info->isAbstract()) && offer(property);
+  // The object cannot have a dynamic property of a name that its class has, and only the meaning
+  // of such a name depends on it.
+  return info && (withAbstract_ || !info->isAbstract()) && offer(property, nullptr);
 }
 
-bool InterfacePropVisitor::offer(ZELInterface* property) {
+bool InterfacePropVisitor::offer(ZELInterface* property, ZELInterface const* object) {
   if (!accepts_(client_, className_, property)) return false;
+  // Of several properties of a name, such as a superclass's private one and a subclass's that
+  // hides it from all but the superclass's code, the name lists the one that it means to the
+  // client, as `get` and `set` of the name take it, in the place of the first; and none where
+  // that one is not shown.
+  bool const meant = isMeantByItsName(cls_, object, property, client_);
   auto const [place, isNew] = names_.try_emplace(nameOfProperty(property), properties_.size());
   if (isNew) {
-    properties_.emplace_back(property);
-    return true;
+    properties_.emplace_back(meant ? property : nullptr);
+  } else if (meant) {
+    properties_[place->second] = property;
   }
-  // Another of the name: a superclass's private property, which one of a subclass hides from all
-  // but the superclass's own code. The object's dynamic properties come last, and a class's
-  // property of their name wins over them on every road, so the classes alone decide.
-  if (!isMeantByItsName(cls_, nullptr, property, client_)) return false;
-  properties_[place->second] = property;
-  return true;
+  return meant;
+}
+
+std::vector<ZELInterfacePtr> InterfacePropVisitor::take() {
+  std::erase_if(properties_, [](ZELInterfacePtr const& property) { return !property; });
+  names_.clear();
+  return std::move(properties_);
 }
 
 DisplayVisitor::DisplayVisitor(ZELClass& cls, bool withAbstract)

@@ -3,7 +3,7 @@
 // What the display and gxsetget have in common: which properties a client is shown, and their
 // values as the host sees them.
 
-#include <string_view>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -21,8 +21,8 @@ bool isPropertySettableByClient(ZELClient const* client, ZELNameID const& classN
                                 ZELInterface* property);
 
 /// Collects the meta.property objects that a rule accepts. Of several with one name, since the
-/// names become the fields of a struct, it takes the one that the name means to the client, where
-/// that is among them, and else the first. No user code may run while it lives.
+/// names become the fields of a struct, it takes the one that the name means to the client, and
+/// none where the rule does not accept that one. No user code may run while it lives.
 class InterfacePropVisitor : private ZELVisitor<ZELInterface*> {
  public:
   using Rule = bool (*)(ZELClient const*, ZELNameID const&, ZELInterface*);
@@ -33,20 +33,22 @@ class InterfacePropVisitor : private ZELVisitor<ZELInterface*> {
 
   InterfacePropVisitor& visitDynamicProperties(ZELInterface const& object);
 
-  std::vector<ZELInterfacePtr> take() { return std::move(properties_); }
+  std::vector<ZELInterfacePtr> take();
 
  private:
   bool visit(ZELInterface* property) override;
-  bool offer(ZELInterface* property);
+  /// `object` is the one whose dynamic property `property` is.
+  bool offer(ZELInterface* property, ZELInterface const* object);
 
   Rule accepts_;
   ZELClient const* client_;
   bool withAbstract_;
   ZELClass& cls_;
   ZELNameID className_;
+  /// Null in the place of a name that lists none.
   std::vector<ZELInterfacePtr> properties_;
   /// The place of each name in properties_.
-  std::unordered_map<std::string_view, std::size_t> names_;
+  std::unordered_map<std::string, std::size_t> names_;
 };
 
 struct GetVisitor : InterfacePropVisitor {
