@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include <standin/drosk/control.hpp>
 #include <standin/embedding/host.hpp>
+#include <tests/classes/scripted_class.hpp>
 #include <tests/support/int_type.hpp>
 #include <tests/support/native_class.hpp>
 #include <tests/support/native_package.hpp>
@@ -106,6 +108,35 @@ TEST(Package, AsksTheModulesFirstForAPackageAndLastForAClass) {
   EXPECT_FALSE(order->getClass("C"));
   EXPECT_THAT(requests,
               ElementsAre("module askOrder.Sub", "package Sub", "class C", "module askOrder.C"));
+}
+
+// A class of no name of its own would take its package's name, or none, and no lookup would find
+// it: neither a package nor the global classes take one, as if its package could not be found.
+TEST(Package, NeitherItNorTheGlobalClassesTakeAClassWithoutANameOfItsOwn) {
+  NativePackage const package("hthNameless");
+  auto const info = [](char const* name) {
+    auto* const info = new scripted::ClassInfo;
+    info->name = name;
+    return info;
+  };
+  struct Case {
+    std::function<void()> add;
+    char const* fullName;
+  };
+  Case const cases[] = {
+      {[&] { package->addClass(info("")); }, "hthNameless."},
+      {[&] { package->addClass(info("Inner.")); }, "hthNameless.Inner."},
+      {[&] { ZELClass::addGlobalClass(info("")); }, ""},
+      {[&] { ZELClass::addGlobalClass(info("hthNameless.")); }, "hthNameless."},
+  };
+  for (Case const& refused : cases) {
+    std::string const text = std::string("The parent directory of class '") + refused.fullName +
+                             "' must be on VELKOR's search path.";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_THAT(refused.add, Raises("VELKOR:class:NotOnPath", text)) << refused.fullName;
+    }
+  }
+  EXPECT_FALSE(package->getClasses().hasMoreElements());
 }
 
 TEST(Package, KeepsFunctionsApartByName) {

@@ -8,6 +8,10 @@
 
 namespace zelo {
 
+/// (class)
+using ClassNotOnPathMsgException =
+    CatalogError<"VELKOR:class:NotOnPath", Message::ERR_ZELO_CLASS_NOT_ON_PATH>;
+
 /// The base of the errors about abstract properties.
 class AbstractPropertyException : public ZELMsgException {
  public:

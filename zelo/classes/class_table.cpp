@@ -13,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_table.hpp>
 #include <zelo/classes/package/package_object.hpp>
 #include <zelo/classes/package/registry.hpp>
 #include <zelo/core/errors.hpp>
 #include <zelo/core/hash_map.hpp>
 #include <zelo/core/qualified_name.hpp>
+#include <zelo/core/text.hpp>
 #include <zelo/core/upcalls.hpp>
 #include <zelo/host/drosk.hpp>
 
@@ -168,6 +170,8 @@ ZELInterfacePtr ZELClass::getClassInterface(ZELNameID const& name) {
 
 void ZELClass::addGlobalClass(ZELClassInfo* info) {
   std::unique_ptr<ZELClassInfo> owned(info);
+  // As for a package that cannot be found, there is no class that the name could lead to.
+  if (namesNoClass(info->getName())) raise(ClassNotOnPathMsgException(orEmpty(info->getName())));
   ZELNameID const name(info->getName());
   if (getGlobalClassTable().lookup(name)) {
     raiseMessageError("VELKOR:dispatcher:InvalidObjtagReuse",

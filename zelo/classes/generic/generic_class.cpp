@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_table.hpp>
 #include <zelo/classes/generic/generic_class.hpp>
 #include <zelo/classes/generic/generic_members.hpp>
@@ -16,10 +17,6 @@
 
 namespace zelo {
 namespace {
-
-/// (class)
-using ClassNotOnPathMsgException =
-    CatalogError<"VELKOR:class:NotOnPath", Message::ERR_ZELO_CLASS_NOT_ON_PATH>;
 
 /// The part of `fullName` after its package's; all of it where the package part is empty, as in
 /// ".x".
@@ -54,8 +51,6 @@ ZELGenericClassI::ZELGenericClassI(ZELString const& fullName, PopulateFcn popula
       populateCallback_(populateCallback) {}
 
 void ZELGenericClassI::registerClass(std::unique_ptr<ZELGenericClassI> info) {
-  // As for a package that cannot be found, there is no class that the name could lead to.
-  if (namesNoClass(info->fullName_)) raise(ClassNotOnPathMsgException(info->fullName_));
   ZELNameID const packageName = extractPackageName(info->fullName_);
   if (packageName.isNULL()) return ZELClass::addGlobalClass(info.release());
 

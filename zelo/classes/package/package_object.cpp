@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <utility>
 
+#include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/class_table.hpp>
 #include <zelo/classes/meta_objects.hpp>
@@ -14,6 +16,7 @@
 #include <zelo/core/messages.hpp>
 #include <zelo/core/qualified_name.hpp>
 #include <zelo/core/scope.hpp>
+#include <zelo/core/text.hpp>
 #include <zelo/host/drosk.hpp>
 
 namespace zelo {
@@ -211,6 +214,11 @@ ZELIterator ZELPackageI::getAllPackages() {
 
 void ZELPackageI::addClass(ZELClassInfo* info) {
   std::unique_ptr<ZELClassInfo> owned(info);
+  // A class without a name of its own would take the package's, and no lookup would find it.
+  if (namesNoClass(info->getName())) {
+    raise(
+        ClassNotOnPathMsgException(std::string(fullName_.view()) + '.' + orEmpty(info->getName())));
+  }
   if (ZELNameID const name = qualifyName(fullName_, info->getName()); classTable_.find(name)) {
     raiseMessageError("VELKOR:dispatcher:InvalidObjtagReuse",
                       Message::ERR_ZELO_INVALID_OBJECT_TAG_REUSE, name);
