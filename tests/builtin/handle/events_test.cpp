@@ -448,6 +448,7 @@ TEST_F(EndingListeners, AreDeletedHandlesToWhatTheirReleasedSourcesDo) {
              [&] { host.call("addlistener", l, "ObjectBeingDestroyed", logging("heard")); });
        }},
       {"findobj", [&](Value& l) { EXPECT_TRUE(host.value("findobj", l).isEmpty()); }},
+      {"isequal", [&](Value& l) { EXPECT_TRUE(host.value("isequal", l, l).isTrue()); }},
       {"display",
        [&](Value& l) { EXPECT_THAT(host.display(l, "l"), testing::HasSubstr("deleted")); }},
   };

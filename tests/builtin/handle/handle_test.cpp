@@ -138,6 +138,7 @@ TEST_F(Handle, AnObjectWhoseDataAreGoingIsDeletedToTheCodeThatTheirReleaseRuns) 
          host.takeWarnings();
        }},
       {"findobj", [&](Value& o) { EXPECT_TRUE(host.value("findobj", o, "Tag", 1).isEmpty()); }},
+      {"isequal", [&](Value& o) { EXPECT_TRUE(host.value("isequal", o, o).isTrue()); }},
       {"display",
        [&](Value& o) { EXPECT_THAT(host.display(o, "o"), testing::HasSubstr("deleted")); }},
   };

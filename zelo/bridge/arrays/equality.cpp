@@ -79,8 +79,9 @@ bool hasDynamicProperties(ZELInterface const& object) {
 }
 
 bool areElementsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool nansEqual) {
-  // A live value object is not simply equal to itself: it may hold a NaN.
-  if (a.get() == b.get() && (nansEqual || !a || a->isDestroyed())) return true;
+  // A live value object is not simply equal to itself: it may hold a NaN. One that has left its
+  // class is deleted, also while its end goes on.
+  if (a.get() == b.get() && (nansEqual || !a || !a->getClass())) return true;
   return a && b && areObjectsEqual(a.get(), b.get(), nansEqual);
 }
 
