@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include <tests/builtin/handle/handle_fixture.hpp>
 #include <zelo/core/class.hpp>
@@ -112,6 +114,39 @@ TEST_F(Trees, AParentThatIsBeingDeletedTakesNoChildren) {
   host.bind("Twig.delete", {});
   EXPECT_EQ(log, "ran");
   EXPECT_TRUE(host.value("getParent", child).isEmpty());
+}
+
+// A node's end releases its properties, and so can run their delete methods. To what these do with
+// the node, it is a deleted one, still linked until its end unlinks it.
+TEST_F(Trees, ANodeWhoseDataAreGoingIsDeletedToTheLinkMethods) {
+  host.writeClass("Bough", "class Bough < Twig\nproperty Part");
+  host.writeClass("GoPart", "class GoPart < handle\nmethod delete(obj)");
+  auto const bough = [&](char const* name) { return named("Bough", name); };
+  Value const p = bough("p"), other = bough("o");
+  std::pair<char const*, std::function<void(Value const&)>> const actions[] = {
+      {"getParent", [&](Value const& b) { host.call("getParent", b); }},
+      {"getChildren", [&](Value const& b) { host.call("getChildren", b); }},
+      {"insertAfter", [&](Value const& b) { host.call("insertAfter", b, bough("n")); }},
+      {"insertBefore", [&](Value const& b) { host.call("insertBefore", b, bough("n")); }},
+      {"disconnect", [&](Value const& b) { host.call("disconnect", b); }},
+      {"addChildren to it", [&](Value const& b) { host.call("addChildren", b, bough("n")); }},
+      {"addChildren of it", [&](Value const& b) { host.call("addChildren", other, b); }},
+  };
+  for (auto const& [name, action] : actions) {
+    SCOPED_TRACE(name);
+    Value node = bough("b");
+    node.set("Part", make("GoPart"));
+    host.call("addChildren", p, node);
+    host.bind("GoPart.delete", [&, action = action](Value) {
+      EXPECT_THAT([&] { action(node); }, Raises("VELKOR:class:InvalidHandle"));
+      log += "ran";
+    });
+    host.call("delete", node);
+    host.bind("GoPart.delete", {});
+    EXPECT_EQ(std::exchange(log, ""), "ran");
+    EXPECT_EQ(childrenOf(p), "");
+    EXPECT_EQ(childrenOf(other), "");
+  }
 }
 
 TEST_F(Trees, ChildEventsNameTheParentAndTheChild) {

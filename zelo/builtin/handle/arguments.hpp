@@ -5,9 +5,10 @@
 
 namespace zelo {
 
-/// `object`, unless it is null or destroyed: then raises VELKOR:class:InvalidHandle.
+/// `object`, unless it is null or deleted: then raises VELKOR:class:InvalidHandle. As for the dot,
+/// the code that an object's end runs may still use it until it leaves its class.
 inline ZELInterface* requireLiveObject(ZELInterface* object) {
-  if (!object || object->isDestroyed()) raiseInvalidHandle();
+  if (!object || !object->getClass()) raiseInvalidHandle();
   return object;
 }
 

@@ -40,12 +40,6 @@ struct TreeTraversableLinkMI final : NativeMethodInfo {
   void run(MethodCall const&) override {}
 };
 
-/// Raises VELKOR:class:InvalidHandle at the very end of an object's deletion, when it has no class.
-ZELNameID const& classNameOf(ZELInterface const* object) {
-  if (!object->getClass()) raiseInvalidHandle();
-  return object->getClass()->getName();
-}
-
 class ConnectLinkMI final : public NativeMethodInfo {
  public:
   ConnectLinkMI(NodeTypes const& types, Link const& link)
@@ -57,7 +51,8 @@ class ConnectLinkMI final : public NativeMethodInfo {
   void run(MethodCall const& call) override {
     ZELInterface const* const node = targetObject(call.prhs[0]);
     ZELInterfacePtr const linked = (node->*link_.follow)();
-    call.setResult(linked ? omCreateZELOScalar(linked) : omCreateZELOEmpty(classNameOf(node)));
+    call.setResult(linked ? omCreateZELOScalar(linked)
+                          : omCreateZELOEmpty(node->getClass()->getName()));
   }
 
   Link const& link_;
@@ -70,7 +65,7 @@ struct GetChildrenMI final : NativeMethodInfo {
 
   void run(MethodCall const& call) override {
     ZELInterface const* const node = targetObject(call.prhs[0]);
-    call.setResult(createObjectColumn(collect(childrenOf(node)), classNameOf(node)));
+    call.setResult(createObjectColumn(collect(childrenOf(node)), node->getClass()->getName()));
   }
 };
 
