@@ -161,6 +161,23 @@ TEST_F(Trees, ChildEventsNameTheParentAndTheChild) {
   EXPECT_EQ(log, "ObjectChildAddedpcObjectChildRemovedpc");
 }
 
+// A node that ends is unlinked after it has left its class: its parent's listener gets a deleted
+// handle, which the methods of handle take as they take any other.
+TEST_F(Trees, TheChildOfARemovalByItsEndIsADeletedHandle) {
+  Value const p = twig("p");
+  Value c = twig("c");
+  host.call("addChildren", p, c);
+  host.call("addlistener", p, "ObjectChildRemoved", host.function([&](Value, Value data) {
+    Value const child = data.get("Child");
+    log += host.value("class", child).text();
+    log += host.value("isvalid", child).isTrue() ? " valid" : " invalid";
+    host.call("delete", child);
+    log += host.value("eq", child, child).isTrue() ? " same" : " other";
+  }));
+  host.call("delete", c);
+  EXPECT_EQ(log, "handle invalid same");
+}
+
 TEST_F(Trees, FindobjWalksGenerationByGeneration) {
   Value const r = twig("r"), a = twig("a");
   host.call("addChildren", r, row(a, twig("b")));

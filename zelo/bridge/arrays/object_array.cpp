@@ -76,8 +76,20 @@ qvArray* omCreateZELOEmpty(ZELNameID const& className) {
   return omCreateZELOMatrix(0, 0, className);
 }
 
+namespace {
+
+/// The class of a new array of `object`. A handle that has been deleted has left its class, and is
+/// held as a handle, whose methods take it as deleted; it can be so from code that its end runs.
+ZELClassI* classOfScalar(ZELInterface const* object) {
+  if (!object) return nullptr;
+  if (ZELClassI* const cls = classObjectOf(*object)) return cls;
+  return object->isHandle() ? findDefinedClass(knownName<"handle">()) : nullptr;
+}
+
+}  // namespace
+
 qvArray* omCreateZELOScalar(ZELInterfacePtr const& object) {
-  qvArray* const array = createArrayOf(object ? classObjectOf(*object) : nullptr, 1, 1);
+  qvArray* const array = createArrayOf(classOfScalar(object.get()), 1, 1);
   *elementsOf(array) = object;
   return array;
 }
