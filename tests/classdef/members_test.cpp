@@ -339,6 +339,33 @@ TEST_F(Destructors, ObjectsMayDeleteEachOther) {
   EXPECT_THAT(host.takeWarningIds(), IsEmpty());
 }
 
+TEST_F(Destructors, RunOnceWhenAnEndIsAskedForAgainFromWithin) {
+  host.writeClass("Pal", "class Pal < handle\n property Name\n property Peer\n method delete(obj)");
+  host.bind("Pal.delete", [&](Value obj) { log.push_back(obj.get("Name").text()); });
+  for (bool const letGo : {true, false}) {
+    log.clear();
+    Value a = host.call("Pal"), b = host.call("Pal");
+    a.set("Name", "a");
+    b.set("Name", "b");
+    a.set("Peer", b);
+    b.set("Peer", a);
+    for (Value const& pal : {a, b}) {
+      host.call("addlistener", pal, "ObjectBeingDestroyed",
+                host.function([&](Value source) { host.call("delete", source.get("Peer")); }));
+    }
+
+    if (letGo) {
+      // b first, so that the cycle test ends the ring at a.
+      b = Value();
+      a = Value();
+    } else {
+      host.call("delete", a);
+    }
+    EXPECT_THAT(log, ElementsAre("b", "a")) << (letGo ? "let go" : "delete(a)");
+  }
+  EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+}
+
 TEST_F(Destructors, OnlyAHandleClassHasOneAndOnlyOfOneShape) {
   host.writeClass("Plain", "class Plain\n method delete(obj)");
   host.writeClass("Wide", "class Wide < handle\n method delete(obj, why)");

@@ -44,6 +44,13 @@ ZELMethodInfo* findDestructor(ZELMethodListI const& deleteMethods) {
   return nullptr;
 }
 
+/// The call of a delete method that an end is making, until the method takes it.
+struct DeleteStep {
+  ZELInterface const* object = nullptr;
+  ZELMethodInfo const* method = nullptr;
+};
+DeleteStep pendingDeleteStep;
+
 }  // namespace
 
 // ---- Native data and counting ----
@@ -187,10 +194,20 @@ void ZELClassI::callOwnDeleteMethod(ZELInterfacePtr const& object) {
     qvArray* output = nullptr;
     int nlhs = 0;
     ZELClientContext const asThisClass(client(), kCalleeDepth);
+    ScopedValue const step(pendingDeleteStep, {object.get(), destructor});
     destructor->invoke(client(), &nlhs, &output, 1, &input);
   } catch (std::exception const&) {
     // A deletion cannot be stopped, and often has no caller who asked for it.
   }
+}
+
+bool ZELClassI::takeDeleteStep(ZELInterface const& object, ZELMethodInfo const& method) {
+  // The method takes the call before its body runs, so that whatever the body, or anything else,
+  // then asks of the same method for the same object is a request like any other.
+  if (pendingDeleteStep.object != &object || pendingDeleteStep.method != &method) return false;
+  pendingDeleteStep = {};
+  // Native code may call the delete methods of an object that is not ending: that asks for its end.
+  return object.isBeingDestroyed();
 }
 
 // Most classes have none. That answer holds while the tables do, since a method that has died stays

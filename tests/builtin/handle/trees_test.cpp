@@ -149,6 +149,49 @@ TEST_F(Trees, ANodeWhoseDataAreGoingIsDeletedToTheLinkMethods) {
   }
 }
 
+TEST_F(Trees, AnEndAskedForAgainFromWithinGoesOnOnceInItsOwnOrder) {
+  // p has the children a and b, and a has g. Something that an end sets off asks for p's end.
+  enum class Start { DeleteP, LetGoOfP, DeleteA };
+  struct Case {
+    Start start;
+    char const* asker;
+    bool byListener;  ///< Its ObjectBeingDestroyed listener asks, or else its delete method.
+    char const* log;
+  };
+  for (auto const& [start, asker, byListener, expected] :
+       std::vector<Case>{{Start::DeleteP, "p", true, "gbap"},
+                         {Start::LetGoOfP, "p", true, "gbap"},
+                         {Start::DeleteP, "a", false, "gbap"},
+                         // p's end passes over a, whose own end then goes on.
+                         {Start::DeleteA, "a", true, "gbpa"}}) {
+    std::string const road = std::string(asker) + (byListener ? "'s listener" : "'s delete method");
+    log.clear();
+    Value p = twig("p");
+    Value const a = twig("a"), b = twig("b"), g = twig("g");
+    host.call("addChildren", p, row(a, b));
+    host.call("addChildren", a, g);
+    host.bind("Twig.delete", [&, asker = asker, byListener = byListener](Value obj) {
+      log += obj.get("Name").text();
+      if (!byListener && log.back() == *asker) host.call("delete", p);
+    });
+    if (byListener) {
+      // p's own listener may outlive the variable p.
+      host.call(
+          "addlistener", *asker == 'p' ? p : a, "ObjectBeingDestroyed",
+          host.function([&](Value source) { host.call("delete", p.hasValue() ? p : source); }));
+    }
+
+    if (start == Start::LetGoOfP) {
+      p = Value();
+    } else {
+      host.call("delete", start == Start::DeleteA ? a : p);
+    }
+    EXPECT_EQ(log, expected) << road;
+    EXPECT_THAT(host.value("isvalid", row(a, b, g)).numbers(), ElementsAre(0, 0, 0)) << road;
+  }
+  host.bind("Twig.delete", {});
+}
+
 TEST_F(Trees, ChildEventsNameTheParentAndTheChild) {
   Value const p = twig("p"), c = twig("c");
   Value const callback = host.function([&](Value, Value data) {

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include <zelo/classdef/definition/class_info.hpp>
 #include <zelo/classdef/errors.hpp>
 #include <zelo/classdef/members/destructor.hpp>
@@ -7,32 +5,27 @@
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/host_guards.hpp>
 #include <zelo/core/object_array.hpp>
-#include <zelo/core/scope.hpp>
 
 namespace zelo {
 
 void MDestructorMI::invoke(ZELClient const* caller, int* nlhs, qvArray** /*plhs*/, int nrhs,
                            qvArray const** prhs) {
   MClassLock const lock(classInfo());
+  *nlhs = 0;
   qvArray const* const objects = nrhs > 0 ? prhs[0] : nullptr;
-  for (std::size_t i = 0; i < objectElements(objects).size(); ++i) {
+  auto const elements = objectElements(objects);
+  if (elements.size() == 1 && elements[0] && ZELClassI::takeDeleteStep(*elements[0], *this)) {
+    return runBodyDespiteErrors(caller, elements[0].get());
+  }
+  for (std::size_t i = 0; i < elements.size(); ++i) {
     ZELInterfacePtr const object = omGetArrayElement(objects, i);
-    if (!object || object->isDestroyed()) continue;
-    if (object->isBeingDestroyed()) {
-      runBodyOnce(caller, object);
-    } else if (ZELClassI const* const cls = classObjectOf(*object)) {
+    if (ZELClassI const* const cls = object ? classObjectOf(*object) : nullptr) {
       object->destroy(cls->client());
     }
   }
-  *nlhs = 0;
 }
 
-void MDestructorMI::runBodyOnce(ZELClient const* caller, ZELInterface* object) {
-  // Objects that delete each other come back here.
-  if (std::find(running_.begin(), running_.end(), object) != running_.end()) return;
-  running_.push_back(object);
-  ScopeExit const finished([this] { running_.pop_back(); });
-
+void MDestructorMI::runBodyDespiteErrors(ZELClient const* caller, ZELInterface* object) {
   try {
     runBody(caller, object);
   } catch (Quorvane::System::IUserException const& error) {

@@ -1,10 +1,9 @@
 #pragma once
 
-// The delete method of a handle class is called in two roles. Called by the user, it only asks for
-// its objects to be destroyed. The destruction of each then calls the delete method of each of its
-// classes, and only now does the body run.
-
-#include <vector>
+// The delete method of a handle class is called in two roles. Called by anyone, it only asks for
+// its objects to be ended, which does nothing more for an object whose end is under way. The end
+// of each object then calls the delete method of each of its classes, once, and only that call
+// runs the body.
 
 #include <zelo/classdef/members/method_info.hpp>
 
@@ -25,11 +24,8 @@ class MDestructorMI final : public MMethodInfo {
   void setSealed(bool sealed) override;
 
  private:
-  void runBodyOnce(ZELClient const* caller, ZELInterface* object);
+  void runBodyDespiteErrors(ZELClient const* caller, ZELInterface* object);
   void runBody(ZELClient const* caller, ZELInterface* object);
-
-  /// The objects for which the body is running, innermost last.
-  std::vector<ZELInterface*> running_;
 };
 
 }  // namespace zelo
