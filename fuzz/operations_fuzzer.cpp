@@ -1,17 +1,22 @@
 // Runs a series of operations on live objects: construct, set, listen, notify, add properties,
-// link trees, concatenate, delete, edit and clear classes, save and load. The callbacks of the
-// listeners and the delete method of the class Live run further operations of the same series,
-// on the object that called them among others, so that each operation also meets objects that
-// are half made, half destroyed or of a class that has just changed.
+// link trees, concatenate, convert, delete, edit and clear classes, save and load, and let go of
+// chains longer than destructions may nest. The callbacks of the listeners and the delete method
+// of the class Live run further operations of the same series, on the object that called them
+// among others, so that each operation also meets objects that are half made, half destroyed or
+// of a class that has just changed. A delete method that runs twice for one object is a finding.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include <fuzz/support/attempt.hpp>
 #include <fuzz/support/samples.hpp>
 #include <fuzz/support/trace.hpp>
 #include <standin/embedding/saving.hpp>
+#include <zelo/core/object_array.hpp>
 #include <zelo/core/scope.hpp>
 
 namespace zelo::fuzz {
@@ -45,9 +50,17 @@ constexpr char const* kEvents[] = {
     "Poked", "Other", "ObjectBeingDestroyed", "PropertyAdded", "Changed", "ChildAdded", "Next"};
 constexpr char const* kPropertyEvents[] = {"PreSet", "PostSet", "PreGet", "PostGet"};
 constexpr char const* kJoins[] = {"horzcat", "vertcat", "cat"};
+/// What reads all of an object: conversions, and findobj, which may match any property.
+constexpr char const* kWholeReaders[] = {"struct",  "double",     "char",
+                                         "logical", "fieldnames", "findobj"};
+constexpr char const* kLinkClasses[] = {"Live", "Node"};
+constexpr char const* kLinkProperties[] = {"Next", "Tag", "Extra"};
 
 constexpr int kMaxDepth = 3;
 constexpr std::size_t kMaxObjects = 24;
+/// Destructions nest this deep, and then wait in a queue.
+constexpr std::size_t kNestingBound = 100;
+constexpr int kMaxChains = 2;
 
 class Series {
  public:
@@ -64,6 +77,21 @@ class Series {
     ScopedValue const deeper(depth_, depth_ + 1);
     keep(source);
     for (std::size_t left = 1 + choices_.below(2); left > 0; --left) step();
+  }
+
+  /// What the delete method of Live does first. Its one run for an object comes before that
+  /// object's end is over.
+  void noteDeleteMethod(Value const& live) {
+    std::erase_if(ending_, [](Value const& ending) {
+      return omGetArrayElement(ending.array(), 0)->isDestroyed();
+    });
+    ZELInterface const* const object = omGetArrayElement(live.array(), 0).get();
+    for (Value const& ending : ending_) {
+      if (omGetArrayElement(ending.array(), 0).get() != object) continue;
+      std::cerr << "A delete method ran twice for one object.\n";
+      std::abort();
+    }
+    ending_.push_back(live);
   }
 
  private:
@@ -85,14 +113,17 @@ class Series {
 
   void step() {
     ++steps_;
-    std::size_t const way = choices_.below(16);
+    // The later moves have the highest bytes, so that an input of the earlier ones keeps its
+    // meaning once its bytes for them are lowered by 16.
+    std::uint8_t const choice = choices_.byte();
+    std::size_t const way = choice < 240 ? choice % 16 : 16 + choice % 2;
     trace(std::string(2 * depth_, ' '), "step", way);
     attempt([&] { act(way); });
   }
 
   // Each choice is made in its own statement, so that an input means the same with any compiler.
   void act(std::size_t way) {
-    bool const isOnAnObject = (way >= 2 && way <= 9) || way == 13 || way == 14;
+    bool const isOnAnObject = (way >= 2 && way <= 9) || way == 13 || way == 14 || way == 16;
     Value const object = isOnAnObject ? some() : Value();
     switch (way) {
       case 0:
@@ -135,9 +166,42 @@ class Series {
         return void(object.get(samples_.name()));
       case 14:
         return void(host_.display(object));
-      default:
+      case 15:
         return drop();
+      case 16:
+        return keep(host_.value(choices_.among(kWholeReaders), object));
+      default:
+        return chain();
     }
+  }
+
+  /// Links a chain that is longer than destructions nest, with a ring or a side link in it as the
+  /// choices say. Its first link is kept, and may let go of the rest at once.
+  void chain() {
+    // Each link's delete method calls back, so only the series itself makes chains, and few.
+    if (depth_ > 0 || chains_ == kMaxChains) return;
+    ++chains_;
+    char const* const linkClass = choices_.among(kLinkClasses);
+    std::size_t const length = kNestingBound + choices_.below(12);
+    Values links{host_.value(linkClass)};
+    while (links.size() < length) {
+      Value const link = host_.value(linkClass);
+      Value(links.back()).set("Next", link);
+      links.push_back(link);
+    }
+    for (std::size_t left = choices_.below(4); left > 0; --left) {
+      bool const toNewLink = choices_.flag();
+      if (toNewLink) links.push_back(host_.value(linkClass));
+      Value const& target = toNewLink ? links.back() : choices_.among(links);
+      Value from = choices_.among(links);
+      from.set(choices_.among(kLinkProperties), target);
+    }
+    keep(links.front());
+    bool const letGo = choices_.flag();
+    trace("chain of", links.size(), linkClass, letGo ? "let go" : "kept");
+    Value first = links.front();
+    links.clear();
+    if (letGo) first.set("Next", Value::empty());
   }
 
   /// A listener lives as long as its source, which may be shared with later runs, such as a
@@ -172,15 +236,19 @@ class Series {
   standin::Host& host_;
   Values objects_;
   Values listeners_;
+  Values ending_;  ///< Objects whose delete method has run, while their end is under way.
   int depth_ = 0;
   int steps_ = 0;
+  int chains_ = 0;
 };
 
 void bindLive() {
   standin::Host& host = sampleHost();
   host.writeClass("Live", kLiveTexts[0]);
   host.bind("Live.delete", [](Value live) {
-    if (Series::current) Series::current->reenter(live);
+    if (!Series::current) return;
+    Series::current->noteDeleteMethod(live);
+    Series::current->reenter(live);
   });
 }
 
