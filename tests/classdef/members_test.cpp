@@ -366,6 +366,20 @@ TEST_F(Destructors, RunOnceWhenAnEndIsAskedForAgainFromWithin) {
   EXPECT_THAT(host.takeWarningIds(), IsEmpty());
 }
 
+TEST_F(Destructors, ASuperclassOneCalledFromASubclassOneRunsAtItsOwnTurn) {
+  host.writeClass("Base", "class Base < handle\n method delete(obj)");
+  host.writeClass("Heir", "class Heir < Base\n method delete(obj)");
+  host.bind("Base.delete", [&] { log.push_back("Base"); });
+  host.bind("Heir.delete", [&](Value obj) {
+    log.push_back("Heir");
+    host.callSuper("Base", "delete", obj);
+    log.push_back("Heir done");
+  });
+
+  host.call("delete", host.call("Heir"));
+  EXPECT_THAT(log, ElementsAre("Heir", "Heir done", "Base"));
+}
+
 TEST_F(Destructors, OnlyAHandleClassHasOneAndOnlyOfOneShape) {
   host.writeClass("Plain", "class Plain\n method delete(obj)");
   host.writeClass("Wide", "class Wide < handle\n method delete(obj, why)");
