@@ -1,5 +1,9 @@
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
+#include <standin/embedding/host.hpp>
 #include <standin/varn/control.hpp>
 #include <tests/objects/nodes.hpp>
 #include <zelo/objects/cycle_info.hpp>
@@ -72,6 +76,51 @@ TEST(Lifetime, AHeldAncestorInheritsTheQuestionOfItsDescendant) {
   EXPECT_THAT(nodes.log, IsEmpty());
   parent.release();
   EXPECT_THAT(nodes.log, ElementsAre("child", "parent"));
+}
+
+// Past the bound on nesting, the release of a link waits in a queue that holds it meanwhile. A ring
+// beside the chain that the queue holds must not be taken as held once the queue lets go.
+TEST(Lifetime, ARingThatAQueuedReleaseHeldIsFreedWithTheChain) {
+  using standin::Value;
+  standin::Host host;
+  host.writeClass("Link",
+                  "class Link < gxsetget\nproperty Next\nproperty Side\nproperty Name\n"
+                  "method delete(obj)");
+  std::multiset<std::string> deleted;
+  host.bind("Link.delete", [&](Value obj) { deleted.insert(obj.get("Name").text()); });
+  auto const link = [&](std::string const& name) {
+    Value object = host.value("Link");
+    object.set("Name", name);
+    return object;
+  };
+  link("warm-up");
+
+  for (int const length : {102, 110}) {
+    for (bool const sideFirst : {false, true}) {
+      deleted.clear();
+      double const before = host.queryFeature("zelocount").scalar();
+      Value h = link("h");
+      std::vector<Value> c{h};
+      for (int i = 1; i <= length; ++i) {
+        c.push_back(link("c" + std::to_string(i)));
+        c[i - 1].set("Next", c[i]);
+      }
+      Value s = link("s");
+      c[100].set("Side", s);
+      s.set("Next", c[102]);
+      c[102].set("Side", s);
+      if (sideFirst) s = Value();
+      c.clear();
+      s = Value();
+      ASSERT_TRUE(deleted.empty());
+
+      h.set("Next", Value::empty());
+      std::multiset<std::string> expected{"s"};
+      for (int i = 1; i <= length; ++i) expected.insert("c" + std::to_string(i));
+      EXPECT_EQ(deleted, expected) << length << " links";
+      EXPECT_EQ(host.queryFeature("zelocount").scalar(), before + 1) << length << " links";
+    }
+  }
 }
 
 TEST(Lifetime, ARootWithMoreThan32767ReferencesFromItsGroupIsFreed) {

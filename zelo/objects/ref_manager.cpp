@@ -7,7 +7,8 @@
 // stops at an object because that object is held.
 //
 // What a cycle test proves of a group that lives is remembered until a member changes: see
-// lifetime/remembered_groups.cpp, and noteChange here, which every change of a member calls.
+// lifetime/remembered_groups.cpp, and noteChange here, which every change of a member calls. A
+// count changes only through changeCounts, which calls it, so no caller has a rule to keep.
 
 #include <zelo/objects/lifetime/collector.hpp>
 #include <zelo/objects/lifetime/cycle_detection.hpp>
@@ -18,17 +19,26 @@ namespace zelo {
 
 bool RefManager::sInhibitCycleClear = false;
 
+RefManager& RefManager::operator=(RefManager const& other) noexcept {
+  changeCounts(other.counts_.internal() - counts_.internal(),
+               other.counts_.external() - counts_.external());
+  cycleCount_ = other.cycleCount_;
+  guardCount_ = other.guardCount_;
+  cycleDetectionOff_ = other.cycleDetectionOff_;
+  marked_ = other.marked_;
+  visited_ = other.visited_;
+  return *this;
+}
+
 void RefManager::releaseInternalRef() noexcept {
-  noteChange();
-  --internalRefCount_;
+  changeCounts(-1, 0);
   if (!sInhibitCycleClear) guardCount_ = 0;
   if (cycleCount_ > 0) --cycleCount_;
-  if (externalRefCount_ == 0) runReleaseTest(guardCount_ > 0);
+  if (counts_.external() == 0) runReleaseTest(guardCount_ > 0);
 }
 
 void RefManager::intToExt() noexcept {
-  pin();
-  --internalRefCount_;
+  changeCounts(-1, +1);
   if (cycleCount_ > 0) --cycleCount_;
 }
 
@@ -39,7 +49,7 @@ void RefManager::extToInt() noexcept {
 
 bool RefManager::isAcyclic(RefManager* other) {
   for (RefManager* node = this; node && node != other; node = node->getParentRefManager()) {
-    if (node->externalRefCount_ != node->internalRefCount_) return true;
+    if (node->counts_.external() != node->counts_.internal()) return true;
   }
   return false;
 }
@@ -70,7 +80,7 @@ void RefManager::onUnlinked() noexcept {
 void RefManager::onDestructionStarted() noexcept {
   // Whatever is destroyed, a walk may see less: the object may be a property's meta-object.
   if (RememberedGroups::remembersAny()) forgetRememberedGroups();
-  if (condemned()) noteCondemnedRefs(-externalRefCount_);
+  if (condemned()) noteCondemnedRefs(-counts_.external());
   setWatch(kCondemned, false);
 }
 
@@ -81,7 +91,7 @@ void RefManager::runReleaseTest(bool guarded) noexcept {
 void RefManager::examine(bool held) noexcept { Collector::instance().examine(*this, held); }
 
 bool RefManager::isGarbage() {
-  if (internalRefCount_ > 0) {
+  if (counts_.internal() > 0) {
     return isHandle() && !isAncestorExternallyReferenced() && areAllRefsInACycle();
   }
   if (!hasParent()) return true;
@@ -93,8 +103,8 @@ bool RefManager::isGarbage() {
 bool RefManager::okToDelete() {
   for (RefManager* node = this; node; node = node->getParentRefManager()) {
     node->cycleCount_ = 0;
-    if (node->externalRefCount_ != 0) return false;
-    if (node->internalRefCount_ > 0) return node->isHandle() && node->areAllRefsInACycle();
+    if (node->counts_.external() != 0) return false;
+    if (node->counts_.internal() > 0) return node->isHandle() && node->areAllRefsInACycle();
   }
   return true;
 }
@@ -110,14 +120,12 @@ bool RefManager::areAllRefsInACycle() {
   return CycleTest(CycleTest::Memory::Ignore).isGarbage(*this);
 }
 
-void RefManager::noteExternalRefs(int change) noexcept {
+void RefManager::noteCounts(std::int32_t internal, std::int32_t external, Holder holder) noexcept {
   noteChange();
-  if (condemned()) noteCondemnedRefs(change);
-}
-
-void RefManager::noteNewHolder() noexcept {
-  noteChange();
-  if (condemned()) doubtVerdict();
+  if (external != 0 && condemned()) noteCondemnedRefs(external);
+  // A new holder may lie outside the group, and rescue it. The queue only keeps a member until its
+  // turn comes.
+  if (internal > 0 && holder == Holder::Object && condemned()) doubtVerdict();
 }
 
 void RefManager::forgetRememberedGroups() noexcept { RememberedGroups::instance().forget(); }

@@ -21,8 +21,9 @@ class CycleInfo;
 class ZELO_API RefManager {
  public:
   RefManager() = default;
-  RefManager(RefManager const&) = default;
-  RefManager& operator=(RefManager const&) = default;
+  /// A copy takes the counts and the flags, but nothing that tests have concluded of the source.
+  RefManager(RefManager const& other) noexcept { *this = other; }
+  RefManager& operator=(RefManager const& other) noexcept;
   virtual ~RefManager() = default;
 
   /// Whether an ancestor has an external reference, or has cycle detection switched off.
@@ -44,10 +45,7 @@ class ZELO_API RefManager {
     dropRef([this] { return hasParent(); });
   }
 
-  void getInternalRef() noexcept {
-    if (isWatched()) noteNewHolder();
-    ++internalRefCount_;
-  }
+  void getInternalRef() noexcept { changeCounts(+1, 0); }
 
   void releaseInternalRef() noexcept;
   /// Turns an internal reference into an external one. Never hands the object over.
@@ -56,15 +54,16 @@ class ZELO_API RefManager {
   void extToInt() noexcept;
 
   bool isExternallyReferenced() const {
-    return (!marked_ && externalRefCount_ > 0) || cycleDetectionOff_;
+    return (!marked_ && counts_.external() > 0) || cycleDetectionOff_;
   }
-  bool isReferenced() const { return internalRefCount_ + externalRefCount_ > 0; }
+  bool isReferenced() const { return counts_.internal() + counts_.external() > 0; }
   bool isOnlyOneExternalReference() const {
-    return externalRefCount_ == 1 && internalRefCount_ == 0;
+    return counts_.external() == 1 && counts_.internal() == 0;
   }
-  bool isLastReference() const { return internalRefCount_ + externalRefCount_ == 1; }
+  bool isLastReference() const { return counts_.internal() + counts_.external() == 1; }
 
-  /// While detection is off, an internal reference or a parent is enough to keep the object.
+  /// While detection is off, an internal reference or a parent is enough to keep the object. The
+  /// one place that switches it.
   void setCycleDetection(bool on) {
     noteChange();
     cycleDetectionOff_ = !on;
@@ -91,8 +90,8 @@ class ZELO_API RefManager {
   void onDestructionStarted() noexcept;
 
   /// To be called before anything changes that a cycle test may have remembered of the object:
-  /// what it refers to, its links, its references, its life. The counts and links here call it
-  /// themselves.
+  /// what it refers to, its links, its life. The counts cannot change without it (changeCounts),
+  /// and the links here call it themselves.
   void noteChange() noexcept {
     if (remembered()) forgetRememberedGroups();
   }
@@ -103,7 +102,7 @@ class ZELO_API RefManager {
   void takeRef(HasParent hasParent) noexcept {
     pin();
     if (guardCount_ < kMaxGuardCount &&
-        (externalRefCount_ > 1 || internalRefCount_ > 0 || hasParent())) {
+        (counts_.external() > 1 || counts_.internal() > 0 || hasParent())) {
       ++guardCount_;
     }
   }
@@ -112,18 +111,12 @@ class ZELO_API RefManager {
     unpin();
     bool const guarded = guardCount_ > 0;
     if (guarded) --guardCount_;
-    if (externalRefCount_ == 0) releaseTest(guarded, hasParent);
+    if (counts_.external() == 0) releaseTest(guarded, hasParent);
   }
 
   /// An external reference whose release decides nothing, for use inside onUnreferenced().
-  void pin() noexcept {
-    if (isWatched()) noteExternalRefs(+1);
-    ++externalRefCount_;
-  }
-  void unpin() noexcept {
-    if (isWatched()) noteExternalRefs(-1);
-    --externalRefCount_;
-  }
+  void pin() noexcept { changeCounts(0, +1); }
+  void unpin() noexcept { changeCounts(0, -1); }
 
  private:
   friend class Collector;
@@ -133,11 +126,39 @@ class ZELO_API RefManager {
 
   static constexpr unsigned kMaxGuardCount = 0xFFF;
 
+  /// Who takes an internal reference. Another object may lie outside a group that has been found
+  /// to be garbage; the collector's queue only holds a member of one until its turn comes.
+  enum class Holder : bool { Object, Queue };
+
+  /// The one road by which a reference count changes. Whatever a cycle test has remembered of the
+  /// object, or a verdict counted, is withdrawn first where the change can make it wrong. Only an
+  /// object that is watched pays more than the sums.
+  void changeCounts(std::int32_t internal, std::int32_t external,
+                    Holder holder = Holder::Object) noexcept {
+    if (isWatched()) noteCounts(internal, external, holder);
+    counts_.internal_ += internal;
+    counts_.external_ += external;
+  }
+
+  /// The reference counts, which anybody here may read and changeCounts alone writes: no road can
+  /// change one and leave a remembered group standing.
+  class Counts {
+   public:
+    std::int32_t internal() const { return internal_; }
+    std::int32_t external() const { return external_; }
+
+   private:
+    friend void RefManager::changeCounts(std::int32_t, std::int32_t, Holder) noexcept;
+
+    std::int32_t internal_ = 0;
+    std::int32_t external_ = 0;
+  };
+
   void runReleaseTest(bool guarded) noexcept;
   /// Its first step is inline, so that the release of a held object calls nothing.
   template <class HasParent>
   void releaseTest(bool guarded, HasParent hasParent) noexcept {
-    bool const held = internalRefCount_ > 0 || hasParent();
+    bool const held = counts_.internal() > 0 || hasParent();
     if (held && (guarded || cycleCount_ != 0 || cycleDetectionOff_)) return;
     examine(held);
   }
@@ -167,14 +188,12 @@ class ZELO_API RefManager {
       watch_ &= static_cast<std::uint8_t>(~why);
     }
   }
-  void noteExternalRefs(int change) noexcept;
-  void noteNewHolder() noexcept;
+  void noteCounts(std::int32_t internal, std::int32_t external, Holder holder) noexcept;
   static void forgetRememberedGroups() noexcept;
   void noteCondemnedRefs(int change) noexcept;
   void doubtVerdict() noexcept;
 
-  std::int32_t internalRefCount_ = 0;
-  std::int32_t externalRefCount_ = 0;
+  Counts counts_;
   /// The internal references that the last cycle test found to come from outside its group. No
   /// test is needed before as many have been released.
   std::int32_t cycleCount_ = 0;

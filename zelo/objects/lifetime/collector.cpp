@@ -40,7 +40,7 @@ bool Collector::postpone(RefManager& object) noexcept {
   } catch (std::bad_alloc const&) {
     return false;
   }
-  ++object.internalRefCount_;
+  object.changeCounts(+1, 0, RefManager::Holder::Queue);
   return true;
 }
 
@@ -48,10 +48,11 @@ void Collector::drain() noexcept {
   while (!postponed_.empty()) {
     RefManager& object = *postponed_.front();
     postponed_.pop_front();
-    --object.internalRefCount_;
+    object.changeCounts(-1, 0);
     object.forgetEarlierTests();
-    if (object.externalRefCount_ != 0) continue;
-    if (object.cycleDetectionOff_ && (object.internalRefCount_ > 0 || object.hasParent())) continue;
+    if (object.counts_.external() != 0) continue;
+    if (object.cycleDetectionOff_ && (object.counts_.internal() > 0 || object.hasParent()))
+      continue;
     handOverIfGarbage(object, isUnderVerdict(object) && condemnedRefs_ == 0);
   }
 }
