@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -54,6 +55,48 @@ class RandomGraph {
     }
   }
 
+  /// Chains longer than destructions nest, side links into them at any depth, and rings through
+  /// both, so that what a release lets go of waits in the collector's queue while other objects
+  /// are tested. P is the next link and Q the side link.
+  void deepStep() {
+    int const a = somewhereAlong(random_() % kDeep);
+    if (a == kNone) {
+      create();
+      return;
+    }
+    switch (random_() % 16) {
+      case 0:
+      case 1:
+      case 2:
+        return grow(walk(a, kDeep));
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+        // Where the release of a held link, or of what it refers to, starts to queue.
+        return sideRing(somewhereAlong(kNesting - 4 + random_() % 8));
+      case 7:
+      case 8:
+        return setLink(a, 1, somewhereAlong(random_() % kDeep));
+      case 9:
+        return setLink(a, 0, somewhereAlong(random_() % kDeep));
+      case 10:
+        return setLink(a, static_cast<int>(random_() % 2), kNone);
+      case 11:
+        holds_.emplace_back(a, model_[a].object);
+        return;
+      case 12:
+        if (model_[a].targets[1] != kNone)
+          ZELInterfacePtr const read = referent(model_[a].object, "Q");
+        return;
+      case 13:
+        if (chance(4)) destroy(a);
+        return;
+      default:
+        return drop();
+    }
+  }
+
   void step() {
     std::vector<int> const alive = living();
     if (alive.size() < 2 || (alive.size() < 9 && chance(6))) {
@@ -97,6 +140,26 @@ class RandomGraph {
     if (holdsAny()) holds_.erase(holds_.begin() + random_() % holds_.size());
   }
 
+  /// How many objects must still be allocated: the reachable ones, and the deleted ones that they
+  /// or the holds still refer to.
+  std::size_t allocated() const {
+    std::set<int> const reached = reachable();
+    std::set<int> all = reached;
+    for (auto const& [id, object] : holds_) all.insert(id);
+    for (int const id : reached)
+      all.insert(std::begin(model_[id].targets), std::end(model_[id].targets));
+    all.erase(kNone);
+    return all.size();
+  }
+
+  /// For each object made so far, how often its delete method must have run by now.
+  std::vector<int> expectedDeleteRuns() {
+    expectedDeletions();
+    std::vector<int> runs;
+    for (Node const& node : model_) runs.push_back(node.dead ? 1 : 0);
+    return runs;
+  }
+
   /// The names of the objects that must have been deleted by now.
   std::multiset<std::string> const& expectedDeletions() {
     for (bool changed = true; changed;) {
@@ -121,6 +184,10 @@ class RandomGraph {
     int parent = kNone;
     bool dead = false;
   };
+
+  /// How deep destructions nest before they wait in the collector's queue, and a depth beyond.
+  static constexpr unsigned kNesting = 100;
+  static constexpr unsigned kDeep = kNesting + 30;
 
   bool chance(unsigned oneIn) { return random_() % oneIn == 0; }
   int pick(std::vector<int> const& ids) { return ids[random_() % ids.size()]; }
@@ -154,6 +221,55 @@ class RandomGraph {
     refer(model_[from].object, kProperties[slot], to == kNone ? nullptr : model_[to].object);
   }
 
+  /// A living object up to `depth` links along the chain of P from a held one, or kNone if none
+  /// is held.
+  int somewhereAlong(unsigned depth) {
+    while (!holds_.empty()) {
+      std::size_t const hold = random_() % holds_.size();
+      int const at = holds_[hold].first;
+      if (model_[at].dead) {
+        holds_.erase(holds_.begin() + static_cast<std::ptrdiff_t>(hold));
+        continue;
+      }
+      return walk(at, depth);
+    }
+    return kNone;
+  }
+
+  /// As far as `steps` links of P lead from `from` to living objects.
+  int walk(int from, unsigned steps) const {
+    for (; steps > 0; --steps) {
+      int const next = model_[from].targets[0];
+      if (next == kNone || model_[next].dead) break;
+      from = next;
+    }
+    return from;
+  }
+
+  /// A new chain in `from`'s P, built link by link from its head; the old one is let go.
+  void grow(int from) {
+    int const head = create();
+    int last = head;
+    for (unsigned length = random_() % kDeep; length > 0; --length) {
+      int const next = create();
+      setLink(last, 0, next);
+      holds_.pop_back();
+      last = next;
+    }
+    setLink(from, 0, head);
+    holds_.pop_back();
+  }
+
+  /// A new object on `from`'s side that points a few links further on, and is pointed back to.
+  void sideRing(int from) {
+    int const side = create();
+    int const onward = walk(from, 1 + random_() % 3);
+    setLink(from, 1, side);
+    setLink(side, 0, onward);
+    setLink(onward, 1, side);
+    holds_.pop_back();
+  }
+
   void link(int from, int to) {
     setLink(from, static_cast<int>(random_() % std::size(kProperties)), to);
   }
@@ -182,6 +298,7 @@ class RandomGraph {
 
   void kill(int id) {
     if (!std::exchange(model_[id].dead, true)) dead_.insert(std::to_string(id));
+    if (chains_) return;
     for (int const other : living()) {
       if (model_[other].parent == id) kill(other);
     }
@@ -231,6 +348,32 @@ TEST(Lifetime, RandomGraphsLoseExactlyWhatIsUnreachable) {
           << "seed " << seed << ", step " << step;
     }
     ASSERT_EQ(liveObjects(), before) << "seed " << seed;
+  }
+}
+
+// A release deep in a chain queues what it lets go of, and other objects are tested meanwhile, so
+// the queue's hold and what was remembered during it must both be gone by the time it is drained.
+TEST(Lifetime, DeepReleasesRingsAndSideLinksLoseExactlyWhatIsUnreachable) {
+  Nodes chains("LifeRandomDeep", ZELConnectivity::None);
+  RandomGraph(chains, 0).deepStep();
+  int const before = liveObjects();
+
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    chains.log.clear();
+    std::vector<int> runs;  // of each object's delete method
+    RandomGraph graph(chains, seed);
+    for (int step = 0; step < 1000 || graph.holdsAny(); ++step) {
+      step < 1000 ? graph.deepStep() : graph.drop();
+      std::vector<int> const expected = graph.expectedDeleteRuns();
+      runs.resize(expected.size());
+      for (std::string const& name : std::exchange(chains.log, {})) ++runs.at(std::stoul(name));
+      auto const id =
+          std::mismatch(runs.begin(), runs.end(), expected.begin()).first - runs.begin();
+      ASSERT_EQ(id, std::ssize(runs)) << "object " << id << "'s delete method has run " << runs[id]
+                                      << " times, seed " << seed << ", step " << step;
+      ASSERT_EQ(liveObjects(), before + static_cast<int>(graph.allocated()))
+          << "seed " << seed << ", step " << step;
+    }
   }
 }
 
