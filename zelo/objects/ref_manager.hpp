@@ -132,12 +132,16 @@ class ZELO_API RefManager {
 
   /// The one road by which a reference count changes. Whatever a cycle test has remembered of the
   /// object, or a verdict counted, is withdrawn first where the change can make it wrong. Only an
-  /// object that is watched pays more than the sums.
+  /// object that is watched for such a change pays more than the sums.
   void changeCounts(std::int32_t internal, std::int32_t external,
                     Holder holder = Holder::Object) noexcept {
-    if (isWatched()) noteCounts(internal, external, holder);
-    counts_.internal_ += internal;
-    counts_.external_ += external;
+    // A verdict counts the external references and doubts a new holder; memory forgets any change.
+    // The callers' changes are constants, so each asks one of the two questions.
+    bool const concernsVerdict = external != 0 || (internal > 0 && holder == Holder::Object);
+    if (concernsVerdict ? isWatched() : remembered()) noteCounts(internal, external, holder);
+    // Nor does a count that does not change get read here, which would hold a register.
+    if (internal != 0) counts_.internal_ += internal;
+    if (external != 0) counts_.external_ += external;
   }
 
   /// The reference counts, which anybody here may read and changeCounts alone writes: no road can
