@@ -351,51 +351,44 @@ TEST(Lifetime, RandomGraphsLoseExactlyWhatIsUnreachable) {
   }
 }
 
-// A release deep in a chain queues what it lets go of, and other objects are tested meanwhile, so
-// the queue's hold and what was remembered during it must both be gone by the time it is drained.
-TEST(Lifetime, DeepReleasesRingsAndSideLinksLoseExactlyWhatIsUnreachable) {
-  Nodes chains("LifeRandomDeep", ZELConnectivity::None);
-  RandomGraph(chains, 0).deepStep();
+/// Runs `seeds` graphs of objects in no tree through `steps` of `step` each, and then lets go of
+/// all. After every step, exactly the objects that the graph can no longer reach have been deleted,
+/// each once, and all of them freed but those still referred to.
+void expectOnlyTheUnreachableToGo(char const* className, void (RandomGraph::*step)(),
+                                  unsigned seeds, int steps) {
+  Nodes chains(className, ZELConnectivity::None);
+  (RandomGraph(chains, 0).*step)();
   int const before = liveObjects();
 
-  for (unsigned seed = 1; seed <= 8; ++seed) {
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
     chains.log.clear();
     std::vector<int> runs;  // of each object's delete method
     RandomGraph graph(chains, seed);
-    for (int step = 0; step < 1000 || graph.holdsAny(); ++step) {
-      step < 1000 ? graph.deepStep() : graph.drop();
+    for (int count = 0; count < steps || graph.holdsAny(); ++count) {
+      count < steps ? (graph.*step)() : graph.drop();
       std::vector<int> const expected = graph.expectedDeleteRuns();
       runs.resize(expected.size());
       for (std::string const& name : std::exchange(chains.log, {})) ++runs.at(std::stoul(name));
       auto const id =
           std::mismatch(runs.begin(), runs.end(), expected.begin()).first - runs.begin();
       ASSERT_EQ(id, std::ssize(runs)) << "object " << id << "'s delete method has run " << runs[id]
-                                      << " times, seed " << seed << ", step " << step;
+                                      << " times, seed " << seed << ", step " << count;
       ASSERT_EQ(liveObjects(), before + static_cast<int>(graph.allocated()))
-          << "seed " << seed << ", step " << step;
+          << "seed " << seed << ", step " << count;
     }
   }
+}
+
+// A release deep in a chain queues what it lets go of, and other objects are tested meanwhile, so
+// the queue's hold and what was remembered during it must both be gone by the time it is drained.
+TEST(Lifetime, DeepReleasesRingsAndSideLinksLoseExactlyWhatIsUnreachable) {
+  expectOnlyTheUnreachableToGo("LifeRandomDeep", &RandomGraph::deepStep, 8, 1000);
 }
 
 // Each release of a link's last outside reference may pass over what earlier tests remembered;
 // every kind of step here can make that wrong.
 TEST(Lifetime, LongChainsAndRingsLoseExactlyWhatIsUnreachable) {
-  Nodes chains("LifeRandomChain", ZELConnectivity::None);
-  RandomGraph(chains, 0).chainStep();
-  int const before = liveObjects();
-
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    chains.log.clear();
-    std::multiset<std::string> deleted;
-    RandomGraph graph(chains, seed);
-    for (int step = 0; step < 3000 || graph.holdsAny(); ++step) {
-      step < 3000 ? graph.chainStep() : graph.drop();
-      deleted.insert(chains.log.begin() + static_cast<std::ptrdiff_t>(deleted.size()),
-                     chains.log.end());
-      ASSERT_EQ(deleted, graph.expectedDeletions()) << "seed " << seed << ", step " << step;
-    }
-    ASSERT_EQ(liveObjects(), before) << "seed " << seed;
-  }
+  expectOnlyTheUnreachableToGo("LifeRandomChain", &RandomGraph::chainStep, 12, 3000);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ class ZELO_API RefManager {
     // The callers' changes are constants, so each asks one of the two questions.
     bool const concernsVerdict = external != 0 || (internal > 0 && holder == Holder::Object);
     if (concernsVerdict ? isWatched() : remembered()) noteCounts(internal, external, holder);
-    // Nor does a count that does not change get read here, which would hold a register.
+    // A count that does not change is left untouched, so that nothing loads it early.
     if (internal != 0) counts_.internal_ += internal;
     if (external != 0) counts_.external_ += external;
   }
