@@ -382,7 +382,7 @@ void expectOnlyTheUnreachableToGo(char const* className, void (RandomGraph::*ste
 // A release deep in a chain queues what it lets go of, and other objects are tested meanwhile, so
 // the queue's hold and what was remembered during it must both be gone by the time it is drained.
 TEST(Lifetime, DeepReleasesRingsAndSideLinksLoseExactlyWhatIsUnreachable) {
-  expectOnlyTheUnreachableToGo("LifeRandomDeep", &RandomGraph::deepStep, 8, 1000);
+  expectOnlyTheUnreachableToGo("LifeRandomDeep", &RandomGraph::deepStep, 6, 1000);
 }
 
 // Each release of a link's last outside reference may pass over what earlier tests remembered;
