@@ -20,8 +20,8 @@ namespace zelo {
 bool RefManager::sInhibitCycleClear = false;
 
 RefManager& RefManager::operator=(RefManager const& other) noexcept {
-  changeCounts(other.counts_.internal() - counts_.internal(),
-               other.counts_.external() - counts_.external());
+  changeCounts(other.counts_.internalRefCount() - counts_.internalRefCount(),
+               other.counts_.externalRefCount() - counts_.externalRefCount());
   cycleCount_ = other.cycleCount_;
   guardCount_ = other.guardCount_;
   cycleDetectionOff_ = other.cycleDetectionOff_;
@@ -34,7 +34,7 @@ void RefManager::releaseInternalRef() noexcept {
   changeCounts(-1, 0);
   if (!sInhibitCycleClear) guardCount_ = 0;
   if (cycleCount_ > 0) --cycleCount_;
-  if (counts_.external() == 0) runReleaseTest(guardCount_ > 0);
+  if (counts_.externalRefCount() == 0) runReleaseTest(guardCount_ > 0);
 }
 
 void RefManager::intToExt() noexcept {
@@ -49,7 +49,7 @@ void RefManager::extToInt() noexcept {
 
 bool RefManager::isAcyclic(RefManager* other) {
   for (RefManager* node = this; node && node != other; node = node->getParentRefManager()) {
-    if (node->counts_.external() != node->counts_.internal()) return true;
+    if (node->counts_.externalRefCount() != node->counts_.internalRefCount()) return true;
   }
   return false;
 }
@@ -80,7 +80,7 @@ void RefManager::onUnlinked() noexcept {
 void RefManager::onDestructionStarted() noexcept {
   // Whatever is destroyed, a walk may see less: the object may be a property's meta-object.
   if (RememberedGroups::remembersAny()) forgetRememberedGroups();
-  if (condemned()) noteCondemnedRefs(-counts_.external());
+  if (condemned()) noteCondemnedRefs(-counts_.externalRefCount());
   setWatch(kCondemned, false);
 }
 
@@ -91,7 +91,7 @@ void RefManager::runReleaseTest(bool guarded) noexcept {
 void RefManager::examine(bool held) noexcept { Collector::instance().examine(*this, held); }
 
 bool RefManager::isGarbage() {
-  if (counts_.internal() > 0) {
+  if (counts_.internalRefCount() > 0) {
     return isHandle() && !isAncestorExternallyReferenced() && areAllRefsInACycle();
   }
   if (!hasParent()) return true;
@@ -103,8 +103,8 @@ bool RefManager::isGarbage() {
 bool RefManager::okToDelete() {
   for (RefManager* node = this; node; node = node->getParentRefManager()) {
     node->cycleCount_ = 0;
-    if (node->counts_.external() != 0) return false;
-    if (node->counts_.internal() > 0) return node->isHandle() && node->areAllRefsInACycle();
+    if (node->counts_.externalRefCount() != 0) return false;
+    if (node->counts_.internalRefCount() > 0) return node->isHandle() && node->areAllRefsInACycle();
   }
   return true;
 }

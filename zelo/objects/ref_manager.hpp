@@ -54,13 +54,15 @@ class ZELO_API RefManager {
   void extToInt() noexcept;
 
   bool isExternallyReferenced() const {
-    return (!marked_ && counts_.external() > 0) || cycleDetectionOff_;
+    return (!marked_ && counts_.externalRefCount() > 0) || cycleDetectionOff_;
   }
-  bool isReferenced() const { return counts_.internal() + counts_.external() > 0; }
+  bool isReferenced() const { return counts_.internalRefCount() + counts_.externalRefCount() > 0; }
   bool isOnlyOneExternalReference() const {
-    return counts_.external() == 1 && counts_.internal() == 0;
+    return counts_.externalRefCount() == 1 && counts_.internalRefCount() == 0;
   }
-  bool isLastReference() const { return counts_.internal() + counts_.external() == 1; }
+  bool isLastReference() const {
+    return counts_.internalRefCount() + counts_.externalRefCount() == 1;
+  }
 
   /// While detection is off, an internal reference or a parent is enough to keep the object. The
   /// one place that switches it.
@@ -102,7 +104,7 @@ class ZELO_API RefManager {
   void takeRef(HasParent hasParent) noexcept {
     pin();
     if (guardCount_ < kMaxGuardCount &&
-        (counts_.external() > 1 || counts_.internal() > 0 || hasParent())) {
+        (counts_.externalRefCount() > 1 || counts_.internalRefCount() > 0 || hasParent())) {
       ++guardCount_;
     }
   }
@@ -111,7 +113,7 @@ class ZELO_API RefManager {
     unpin();
     bool const guarded = guardCount_ > 0;
     if (guarded) --guardCount_;
-    if (counts_.external() == 0) releaseTest(guarded, hasParent);
+    if (counts_.externalRefCount() == 0) releaseTest(guarded, hasParent);
   }
 
   /// An external reference whose release decides nothing, for use inside onUnreferenced().
@@ -140,29 +142,29 @@ class ZELO_API RefManager {
     bool const concernsVerdict = external != 0 || (internal > 0 && holder == Holder::Object);
     if (concernsVerdict ? isWatched() : remembered()) noteCounts(internal, external, holder);
     // A count that does not change is left untouched, so that nothing loads it early.
-    if (internal != 0) counts_.internal_ += internal;
-    if (external != 0) counts_.external_ += external;
+    if (internal != 0) counts_.internalRefCount_ += internal;
+    if (external != 0) counts_.externalRefCount_ += external;
   }
 
   /// The reference counts, which anybody here may read and changeCounts alone writes: no road can
   /// change one and leave a remembered group standing.
   class Counts {
    public:
-    std::int32_t internal() const { return internal_; }
-    std::int32_t external() const { return external_; }
+    std::int32_t internalRefCount() const { return internalRefCount_; }
+    std::int32_t externalRefCount() const { return externalRefCount_; }
 
    private:
     friend void RefManager::changeCounts(std::int32_t, std::int32_t, Holder) noexcept;
 
-    std::int32_t internal_ = 0;
-    std::int32_t external_ = 0;
+    std::int32_t internalRefCount_ = 0;
+    std::int32_t externalRefCount_ = 0;
   };
 
   void runReleaseTest(bool guarded) noexcept;
   /// Its first step is inline, so that the release of a held object calls nothing.
   template <class HasParent>
   void releaseTest(bool guarded, HasParent hasParent) noexcept {
-    bool const held = counts_.internal() > 0 || hasParent();
+    bool const held = counts_.internalRefCount() > 0 || hasParent();
     if (held && (guarded || cycleCount_ != 0 || cycleDetectionOff_)) return;
     examine(held);
   }

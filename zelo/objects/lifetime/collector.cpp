@@ -50,9 +50,11 @@ void Collector::drain() noexcept {
     postponed_.pop_front();
     object.changeCounts(-1, 0);
     object.forgetEarlierTests();
-    if (object.counts_.external() != 0) continue;
-    if (object.cycleDetectionOff_ && (object.counts_.internal() > 0 || object.hasParent()))
+    RefManager::Counts const& counts = object.counts_;
+    if (counts.externalRefCount() != 0) continue;
+    if (object.cycleDetectionOff_ && (counts.internalRefCount() > 0 || object.hasParent())) {
       continue;
+    }
     handOverIfGarbage(object, isUnderVerdict(object) && condemnedRefs_ == 0);
   }
 }

@@ -64,7 +64,8 @@ CycleTest::~CycleTest() {
   for (Node const& node : nodes_) {
     RefManager& object = *node.object;
     if (condemn && isDead(node)) collector.condemn(object);
-    object.cycleCount_ = mapped_ ? std::max(0, object.counts_.internal() - node.foundCount) : 0;
+    object.cycleCount_ =
+        mapped_ ? std::max(0, object.counts_.internalRefCount() - node.foundCount) : 0;
     object.marked_ = false;
     object.visited_ = false;
   }
@@ -114,7 +115,7 @@ bool CycleTest::reachesAll(Index from) const {
 }
 
 bool CycleTest::isHeldFromOutside(Node const& node) {
-  return node.foundCount != node.object->counts_.internal() || node.groupHoldsItself;
+  return node.foundCount != node.object->counts_.internalRefCount() || node.groupHoldsItself;
 }
 
 template <class Cursors>
