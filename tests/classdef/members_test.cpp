@@ -380,6 +380,30 @@ TEST_F(Destructors, ASuperclassOneCalledFromASubclassOneRunsAtItsOwnTurn) {
   EXPECT_THAT(log, ElementsAre("Heir", "Heir done", "Base"));
 }
 
+// Native code that calls them asks for the object's end, which runs each of them once.
+TEST_F(Destructors, ANativeCallRunsEachOnceAtTheEndsOwnTurn) {
+  host.writeClass("Base", "class Base < handle\n method delete(obj)");
+  host.writeClass("Heir", "class Heir < Base\n method delete(obj)");
+  host.bind("Base.delete", [&] { log.push_back("Base"); });
+  host.bind("Heir.delete", [&] { log.push_back("Heir"); });
+  auto const callDeleteMethods = [](Value const& objects) {
+    ZELInterfacePtr const object = omGetArrayElement(objects.array(), 0);
+    object->getClass()->callDeleteMethods(object);
+  };
+
+  Value const live = host.call("Heir");
+  callDeleteMethods(live);
+  EXPECT_THAT(log, ElementsAre("Heir", "Base"));
+  EXPECT_EQ(host.call("isvalid", live).scalar(), 0);
+
+  log.clear();
+  Value const ending = host.call("Heir");
+  host.call("addlistener", ending, "ObjectBeingDestroyed",
+            host.function([&](Value source) { callDeleteMethods(source); }));
+  host.call("delete", ending);
+  EXPECT_THAT(log, ElementsAre("Heir", "Base"));
+}
+
 TEST_F(Destructors, OnlyAHandleClassHasOneAndOnlyOfOneShape) {
   host.writeClass("Plain", "class Plain\n method delete(obj)");
   host.writeClass("Wide", "class Wide < handle\n method delete(obj, why)");

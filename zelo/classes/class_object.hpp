@@ -180,7 +180,10 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
                                   ZELConstructorCall* calls, bool callTheRest) override;
   void markInstanceConstructed(ZELInterfacePtr const& object) override;
   ZELInterfacePtr createDefaultInstance() override;
+  /// Asks for the object's end, unless it is under way: the end runs the delete methods itself.
   void callDeleteMethods(ZELInterfacePtr const& object) override;
+  /// The step of the object's end that runs the delete methods of the class and its ancestors.
+  void runDeleteMethods(ZELInterfacePtr const& object);
   /// For a delete method that has been called with `object` alone: whether the call is the one
   /// that the object's end makes to run the method's body. That is true once for each such call,
   /// and for no other: any other call asks for objects to be ended, which does nothing more for one

@@ -176,6 +176,12 @@ void ZELClassI::callSuperclassConstructors(ZELInterfacePtr const& object, int co
 // ---- Destruction ----
 
 void ZELClassI::callDeleteMethods(ZELInterfacePtr const& object) {
+  // Only the object's end runs the bodies, at its own step (runDeleteMethods). Anybody else asks
+  // for that end, which does nothing more once it is under way.
+  if (object && !object->isBeingDestroyed()) object->destroy(client());
+}
+
+void ZELClassI::runDeleteMethods(ZELInterfacePtr const& object) {
   for (std::size_t i = 0, count = ancestry_.hierarchy().size(); i < count; ++i) {
     Ancestor const& ancestor = ancestry_.hierarchy()[i];
     // The delete method of `handle` starts a deletion, so it has nothing to add to one.
@@ -206,8 +212,7 @@ bool ZELClassI::takeDeleteStep(ZELInterface const& object, ZELMethodInfo const& 
   // then asks of the same method for the same object is a request like any other.
   if (pendingDeleteStep.object != &object || pendingDeleteStep.method != &method) return false;
   pendingDeleteStep = {};
-  // Native code may call the delete methods of an object that is not ending: that asks for its end.
-  return object.isBeingDestroyed();
+  return true;
 }
 
 // Most classes have none. That answer holds while the tables do, since a method that has died stays

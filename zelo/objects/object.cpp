@@ -77,7 +77,7 @@ void ZELInterfaceI::destroySequence() {
   }
   if (class_) toClassObject(class_)->notifyInstanceDestroyed(self);
   if (connectivityKind() != ZELConnectivity::None) destroyDescendants(ZELGetPublicClient());
-  if (class_ && wasConstructed) class_->callDeleteMethods(self);
+  if (class_ && wasConstructed) toClassObject(class_)->runDeleteMethods(self);
   leaveClass();
   if (hasParent()) link(Link::Parent)->disconnectChild(self);
   if (dynamicProperties_) destroyDynamicProperties();
