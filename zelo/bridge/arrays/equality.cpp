@@ -12,6 +12,7 @@
 #include <zelo/core/context.hpp>
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/object_array.hpp>
+#include <zelo/core/object_end.hpp>
 #include <zelo/core/scope.hpp>
 
 namespace zelo {
@@ -79,9 +80,8 @@ bool hasDynamicProperties(ZELInterface const& object) {
 }
 
 bool areElementsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool nansEqual) {
-  // A live value object is not simply equal to itself: it may hold a NaN. One that has left its
-  // class is deleted, also while its end goes on.
-  if (a.get() == b.get() && (nansEqual || !a || !a->getClass())) return true;
+  // A live value object is not simply equal to itself: it may hold a NaN.
+  if (a.get() == b.get() && (nansEqual || !a || hasLeftItsClass(*a))) return true;
   return a && b && areObjectsEqual(a.get(), b.get(), nansEqual);
 }
 

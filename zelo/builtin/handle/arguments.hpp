@@ -2,13 +2,13 @@
 
 #include <zelo/core/errors.hpp>
 #include <zelo/core/object_array.hpp>
+#include <zelo/core/object_end.hpp>
 
 namespace zelo {
 
-/// `object`, unless it is null or deleted: then raises VELKOR:class:InvalidHandle. As for the dot,
-/// the code that an object's end runs may still use it until it leaves its class.
+/// `object`, unless it is null or has left its class: then raises VELKOR:class:InvalidHandle.
 inline ZELInterface* requireLiveObject(ZELInterface* object) {
-  if (!object || !object->getClass()) raiseInvalidHandle();
+  if (!object || hasLeftItsClass(*object)) raiseInvalidHandle();
   return object;
 }
 

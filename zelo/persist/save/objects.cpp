@@ -4,6 +4,7 @@
 
 #include <zelo/classes/saved_values.hpp>
 #include <zelo/core/object_array.hpp>
+#include <zelo/core/object_end.hpp>
 #include <zelo/core/package.hpp>
 #include <zelo/core/prop_info.hpp>
 #include <zelo/core/scope.hpp>
@@ -22,7 +23,7 @@ using RecursiveCustomSaveMsgException =
 
 /// An object whose end has begun is invalid, and is saved as a deleted one, whose load gives one.
 bool isSavedAsDeleted(ZELInterface const& object) {
-  return object.isBeingDestroyed() || !object.getClass();
+  return object.isBeingDestroyed() || hasLeftItsClass(object);
 }
 
 /// The saved properties of `cls` as they are now; reading one may run code that changes the class.

@@ -5,6 +5,7 @@
 #include <zelo/builtin/handle/findobj/search.hpp>
 #include <zelo/builtin/handle/heterogeneous/common_superclass.hpp>
 #include <zelo/core/object_array.hpp>
+#include <zelo/core/object_end.hpp>
 #include <zelo/host/sendra.hpp>
 
 namespace zelo {
@@ -29,8 +30,7 @@ std::vector<ZELInterfacePtr> findMatches(qvArray const* objects, FindExpression&
     prefetchObjectAhead(elements, i);
     for (queue.push_back({elements[i], 0}); !queue.empty(); queue.pop_front()) {
       auto const& [object, level] = queue.front();
-      // The code that an object's end runs may still find it, until it leaves its class.
-      if (!object || !object->getClass()) continue;
+      if (!object || hasLeftItsClass(*object)) continue;
       if (expression.accept(object)) found.push_back(object);
       // Asked this way round, a depth that is a fraction is rounded down, and NaN is 0.
       if (level + 1 <= maxDepth) {

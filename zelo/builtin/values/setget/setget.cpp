@@ -6,6 +6,7 @@
 #include <zelo/builtin/values/setget/setget.hpp>
 #include <zelo/builtin/values/shown_properties.hpp>
 #include <zelo/core/class.hpp>
+#include <zelo/core/object_end.hpp>
 #include <zelo/core/upcalls.hpp>
 #include <zelo/host/sendra.hpp>
 
@@ -62,8 +63,7 @@ void SetDispGetDispBaseMI::run(MethodCall const& call) {
 ZELInterfacePtr requireLiveElement(qvArray const* objects, std::size_t index) {
   auto const elements = objectElements(objects);
   if (index >= elements.size() || !elements[index]) raiseMissingObject();
-  // As for the dot: the code that an object's end runs may read it until it leaves its class.
-  if (!elements[index]->getClass()) raiseInvalidHandle();
+  if (hasLeftItsClass(*elements[index])) raiseInvalidHandle();
   return elements[index].get();
 }
 
