@@ -45,9 +45,18 @@ class Loader : public HostAllocated, boost::noncopyable {
     ZELInterfacePtr metaObject;
   };
 
+  /// A deleted handle of its class, where the set has one.
+  struct DeletedHandle {
+    ZELNameID className;
+    ZELInterfacePtr object;
+  };
+
   // loader.cpp
   LoadedClass* classAt(RecordNumber number);
   LoadedClass* classOfObject(RecordNumber number);
+  /// Whether that number stands for a deleted handle: 0 does, and so does a record without a class,
+  /// whose object's end came after it had its number.
+  bool isSavedAsDeleted(RecordNumber number);
   ZELClassI* getClass(LoadedClass& saved);
   ZELDataTypePtr getDataType(RecordNumber name) const;
   qvArray const* savedDefaultsOf(RecordNumber number, ZELInterface const& object);
@@ -78,6 +87,10 @@ class Loader : public HostAllocated, boost::noncopyable {
   QvArrayHolder restoreStoredArray(qvArray const* stored);
   Rewritten restoreSavedValue(qvArray const* value);
 
+  // arrays.cpp
+  /// The same one for each request of a record, as for any handle; 0 stands for any number of them.
+  ZELInterfacePtr deletedHandle(RecordNumber number, ZELClassI& cls);
+
   // enumerations.cpp
   QvArrayHolder decodeEnumerationStruct(qvArray const* array);
   std::optional<std::vector<QvArrayHolder>> loadMembers(LoadedClass& saved,
@@ -91,6 +104,7 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::unordered_map<ZELNameID, RecordNumber> classNumbers_;
   std::deque<Progress> progress_;
   std::deque<RecordNumber> putOff_;
+  std::unordered_map<RecordNumber, DeletedHandle> deletedHandles_;
   /// The weight of the value objects that were handed out inside the object being built.
   std::size_t weight_ = 0;
 };
