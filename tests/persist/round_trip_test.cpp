@@ -235,6 +235,36 @@ TEST_F(Persistence, AnObjectWhoseEndBeginsBeforeItsPutOffSaveLoadsAsDeleted) {
   EXPECT_EQ(duringSave, loadedChain(1500, false, deletedAfter));
 }
 
+TEST_F(Persistence, AnObjectSavedBeforeItsClassBecameAnEnumerationLoadsAsNothing) {
+  for (char const* enumeration : {"class Pc [Enumeration]\nenum A\nenum B",
+                                  "class Pc [Enumeration] < int32\nenum A(1)\nenum B(2)"}) {
+    SCOPED_TRACE(enumeration);
+    host.writeClass("Pc", "class Pc < handle\nproperty X = 0");
+    host.clearClasses();
+    SavedValues set;
+    {
+      Value pc = host.call("Pc");
+      pc.set("X", 1);
+      Value const deleted = host.call("Pc");
+      host.call("delete", deleted);
+      set = saved({pc, deleted});
+    }
+    host.writeClass("Pc", enumeration);
+    host.clearClasses();
+
+    Values const loaded = decode(set);
+    for (Value const& value : loaded) EXPECT_EQ(omGetArrayElement(value.array(), 0), nullptr);
+    Warning const notAMember{"VELKOR:load:classError",
+                             "Error loading an object of class 'Pc':\nAn instance of an "
+                             "enumeration class cannot be constructed directly."};
+    EXPECT_THAT(host.takeWarnings(), ElementsAre(notAMember, notAMember));
+    // The members themselves come back from what they were saved as.
+    Value const members = host.value("horzcat", host.evaluate("Pc.B"), host.evaluate("Pc.A"));
+    EXPECT_TRUE(host.value("isequal", roundTrip(members), members).isTrue());
+    EXPECT_THAT(host.takeWarnings(), IsEmpty());
+  }
+}
+
 TEST_F(Persistence, OneValueObjectSavedTwiceLoadsAsTwo) {
   host.writeClass("Pt", "class Pt\nproperty X = 0");
   Value const a = host.call("Pt");

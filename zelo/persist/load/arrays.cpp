@@ -132,6 +132,10 @@ class Loader::ArrayDecoder {
 };
 
 ZELInterfacePtr Loader::deletedHandle(RecordNumber number, ZELClassI& cls) {
+  if (!mayStandFor(cls, number)) {
+    if (warnOnLoad_) warnNotAMember(cls.getUnqualifiedName());
+    return {};
+  }
   auto const known = deletedHandles_.find(number);
   if (known != deletedHandles_.end() && known->second.className == cls.getName()) {
     return known->second.object;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <zelo/classes/class_object.hpp>
 #include <zelo/persist/failures.hpp>
@@ -63,7 +64,10 @@ class Loader : public HostAllocated, boost::noncopyable {
 
   // objects.cpp
   ZELInterfacePtr loadObject(RecordNumber number, bool warn);
-  ZELInterfacePtr createInstance(LoadedClass& saved, bool warn);
+  ZELInterfacePtr createInstance(RecordNumber number, LoadedClass& saved, bool warn);
+  /// Whether an object of `cls` may stand for that record. An enumeration has no objects but its
+  /// members, and a set holds those only as the values of its struct forms.
+  bool mayStandFor(ZELClassI& cls, RecordNumber number);
   ZELInterfacePtr requestAgain(Progress const& progress);
   void buildObject(RecordNumber number);
   void loadCustomValue(RecordNumber number);
@@ -105,6 +109,8 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::deque<Progress> progress_;
   std::deque<RecordNumber> putOff_;
   std::unordered_map<RecordNumber, DeletedHandle> deletedHandles_;
+  /// The records that the struct forms met so far hold as their members' values.
+  std::unordered_set<RecordNumber> enumerationMembers_;
   /// The weight of the value objects that were handed out inside the object being built.
   std::size_t weight_ = 0;
 };
