@@ -146,6 +146,125 @@ TEST_F(Persistence, AnObjectWhoseEndHasBegunIsSavedAsDeleted) {
   }
 }
 
+// Whichever of its save's user code deletes an object, it loads as what it has become.
+TEST_F(Persistence, AnObjectThatItsOwnSaveDeletesIsSavedAsDeleted) {
+  host.writeClass("Item", R"(class Item < handle
+    property Probe [GetObservable] = 1
+    property Count = 2
+    method v = get.Probe(obj)
+    method s = saveobj(obj))");
+  for (std::string const road : {"get.Probe", "PostGet", "saveobj"}) {
+    SCOPED_TRACE(road);
+    auto const deleteOn = [&](char const* here, Value const& object) {
+      if (road == here) host.call("delete", object);
+    };
+    host.bind("Item.get.Probe", [&](Value obj) { return deleteOn("get.Probe", obj), Value(1); });
+    host.bind("Item.saveobj", [&](Value obj) { return deleteOn("saveobj", obj), obj; });
+    Value item = host.call("Item");
+    item.set("Count", 5);
+    host.call("addlistener", item, "Probe", "PostGet", host.function([&](Value, Value data) {
+      deleteOn("PostGet", data.get("AffectedObject"));
+    }));
+
+    Value const loaded = roundTrip(item);
+    EXPECT_FALSE(host.value("isvalid", item).isTrue());
+    EXPECT_EQ(loaded.className(), "Item");
+    EXPECT_THAT(host.value("isvalid", loaded).numbers(), ElementsAre(0));
+  }
+}
+
+TEST_F(Persistence, OneHandleSavedTwiceIsOneThingAlsoWhenALaterSaveDeletesIt) {
+  host.writeClass("Closer",
+                  "class Closer < handle\nproperty Target\nproperty Probe = 0\n"
+                  "method v = get.Probe(obj)");
+  host.bind("Closer.get.Probe",
+            [&](Value obj) { return host.call("delete", obj.get("Target")), Value(1); });
+  Value const target = host.call("Node");
+  Value closer = host.call("Closer");
+  closer.set("Target", target);
+
+  Values const loaded = decode(saved({target, closer, target}));
+  EXPECT_FALSE(host.value("isvalid", target).isTrue());
+  for (Value const& handle : {loaded[0], loaded[1].get("Target"), loaded[2]}) {
+    EXPECT_EQ(handle.className(), "Node");
+    EXPECT_THAT(host.value("isvalid", handle).numbers(), ElementsAre(0));
+    EXPECT_EQ(omGetArrayElement(handle.array(), 0), omGetArrayElement(loaded[0].array(), 0));
+  }
+}
+
+// Deep enough that the save of the link after it is put off when the first get.Tail runs.
+TEST_F(Persistence, AnObjectWhoseEndBeginsBeforeItsPutOffSaveLoadsAsDeleted) {
+  host.writeClass("Link", R"(class Link < handle
+    property Next
+    property Tail
+    property Name = 0
+    method v = get.Tail(obj))");
+  // The places of the valid links that a load of the chain gives, and the class of what follows.
+  auto const loadedChain = [&](int length, bool deletesDuringSave, double& deletedAfter) {
+    Value head = Value::empty();
+    for (int i = length; i > 0; --i) {
+      head = node(head, "Link");
+      head.set("Name", i);
+    }
+    host.bind("Link.get.Tail", [&](Value obj) {
+      if (deletesDuringSave && deletedAfter == 0) {
+        deletedAfter = obj.get("Name").scalar();
+        host.call("delete", obj.get("Next"));
+      }
+      return Value(0);
+    });
+    if (!deletesDuringSave) {
+      Value link = head;
+      for (int i = 1; i < deletedAfter; ++i) link = link.get("Next");
+      host.call("delete", link.get("Next"));
+    }
+    Value link = roundTrip(head);
+    std::vector<double> names;
+    for (; host.value("isvalid", link).isTrue(); link = link.get("Next")) {
+      names.push_back(link.get("Name").scalar());
+    }
+    EXPECT_EQ(link.className(), "Link");
+    EXPECT_NE(omGetArrayElement(link.array(), 0), nullptr);
+    return names;
+  };
+
+  double deletedAfter = 0;
+  std::vector<double> const duringSave = loadedChain(1500, true, deletedAfter);
+  ASSERT_GT(deletedAfter, 1);
+  EXPECT_EQ(duringSave.size(), deletedAfter);
+  EXPECT_EQ(duringSave, loadedChain(1500, false, deletedAfter));
+}
+
+TEST_F(Persistence, AnObjectSavedBeforeItsClassBecameAnEnumerationLoadsAsNothing) {
+  for (char const* enumeration : {"class Pc [Enumeration]\nenum A\nenum B",
+                                  "class Pc [Enumeration] < int32\nenum A(1)\nenum B(2)"}) {
+    SCOPED_TRACE(enumeration);
+    host.writeClass("Pc", "class Pc < handle\nproperty X = 0");
+    host.clearClasses();
+    SavedValues set;
+    {
+      Value pc = host.call("Pc");
+      pc.set("X", 1);
+      Value const deleted = host.call("Pc");
+      host.call("delete", deleted);
+      set = saved({pc, deleted});
+    }
+    host.writeClass("Pc", enumeration);
+    host.clearClasses();
+
+    Values const loaded = decode(set);
+    for (Value const& value : loaded) EXPECT_EQ(omGetArrayElement(value.array(), 0), nullptr);
+    Warning const notAMember{"VELKOR:load:classError",
+                             "Error loading an object of class 'Pc':\nAn instance of an "
+                             "enumeration class cannot be constructed directly."};
+    EXPECT_THAT(host.takeWarnings(), ElementsAre(notAMember, notAMember));
+    // The members themselves come back from what they were saved as.
+    Value const members = host.value("horzcat", host.evaluate("Pc.B"), host.evaluate("Pc.A"));
+    EXPECT_TRUE(host.value("isequal", roundTrip(members), members).isTrue());
+    EXPECT_THAT(host.takeWarnings(), IsEmpty());
+  }
+}
+
 TEST_F(Persistence, OneValueObjectSavedTwiceLoadsAsTwo) {
   host.writeClass("Pt", "class Pt\nproperty X = 0");
   Value const a = host.call("Pt");

@@ -50,4 +50,10 @@ inline void warnClassError(char const* className, Failure const& failure) {
                       failure.text);
 }
 
+/// An object of an enumeration that is none of its members.
+inline void warnNotAMember(char const* className) {
+  issueMessageWarning("VELKOR:load:classError", Message::WARN_ZELO_LOAD_CLASS_ERROR, className,
+                      formatCatalogMessage(Message::ERR_ZELO_CONSTRUCT_PURE_ENUM));
+}
+
 }  // namespace zelo

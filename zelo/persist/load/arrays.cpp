@@ -22,7 +22,7 @@ class Loader::ArrayDecoder {
       // Silently at first: a default object, or another object system, may yet stand in.
       ZELInterfacePtr element = loader_.loadObject(number, false);
       if (element && !acceptClassOf(*element, i)) return emptyResult();
-      if (number == 0) element = makeDeletedHandle();
+      if (loader_.isSavedAsDeleted(number)) element = makeDeletedHandle(number);
 
       if (!element && getDefaultObject_) {
         element = makeDefaultObject(number);
@@ -73,12 +73,10 @@ class Loader::ArrayDecoder {
     return false;
   }
 
-  ZELInterfacePtr makeDeletedHandle() const {
+  ZELInterfacePtr makeDeletedHandle(RecordNumber number) const {
     ZELClassI* const cls = savedClassName_.isNULL() ? nullptr : findDefinedClass(savedClassName_);
     if (!cls || savedClassName_ == knownName<"function_handle_workspace">()) return {};
-    ZELInterfacePtr deleted = cls->createInstance();
-    if (deleted) asObject(deleted)->markDestroyed();
-    return deleted;
+    return loader_.deletedHandle(number, *cls);
   }
 
   ZELInterfacePtr makeDefaultObject(RecordNumber missing) const {
@@ -132,6 +130,22 @@ class Loader::ArrayDecoder {
   ZELNameID className_;             ///< The result's; the null name until it is settled.
   QvArrayHolder getDefaultObject_;  ///< The method of a heterogeneous array; else none.
 };
+
+ZELInterfacePtr Loader::deletedHandle(RecordNumber number, ZELClassI& cls) {
+  if (!mayStandFor(cls, number)) {
+    if (warnOnLoad_) warnNotAMember(cls.getUnqualifiedName());
+    return {};
+  }
+  auto const known = deletedHandles_.find(number);
+  if (known != deletedHandles_.end() && known->second.className == cls.getName()) {
+    return known->second.object;
+  }
+  ZELInterfacePtr deleted = cls.createInstance();
+  if (!deleted) return {};
+  asObject(deleted)->markDestroyed();
+  if (number != 0) deletedHandles_.try_emplace(number, DeletedHandle{cls.getName(), deleted});
+  return deleted;
+}
 
 QvArrayHolder Loader::loadHeterogeneousArray(qvArray const* encoded) {
   if (!encoded) return {};

@@ -88,6 +88,11 @@ QvArrayHolder Loader::decodeEnumerationStruct(qvArray const* array) {
 std::optional<std::vector<QvArrayHolder>> Loader::loadMembers(LoadedClass& saved,
                                                               EnumerationForm const& form) {
   std::vector<QvArrayHolder> members;
+  for (QvArrayHolder const& value : form.values) {
+    if (std::optional<EncodedArray> const encoded = EncodedArray::parse(value.get())) {
+      enumerationMembers_.insert(encoded->objects.begin(), encoded->objects.end());
+    }
+  }
   for (std::size_t i = 0; i < form.values.size(); ++i) {
     // A handle that was loaded would be a new object, and so never the member.
     ZELClassI* cls = getClass(saved);

@@ -28,6 +28,10 @@ Loader::LoadedClass* Loader::classOfObject(RecordNumber number) {
   return recordAt(progress_, number) ? classAt(tables_.objects[number].classIndex) : nullptr;
 }
 
+bool Loader::isSavedAsDeleted(RecordNumber number) {
+  return number == 0 || (recordAt(progress_, number) && tables_.objects[number].classIndex == 0);
+}
+
 // Null if there is no such class. Raises what loading and finalising it raise, which also discards
 // it, so the next request starts afresh.
 ZELClassI* Loader::getClass(LoadedClass& saved) {

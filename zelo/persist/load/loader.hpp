@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <zelo/classes/class_object.hpp>
 #include <zelo/persist/failures.hpp>
@@ -45,16 +46,28 @@ class Loader : public HostAllocated, boost::noncopyable {
     ZELInterfacePtr metaObject;
   };
 
+  /// A deleted handle of its class, where the set has one.
+  struct DeletedHandle {
+    ZELNameID className;
+    ZELInterfacePtr object;
+  };
+
   // loader.cpp
   LoadedClass* classAt(RecordNumber number);
   LoadedClass* classOfObject(RecordNumber number);
+  /// Whether that number stands for a deleted handle: 0 does, and so does a record without a class,
+  /// whose object's end came after it had its number.
+  bool isSavedAsDeleted(RecordNumber number);
   ZELClassI* getClass(LoadedClass& saved);
   ZELDataTypePtr getDataType(RecordNumber name) const;
   qvArray const* savedDefaultsOf(RecordNumber number, ZELInterface const& object);
 
   // objects.cpp
   ZELInterfacePtr loadObject(RecordNumber number, bool warn);
-  ZELInterfacePtr createInstance(LoadedClass& saved, bool warn);
+  ZELInterfacePtr createInstance(RecordNumber number, LoadedClass& saved, bool warn);
+  /// Whether an object of `cls` may stand for that record. An enumeration has no objects but its
+  /// members, and a set holds those only as the values of its struct forms.
+  bool mayStandFor(ZELClassI& cls, RecordNumber number);
   ZELInterfacePtr requestAgain(Progress const& progress);
   void buildObject(RecordNumber number);
   void loadCustomValue(RecordNumber number);
@@ -78,6 +91,10 @@ class Loader : public HostAllocated, boost::noncopyable {
   QvArrayHolder restoreStoredArray(qvArray const* stored);
   Rewritten restoreSavedValue(qvArray const* value);
 
+  // arrays.cpp
+  /// The same one for each request of a record, as for any handle; 0 stands for any number of them.
+  ZELInterfacePtr deletedHandle(RecordNumber number, ZELClassI& cls);
+
   // enumerations.cpp
   QvArrayHolder decodeEnumerationStruct(qvArray const* array);
   std::optional<std::vector<QvArrayHolder>> loadMembers(LoadedClass& saved,
@@ -91,6 +108,9 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::unordered_map<ZELNameID, RecordNumber> classNumbers_;
   std::deque<Progress> progress_;
   std::deque<RecordNumber> putOff_;
+  std::unordered_map<RecordNumber, DeletedHandle> deletedHandles_;
+  /// The records that the struct forms met so far hold as their members' values.
+  std::unordered_set<RecordNumber> enumerationMembers_;
   /// The weight of the value objects that were handed out inside the object being built.
   std::size_t weight_ = 0;
 };

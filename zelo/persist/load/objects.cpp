@@ -57,7 +57,7 @@ ZELInterfacePtr Loader::loadObject(RecordNumber number, bool warn) {
   Progress& progress = progress_[number];
   if (progress.done) return requestAgain(progress);
 
-  ZELInterfacePtr instance = createInstance(*saved, warn);
+  ZELInterfacePtr instance = createInstance(number, *saved, warn);
   // Loading the class may have run code that asked for this very object.
   if (progress.done) return requestAgain(progress);
   if (!instance) return {};
@@ -74,13 +74,14 @@ ZELInterfacePtr Loader::loadObject(RecordNumber number, bool warn) {
   return progress.object;
 }
 
-ZELInterfacePtr Loader::createInstance(LoadedClass& saved, bool warn) {
+ZELInterfacePtr Loader::createInstance(RecordNumber number, LoadedClass& saved, bool warn) {
   ZELClassI* cls = nullptr;
+  bool isMember = true;
   ZELInterfacePtr instance;
   std::optional<Failure> const failure = attempt([&] {
     Nesting::Level const room(file_.nesting(), Nesting::kObject);
     cls = getClass(saved);
-    if (!cls || !isLoadable(*cls)) return;
+    if (!cls || !isLoadable(*cls) || !(isMember = mayStandFor(*cls, number))) return;
     // With its data at once: a reference back to the object may be read before it is constructed.
     ZELInterfacePtr bare = cls->createInstance();
     if (bare) cls->addInstance(bare);
@@ -90,6 +91,8 @@ ZELInterfacePtr Loader::createInstance(LoadedClass& saved, bool warn) {
 
   if (failure) {
     warnClassError(saved.name, *failure);
+  } else if (!isMember) {
+    warnNotAMember(saved.name);
   } else if (cls) {
     warnNoConstructor(saved.name);
   } else {
@@ -97,6 +100,11 @@ ZELInterfacePtr Loader::createInstance(LoadedClass& saved, bool warn) {
                         saved.name);
   }
   return {};
+}
+
+// An object saved while its class was no enumeration would come back as a member that is none.
+bool Loader::mayStandFor(ZELClassI& cls, RecordNumber number) {
+  return !cls.isEnumeration() || enumerationMembers_.contains(number);
 }
 
 // The host writes to an array's value objects in place, so no two arrays may hold the same one.

@@ -22,6 +22,7 @@ using RecursiveCustomSaveMsgException =
     CatalogError<"VELKOR:class:customSaveRecursionLimit", Message::ERR_ZELO_RECURSIVE_CUSTOM_SAVE>;
 
 /// An object whose end has begun is invalid, and is saved as a deleted one, whose load gives one.
+/// Once true it stays so; false may change with any user code that the save runs.
 bool isSavedAsDeleted(ZELInterface const& object) {
   return object.isBeingDestroyed() || hasLeftItsClass(object);
 }
@@ -61,15 +62,19 @@ ZELInterfacePtr substituteIn(ZELTypedValue const& value) {
 
 }  // namespace
 
+// A handle met again keeps its number, whatever has become of it since: one handle is one thing in
+// the set, and what that thing is, the end of the save settles.
 RecordNumber Saver::getObjectIndex(ZELInterface* object) {
   ensureBlankRecord(tables_.objects);
-  if (!object || isSavedAsDeleted(*object)) return 0;
+  if (!object) return 0;
   if (auto const known = objectNumbers_.find(object); known != objectNumbers_.end()) {
     return known->second;
   }
+  if (isSavedAsDeleted(*object)) return 0;
 
   file_.savedCell().reset();
-  Job const job{objects_.emplace_back(object), appendRecord(tables_.objects), customSaveDepth_};
+  auto const& [held, number] = objects_.emplace_back(object, appendRecord(tables_.objects));
+  Job const job{held, number, customSaveDepth_};
   objectNumbers_.emplace(object, job.number);
   file_.nesting().shouldPutOff() ? putOff_.push_back(job) : saveObject(job);
   return job.number;
@@ -82,15 +87,30 @@ void Saver::finish() {
     ScopedValue const depth(customSaveDepth_, job.customSaveDepth);
     saveObject(job);
   }
+  settleDeleted();
+}
+
+// Any get method, listener or custom save of the set may end an object that was saved before it
+// ran, so which objects are saved as deleted is asked once they all have run. Their numbers may be
+// in arrays that the host holds already: a record without a class is how the set says "deleted".
+void Saver::settleDeleted() {
+  for (auto const& [object, number] : objects_) {
+    if (!isSavedAsDeleted(*object)) continue;
+    ObjectInfo& record = tables_.objects[number];
+    // Its parent's children are chained through it.
+    record = ObjectInfo{.nextSiblingIndex = record.nextSiblingIndex};
+  }
 }
 
 void Saver::saveObject(Job const& job) {
-  // A save that was put off may come after the object's end has begun.
+  // A save that was put off may come after the object's end has begun: it is not walked, and its
+  // record stays blank.
   if (isSavedAsDeleted(*job.object)) return;
   ZELClassI* const cls = classObjectOf(*job.object);
   Nesting::Level const level(file_.nesting(), Nesting::kObject);
   ObjectInfo& record = tables_.objects[job.number];
-  // User code runs from here on, and may delete the object and then clear its class.
+  // User code runs from here on, and may delete the object and then clear its class, which is kept
+  // for the walk. An object keeps its class until its end, and that is settled in finish.
   ZELInterfacePtr const metaClass = cls->metaClassObject();
   ZELNameID const className = cls->getName();
   bool const savesChildren = cls->areChildrenSaved();

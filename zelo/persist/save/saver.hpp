@@ -20,9 +20,10 @@ class Saver : public HostAllocated, boost::noncopyable {
   /// What stands for an array of objects: its encoded array or, for an enumeration, its struct
   /// form.
   QvArrayHolder encodeObjectArray(qvArray const* array);
-  /// The number of `object`, which is saved if it is new. 0 for null and for a deleted object.
+  /// The number of `object`, which is saved if it is new. 0 for null and for an object that is
+  /// deleted when it is first met.
   RecordNumber getObjectIndex(ZELInterface* object);
-  /// Saves the objects that were put off.
+  /// Saves the objects that were put off, and settles which are saved as deleted.
   void finish();
 
  private:
@@ -41,6 +42,7 @@ class Saver : public HostAllocated, boost::noncopyable {
 
   // objects.cpp
   void saveObject(Job const& job);
+  void settleDeleted();
   RecordNumber saveCustomValue(ZELNameID const& className, ZELTypedValue const& value);
   RecordNumber addPropertySet(ZELInterface& object);
   std::optional<Entry> saveProperty(ZELInterface& object, PropertyMember const& property);
@@ -62,7 +64,7 @@ class Saver : public HostAllocated, boost::noncopyable {
   std::unordered_map<ZELInterface const*, KnownClass> classes_;
   std::unordered_map<ZELInterface const*, RecordNumber> objectNumbers_;
   /// Every object that has a number; holding it keeps its address from being another's.
-  std::deque<ZELInterfacePtr> objects_;
+  std::deque<std::pair<ZELInterfacePtr, RecordNumber>> objects_;
   std::deque<Job> putOff_;
   int customSaveDepth_ = 0;
 };
