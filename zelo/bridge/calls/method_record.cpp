@@ -38,8 +38,7 @@ bool isMethodOfCallingAncestor(ZELClassI& cls, ZELNameID const& name) {
 }
 
 FoundMethods findStaticMethods(ZELNameID const& className, ZELNameID const& name) {
-  warnIfClassCannotBeUpdated(className);
-  ZELClassI* const cls = checkClassIfNotNull(lookupClassByName(className, false), true);
+  ZELClassI* const cls = checkClassIfNotNull(useClassByName(className, false), true);
   auto entry = cls ? cls->memberTables().methodTable().share(name) : nullptr;
   if (!entry || !hasMethod(*entry, true)) return {};
   return OpaqueMethodMetaData(*cls, name, true, std::move(entry));
@@ -54,10 +53,11 @@ FoundMethods findPackageFunctions(ZELNameID const& packageName, ZELNameID const&
 
 FoundMethods loadAndFindMethods(ZELNameID const& className, ZELNameID const& name, bool isStatic) {
   if (isStatic) {
+    ClassUse const use;  // The question and the lookup that follows it are one use.
     return classOrClassFileExists(className.c_str(), true) ? findStaticMethods(className, name)
                                                            : findPackageFunctions(className, name);
   }
-  ZELClassI* const cls = checkClassIfNotNull(lookupClassByName(className, true), true);
+  ZELClassI* const cls = checkClassIfNotNull(useClassByName(className, true), true);
   return cls ? findInstanceMethods(*cls, name) : std::nullopt;
 }
 
