@@ -42,7 +42,7 @@ struct Headings {
 Subject classFromArgument(qvArray const* argument) {
   bool const isName = qvIsChar(argument);
   std::string name = isName ? qvArrayToStdString(argument) : qvGetClassName(argument);
-  ZELClassI* const cls = isName            ? useClassByName(ZELNameID(name.c_str()), true)
+  ZELClassI* const cls = isName               ? useClassByName(ZELNameID(name.c_str()), true)
                          : omIsZELO(argument) ? lookupClassByName(name.c_str(), false)
                                               : nullptr;
   return {std::move(name), checkClassIfNotNull(cls, true)};
