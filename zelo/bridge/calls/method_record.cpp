@@ -57,7 +57,8 @@ FoundMethods loadAndFindMethods(ZELNameID const& className, ZELNameID const& nam
     return classOrClassFileExists(className.c_str(), true) ? findStaticMethods(className, name)
                                                            : findPackageFunctions(className, name);
   }
-  ZELClassI* const cls = checkClassIfNotNull(useClassByName(className, true), true);
+  // The class of an object, which stays the one it was made with whatever its file says now.
+  ZELClassI* const cls = checkClassIfNotNull(lookupClassByName(className, true), true);
   return cls ? findInstanceMethods(*cls, name) : std::nullopt;
 }
 
