@@ -207,12 +207,12 @@ bool clearClassIfChanged(ZELNameID const& className) {
 }
 
 // This looks the class up whether or not a file is marked, and so costs a lookup on every call.
-// `cls` is the class that stands under the name afterwards, null if none does (also where reading
-// the file again failed). `reloaded` says that the class that stood there when the call began is
-// gone, and with it every meta-object, method table and handle that a caller took from it; a
-// caller that kept none of them may go on with `cls`. A name that has no class yet gets none, since
-// nothing is loaded for it, and nobody is warned: a caller that goes on to use the class takes
-// useClassByName, which warns.
+// `cls` is the class that stands under the name afterwards, null if none does; an error of reading
+// the file again passes through. `reloaded` says that the class that stood there when the call
+// began is gone, and with it every meta-object, method table and handle that a caller took from it;
+// a caller that kept none of them may go on with `cls`. A name that has no class yet gets none,
+// since nothing is loaded for it, and nobody is warned: a caller that goes on to use the class
+// takes useClassByName, which warns.
 RefreshedClass refreshClass(ZELNameID const& className) { return MClassRef(className).refresh(); }
 
 }  // namespace zelo
