@@ -395,6 +395,125 @@ TEST_F(Changes, EachRoadThatUsesASubclassByNameReadsItsAncestorsAgain) {
   }
 }
 
+TEST_F(Changes, EachRoadThatNamesAClassReadsItsFilesAgainAndTellsOfThoseItCannot) {
+  using Texts = std::vector<std::string>;
+  struct Road {
+    char const* name;
+    std::vector<std::pair<char const*, char const*>> files;  ///< In the order they are written.
+    char const* old;                                         ///< An expression whose value is kept.
+    std::pair<char const*, char const*> edit;                ///< The file written again.
+    std::function<Texts()> answer;
+    Texts before;
+    Texts after;
+  };
+  auto const names = [&](auto... arguments) {
+    return [&, arguments...] { return host.value(arguments...).texts(); };
+  };
+  std::vector<Road> const roads = {
+      {"Properties",
+       {{"PrBase", "class PrBase\n property A"}, {"PrSub", "class PrSub < PrBase\n property S"}},
+       "PrSub()",
+       {"PrBase", "class PrBase\n property A\n property B"},
+       names("properties", "PrSub"),
+       {"S", "A"},
+       {"S", "A", "B"}},
+      {"Events",
+       {{"EvBase", "class EvBase < handle"}, {"EvSub", "class EvSub < EvBase"}},
+       "EvSub()",
+       {"EvBase", "class EvBase < handle\n event Rang"},
+       [&] {
+         Texts events = host.value("events", "EvSub").texts();
+         return Texts{std::find(events.begin(), events.end(), "Rang") != events.end() ? "Rang"
+                                                                                      : "none"};
+       },
+       {"none"},
+       {"Rang"}},
+      {"Superclasses",
+       {{"SuMixin", "class SuMixin"},
+        {"SuBase", "class SuBase"},
+        {"SuSub", "class SuSub < SuBase"}},
+       "SuSub()",
+       {"SuBase", "class SuBase < SuMixin"},
+       names("superclasses", "SuSub"),
+       {"SuBase"},
+       {"SuBase", "SuMixin"}},
+      {"Enumeration",
+       {{"EnHue", "class EnHue [Enumeration]\n enum Red()\n enum Blue()"}},
+       "EnHue.Red",
+       {"EnHue", "class EnHue [Enumeration]\n enum Red()\n enum Blue()\n enum Green()"},
+       [&] { return host.values(2, "enumeration", "EnHue")[1].texts(); },
+       {"Red", "Blue"},
+       {"Red", "Blue", "Green"}},
+      {"Constant",
+       {{"CoBase", "class CoBase\n property K [Constant] = 1"}, {"CoSub", "class CoSub < CoBase"}},
+       "CoSub()",
+       {"CoBase", "class CoBase\n property K [Constant] = 2"},
+       [&] { return Texts{std::to_string(host.evaluate("CoSub.K").scalar())}; },
+       {std::to_string(1.0)},
+       {std::to_string(2.0)}},
+      {"EnumerationMember",
+       {{"EmMixin", "class EmMixin < handle"},
+        {"EmHue", "class EmHue [Enumeration]\n enum Red()\n enum Blue()"}},
+       "EmHue.Red",
+       {"EmHue", "class EmHue [Enumeration] < EmMixin\n enum Red()\n enum Blue()"},
+       [&] { return host.value("superclasses", host.evaluate("EmHue.Blue")).texts(); },
+       {"handle"},
+       {"EmMixin", "handle"}},
+  };
+  for (Road const& road : roads) {
+    SCOPED_TRACE(road.name);
+    for (auto const& [name, text] : road.files) host.writeClass(name, text);
+    EXPECT_THAT(road.answer(), ElementsAreArray(road.before));
+    Value old = host.evaluate(road.old);
+    host.writeClass(road.edit.first, road.edit.second);
+
+    EXPECT_THAT(road.answer(), ElementsAreArray(road.before));
+    EXPECT_THAT(takeUpdateWarning(), HasSubstr(std::string("The class file for '") +
+                                               road.edit.first + "' has been changed;"));
+    old = {};
+    EXPECT_THAT(road.answer(), ElementsAreArray(road.after));
+    EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+  }
+}
+
+TEST_F(Changes, OneUseTellsOfAFileOnceHoweverManyOfItsRoadsReachIt) {
+  struct Case {
+    char const* name;
+    bool leftBuilt;  ///< A side of the diamond was built before the edit.
+  };
+  // Bottom < Left & Right, both of which are < Top.
+  for (Case const test : {Case{"Built", true}, Case{"Unbuilt", false}}) {
+    SCOPED_TRACE(test.name);
+    std::string const prefix = std::string("Dw") + test.name;
+    std::string const top = prefix + "Top";
+    std::string const bottom = prefix + "Bottom";
+    host.writeClass(top, "class " + top + "\n property A");
+    for (char const* side : {"Left", "Right"}) {
+      host.writeClass(prefix + side, "class " + prefix + side + " < " + top);
+    }
+    host.writeClass(bottom, "class " + bottom + " < " + prefix + "Left & " + prefix + "Right");
+    if (test.leftBuilt) host.call(prefix + "Left");
+    Value old = host.call(top);
+    host.writeClass(top, "class " + top + "\n property A\n property B");
+
+    host.evaluate("?" + bottom);
+    EXPECT_THAT(takeUpdateWarning(), HasSubstr("The class file for '" + top + "' has been"));
+    EXPECT_THAT(host.value("properties", bottom).texts(), ElementsAre("A"));
+    EXPECT_THAT(takeUpdateWarning(), HasSubstr("'" + top + "'"));
+  }
+
+  // A load that builds the class, of two objects that each look their loadobj up.
+  host.writeClass("LwBase", "class LwBase\n property A");
+  host.writeClass("LwSub", "class LwSub < LwBase\n method r = loadobj(s) [Static]");
+  host.bind("LwSub.loadobj", [&](Value saved) { return saved; });
+  SavedValues const saved = standin::encode({host.call("LwSub"), host.call("LwSub")});
+  host.clearClasses();
+  Value old = host.call("LwBase");
+  host.writeClass("LwBase", "class LwBase\n property A\n property B");
+  standin::decode(saved);
+  EXPECT_THAT(takeUpdateWarning(), HasSubstr("The class file for 'LwBase' has been changed;"));
+}
+
 TEST_F(Changes, AnEditBetweenTheParseAndTheFirstUseCounts) {
   host.writeClass("Early", "class Early\n property A");
   host.loadFile(host.folder().file("Early"));

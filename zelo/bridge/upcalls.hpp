@@ -41,6 +41,30 @@ Mfh_VELKOR_fn* lookupMClassFunction(ZELClass* cls, char const* name, bool inClas
 
 /// True if the class is gone afterwards. This one serves classes of every origin.
 bool clearClassIfUnused(ZELClass* cls);
+
+/// One use of classes by name, from where its outermost road opens it to its end; every road that
+/// it takes meanwhile joins it. Within it the user hears once of each changed file that cannot be
+/// applied, however many roads reach that file: the build of a class uses each of its
+/// superclasses, a lookup that first asks whether the class exists uses it twice, and a load uses
+/// each saved class and then its loadobj.
+class ClassUse {
+ public:
+  ClassUse();
+  ~ClassUse();
+  ClassUse(ClassUse const&) = delete;
+  ClassUse& operator=(ClassUse const&) = delete;
+};
+
+/// A use of the class by name, which every road that names a class for what it is now takes: the
+/// class's file and those of its ancestors are read anew where they have changed and nothing uses
+/// them, the user is told of each that cannot be applied yet (once in the open ClassUse, which this
+/// opens if there is none), and the class is looked up, with `load` from its file if it has no
+/// class yet. It is not finalised by this. Null if there is no such class.
+ZELClassI* useClassByName(ZELNameID const& className, bool load);
+
+// The questions below read changed files anew as the use does, but tell the user nothing: the
+// dispatcher asks them before a use, and also of names that nothing goes on to use.
+
 /// Clears the class if its file, or that of an ancestor, has changed and nothing uses them; true if
 /// it did. Such an ancestor is read again, as refreshClass reads it.
 bool clearClassIfChanged(ZELNameID const& className);
@@ -50,12 +74,8 @@ struct RefreshedClass {
 };
 /// The loaded class of that name, of whatever origin, defined anew if its file, or that of an
 /// ancestor, has changed and nothing uses them. Each such ancestor is read again as its own use
-/// would read it.
+/// would read it. A class that is not loaded yet is not loaded by this.
 RefreshedClass refreshClass(ZELNameID const& className);
-/// Tells the user of each changed file, of the class and of its ancestors, that cannot be applied
-/// yet. Those that `warned` has among itself and its ancestors are left out: a class that is being
-/// built has been warned about with each superclass that it has added so far.
-void warnIfClassCannotBeUpdated(ZELNameID const& className, ZELClass const* warned = nullptr);
 
 /// Whether the stored value is a host array that can be handed out as it is, without events.
 bool canGetPropertyDirectly(ZELPropInfo* property, ZELClassI* cls);

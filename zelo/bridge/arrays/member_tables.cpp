@@ -80,9 +80,7 @@ std::vector<Row> describeMethods(ZELClassI& cls, bool staticOrSealedOnly) {
 ZELClassI* loadCurrentClass(qvArray const* classArray) {
   if (!omGetArrayClass(classArray, true)) return nullptr;
   ZELNameID const& name = getOpaqueMetaDataClassName(classArray);
-  ZELClass* const cls = refreshClass(name).cls;
-  warnIfClassCannotBeUpdated(name);
-  return checkClassIfNotNull(cls, true);
+  return checkClassIfNotNull(useClassByName(name, true), true);
 }
 
 // ---- Properties ----

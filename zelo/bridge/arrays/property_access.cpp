@@ -154,7 +154,7 @@ PropertySite siteInObject(ZELInterfacePtr object, ZELNameID const& name, ZELClie
 
 /// The class that a metadata array names. Once that is cleared, it has no properties.
 ZELClassI& requireNamedClass(qvArray const* array, ZELNameID const& property) {
-  ZELClassI* const cls = omGetArrayClass(array, false);
+  ZELClassI* const cls = useClassByName(ZELNameID(getOpaqueMetaDataClassName(array)), false);
   if (!cls) raiseInvalidProperty(property.c_str(), getOpaqueMetaDataClassName(array).c_str());
   return *cls;
 }

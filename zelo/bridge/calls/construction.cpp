@@ -18,8 +18,7 @@ namespace {
 
 /// The class, loaded and finalised. Raises unless objects of it can be made now.
 ZELClassI& requireConstructibleClass(ZELNameID const& className) {
-  ZELClassI* const cls = lookupClassByName(className, true);
-  warnIfClassCannotBeUpdated(className);
+  ZELClassI* const cls = useClassByName(className, true);
   if (!cls) raise(InvalidClassMsgException(className));
   cls->checkClass(true);
   if (cls->isAbstract()) raise(AbstractClassMsgException(className));

@@ -38,8 +38,7 @@ bool isMethodOfCallingAncestor(ZELClassI& cls, ZELNameID const& name) {
 }
 
 FoundMethods findStaticMethods(ZELNameID const& className, ZELNameID const& name) {
-  warnIfClassCannotBeUpdated(className);
-  ZELClassI* const cls = checkClassIfNotNull(lookupClassByName(className, false), true);
+  ZELClassI* const cls = checkClassIfNotNull(useClassByName(className, false), true);
   auto entry = cls ? cls->memberTables().methodTable().share(name) : nullptr;
   if (!entry || !hasMethod(*entry, true)) return {};
   return OpaqueMethodMetaData(*cls, name, true, std::move(entry));
@@ -54,9 +53,11 @@ FoundMethods findPackageFunctions(ZELNameID const& packageName, ZELNameID const&
 
 FoundMethods loadAndFindMethods(ZELNameID const& className, ZELNameID const& name, bool isStatic) {
   if (isStatic) {
+    ClassUse const use;  // The question and the lookup that follows it are one use.
     return classOrClassFileExists(className.c_str(), true) ? findStaticMethods(className, name)
                                                            : findPackageFunctions(className, name);
   }
+  // The class of an object, which stays the one it was made with whatever its file says now.
   ZELClassI* const cls = checkClassIfNotNull(lookupClassByName(className, true), true);
   return cls ? findInstanceMethods(*cls, name) : std::nullopt;
 }

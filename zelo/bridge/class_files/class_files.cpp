@@ -187,10 +187,10 @@ bool hasMethodClassChanged(qvArray const* method) {
 }
 
 qvArray* metaClassFromName(char const* className) {
+  ClassUse const use;  // The question and the lookup that follows it are one use.
   if (classOrClassFileExists(className, true)) {
-    ZELNameID const name = className;
-    warnIfClassCannotBeUpdated(name);
-    if (ZELClassI const* const cls = checkClassIfNotNull(lookupClassByName(name, false), true)) {
+    if (ZELClassI const* const cls =
+            checkClassIfNotNull(useClassByName(ZELNameID(className), false), true)) {
       return omCreateZELOScalarFromInterface(cls->metaClassObject());
     }
   }

@@ -9,6 +9,7 @@
 #include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/bridge/gateways/gateways.hpp>
 #include <zelo/bridge/member_visibility.hpp>
+#include <zelo/bridge/upcalls.hpp>
 #include <zelo/classes/class_table.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/client.hpp>
@@ -36,12 +37,14 @@ struct Headings {
   Message none;
 };
 
-/// A text names the class, which is then loaded. Any other argument is of the class.
+/// A text names the class, which is then used by name. Any other argument is of the class, which
+/// is the one its objects were made with, whatever its file says now.
 Subject classFromArgument(qvArray const* argument) {
   bool const isName = qvIsChar(argument);
   std::string name = isName ? qvArrayToStdString(argument) : qvGetClassName(argument);
-  ZELClassI* const cls =
-      isName || omIsZELO(argument) ? lookupClassByName(name.c_str(), isName) : nullptr;
+  ZELClassI* const cls = isName               ? useClassByName(ZELNameID(name.c_str()), true)
+                         : omIsZELO(argument) ? lookupClassByName(name.c_str(), false)
+                                              : nullptr;
   return {std::move(name), checkClassIfNotNull(cls, true)};
 }
 

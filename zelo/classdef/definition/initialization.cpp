@@ -71,6 +71,9 @@ class ClassInitializer {
   }
 
   void addSuperclasses() {
+    // One use of them all, which the superclasses' own builds join: a file that two of them share
+    // is told of once.
+    ClassUse const use;
     bool first = true;
     for (ZELNameID const& name : records_.superclassNames()) {
       ZELClass& superclass = addSuperclass(name);
@@ -83,8 +86,7 @@ class ClassInitializer {
 
   ZELClass& addSuperclass(ZELNameID const& name) {
     if (name == cls_.getName()) raise(RecursiveDefinitionMsgException(name));
-    classOrClassFileExists(name.c_str(), true);  // Reads the superclass anew if it was edited.
-    warnIfClassCannotBeUpdated(name, &cls_);
+    useClassByName(name, true);
     cls_.addSuperclass(name, /*noOwnData=*/name == knownName<"handle">());
     return *findDefinedClass(name);
   }

@@ -1,6 +1,7 @@
 // Applying a change of a class's file: the class is cleared, and its next use reads the file again.
 // A class that cannot be cleared keeps its definition, and the user is told why.
 
+#include <algorithm>
 #include <vector>
 
 #include <zelo/bridge/startup.hpp>
@@ -12,6 +13,27 @@
 
 namespace zelo {
 namespace {
+
+/// The use that is open: how many roads have joined it, and the classes of whose files it has told
+/// the user. Never freed, so that no name outlives the dictionary.
+struct OpenUse {
+  int depth = 0;
+  std::vector<ZELNameID> told;
+};
+
+OpenUse& openUse() {
+  static OpenUse& use = *new OpenUse;
+  return use;
+}
+
+bool hasUseToldOf(ZELNameID const& name) {
+  std::vector<ZELNameID> const& told = openUse().told;
+  return std::find(told.begin(), told.end(), name) != told.end();
+}
+
+void noteUseToldOf(ZELNameID const& name) {
+  if (openUse().depth > 0) openUse().told.push_back(name);
+}
 
 /// The ancestors of a class whose files may have changed. A class that is not finalised has none
 /// yet: its initialisation reads each superclass as if it were used by name.
@@ -56,17 +78,10 @@ class MClassRef {
     return refreshOwnFile();
   }
 
-  /// Also for each ancestor. Leaves out `warned` and its ancestors, of which the user has been
-  /// told.
-  void warnCannotUpdate(ZELClass const* warned) const {
-    ZELClassI const* const known = toClassObject(warned);
-    auto const isNew = [&](ZELNameID const& name) {
-      return !known || !known->ancestry().find(name);
-    };
-    if (isNew(name_)) warnForOwnFile();
-    for (ZELNameID const& name : changedAncestors(class_)) {
-      if (isNew(name)) MClassRef(name).warnForOwnFile();
-    }
+  /// Also for each ancestor. Each file that the open use has told of already is left out.
+  void warnCannotUpdate() const {
+    warnOnceForOwnFile();
+    for (ZELNameID const& name : changedAncestors(class_)) MClassRef(name).warnOnceForOwnFile();
   }
 
  private:
@@ -97,21 +112,33 @@ class MClassRef {
     return {class_, cleared};
   }
 
-  void warnForOwnFile() const {
+  /// A file is marked as told of only once the user has heard of it: one that proves unchanged
+  /// now may still change within the use, under user code that it runs.
+  void warnOnceForOwnFile() const {
+    if (!isClassFileChanged() || hasUseToldOf(name_)) return;
+    if (warnForOwnFile()) noteUseToldOf(name_);
+  }
+
+  /// True if it warned.
+  bool warnForOwnFile() const {
     constexpr char const* kID = "VELKOR:class:cannotUpdateClass";
     switch (checkClassFile()) {
       case ClassFileState::Edited:
-        return issueMessageWarning(kID, Message::WARN_ZELO_CANNOT_UPDATE_CLASS_EDITED, name_);
+        issueMessageWarning(kID, Message::WARN_ZELO_CANNOT_UPDATE_CLASS_EDITED, name_);
+        return true;
       case ClassFileState::Missing:
-        return issueMessageWarning(kID, Message::WARN_ZELO_CANNOT_UPDATE_CLASS_MISSING, name_);
+        issueMessageWarning(kID, Message::WARN_ZELO_CANNOT_UPDATE_CLASS_MISSING, name_);
+        return true;
       case ClassFileState::Replaced: {
         MClassFileHandle const& file = info_->getClassFileHandle();
-        return issueMessageWarning(kID, Message::WARN_ZELO_CANNOT_UPDATE_CLASS_NEW, name_,
-                                   file.currentDirectory(), file.originalDirectory());
+        issueMessageWarning(kID, Message::WARN_ZELO_CANNOT_UPDATE_CLASS_NEW, name_,
+                            file.currentDirectory(), file.originalDirectory());
+        return true;
       }
       case ClassFileState::Unchanged:
-        return;
+        return false;
     }
+    return false;
   }
 
   ClassFileState checkClassFile() const {
@@ -158,16 +185,34 @@ bool clearClassIfUnused(ZELClass* candidate) {
   return true;
 }
 
-// Most uses find no file marked, and need not even look the class up.
+ClassUse::ClassUse() { ++openUse().depth; }
+
+ClassUse::~ClassUse() {
+  if (--openUse().depth == 0) openUse().told.clear();
+}
+
+ZELClassI* useClassByName(ZELNameID const& className, bool load) {
+  ClassUse const use;
+  // Most uses find no file marked, and need not look the class up twice.
+  if (MClassFileHandle::anyFileChanged()) {
+    MClassRef cls(className);
+    cls.refresh();
+    cls.warnCannotUpdate();
+  }
+  return lookupClassByName(className, load);
+}
 
 bool clearClassIfChanged(ZELNameID const& className) {
   return MClassFileHandle::anyFileChanged() && MClassRef(className).clearIfChanged();
 }
 
+// This looks the class up whether or not a file is marked, and so costs a lookup on every call.
+// `cls` is the class that stands under the name afterwards, null if none does; an error of reading
+// the file again passes through. `reloaded` says that the class that stood there when the call
+// began is gone, and with it every meta-object, method table and handle that a caller took from it;
+// a caller that kept none of them may go on with `cls`. A name that has no class yet gets none,
+// since nothing is loaded for it, and nobody is warned: a caller that goes on to use the class
+// takes useClassByName, which warns.
 RefreshedClass refreshClass(ZELNameID const& className) { return MClassRef(className).refresh(); }
-
-void warnIfClassCannotBeUpdated(ZELNameID const& className, ZELClass const* warned) {
-  if (MClassFileHandle::anyFileChanged()) MClassRef(className).warnCannotUpdate(warned);
-}
 
 }  // namespace zelo

@@ -39,7 +39,7 @@ ZELClassI* Loader::getClass(LoadedClass& saved) {
 
   ZELNameID const& name = saved.qualifiedName;
   if (name.isNULL() || !classOrClassFileExists(name.c_str(), true)) return nullptr;
-  ZELClassI* cls = lookupClassByName(name, true);
+  ZELClassI* cls = useClassByName(name, true);
   if (cls) cls = cls->checkClass(true);
   if (cls) saved.metaObject = cls->metaClassObject();
   return cls;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <zelo/bridge/upcalls.hpp>
 #include <zelo/classes/class_object.hpp>
 #include <zelo/persist/failures.hpp>
 #include <zelo/persist/file.hpp>
@@ -113,6 +114,9 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::unordered_set<RecordNumber> enumerationMembers_;
   /// The weight of the value objects that were handed out inside the object being built.
   std::size_t weight_ = 0;
+  /// A load is one use of each class that it names, through its class check and each lookup of its
+  /// loadobj, so that an edited file is told of once however many objects name the class.
+  ClassUse const use_;
 };
 
 /// Makes `out` the value of that type that `array` converts to; false without such a conversion,
