@@ -65,6 +65,9 @@ struct ItemHost : standin::Host {
                "class GrowthShape < HeterogeneousHandle\nproperty Tag = 0\n"
                "method obj = getDefaultObject() [Static]");
     writeClass("GrowthLinked", "class GrowthLinked < handle\nproperty Next");
+    writeClass("GrowthHooked",
+               "class GrowthHooked < handle\nproperty Next\nmethod o = loadobj(s) [Static]");
+    bind("GrowthHooked.loadobj", [](Value s) { return s; });
     writeClass("GrowthSquare", "class GrowthSquare < GrowthShape");
     writeClass("GrowthCircle", "class GrowthCircle < GrowthShape");
     value("GrowthItem");
@@ -83,12 +86,17 @@ struct ItemHost : standin::Host {
 
   Value row(std::int64_t count) { return value("horzcat", items(count)); }
 
+  Value chain(std::int64_t length) { return linked(length, "GrowthLinked"); }
+  /// A chain whose every object has a load hook, which runs only once all that it reaches is
+  /// loaded.
+  Value hookedChain(std::int64_t length) { return linked(length, "GrowthHooked"); }
+
   /// Objects that each hold the next; made from the first on, which keeps each step short.
-  Value chain(std::int64_t length) {
-    Value const first = value("GrowthLinked");
+  Value linked(std::int64_t length, char const* className) {
+    Value const first = value(className);
     Value last = first;
     for (std::int64_t i = 1; i < length; ++i) {
-      Value next = value("GrowthLinked");
+      Value next = value(className);
       last.set("Next", next);
       last = std::move(next);
     }
@@ -110,6 +118,10 @@ constexpr Saved kRow{&ItemHost::row, [](Value const& loaded, std::int64_t count)
 constexpr Saved kChain{&ItemHost::chain, [](Value const& loaded, std::int64_t) {
                          return loaded.get("Next").isa("GrowthLinked");
                        }};
+
+constexpr Saved kHookedChain{&ItemHost::hookedChain, [](Value const& loaded, std::int64_t) {
+                               return loaded.get("Next").isa("GrowthHooked");
+                             }};
 
 void saving(benchmark::State& state, Saved const& what) {
   ItemHost host;
@@ -146,6 +158,9 @@ BENCHMARK(growth_save_chain)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisec
 
 void growth_load_chain(benchmark::State& state) { loading(state, kChain); }
 BENCHMARK(growth_load_chain)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void growth_load_hooked_chain(benchmark::State& state) { loading(state, kHookedChain); }
+BENCHMARK(growth_load_hooked_chain)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 /// Only the last object matches, so every one is tested.
 void growth_findobj(benchmark::State& state) {

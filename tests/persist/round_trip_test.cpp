@@ -416,7 +416,73 @@ TEST_F(Persistence, ACustomSaveThatFailsLeavesAnObjectWithNeitherValueNorPropert
 
 TEST_F(Persistence, AChainOfAnyLengthMakesTheRoundTrip) {
   EXPECT_EQ(lengthOf(roundTrip(chain(5000))), 5000);
+  EXPECT_EQ(lengthOf(roundTrip(chain(100000))), 100000);
 }
+
+/// A head over a chain of links whose load hooks replace them: each hook must see what it reaches
+/// restored and replaced, and leave the last word, however long the chain.
+class DeepPersistence : public Persistence, public testing::WithParamInterface<int> {
+ protected:
+  DeepPersistence() {
+    host.writeClass("Head", "class Head < handle\nproperty Next\nmethod o = loadobj(s) [Static]");
+    host.writeClass("Link", R"(class Link < handle
+      property Next
+      property Tag = 0
+      property Upgraded = 0
+      method o = loadobj(s) [Static])");
+    host.bind("Link.loadobj", [this](Value s) {
+      hooks.push_back(static_cast<int>(s.get("Tag").scalar()));
+      Value upgraded = host.call("Link");
+      upgraded.set("Next", s.get("Next"));
+      upgraded.set("Tag", s.get("Tag"));
+      upgraded.set("Upgraded", 1);
+      return upgraded;
+    });
+    host.bind("Head.loadobj", [this](Value s) {
+      hooks.push_back(0);
+      for (Value link = s.get("Next"); !link.isEmpty(); link = link.get("Next")) {
+        seen.push_back(link.get("Upgraded").isTrue() ? 1 : 0);
+        link.set("Tag", -static_cast<double>(seen.size()));
+      }
+      return s;
+    });
+  }
+
+  /// Links numbered from 1, under a head.
+  Value headedChain(int length) {
+    Value next = Value::empty();
+    for (int place = length; place > 0; --place) {
+      Value link = node(next, "Link");
+      link.set("Tag", place);
+      next = link;
+    }
+    return node(next, "Head");
+  }
+
+  std::vector<int> hooks;  ///< The place of each link whose hook ran, and 0 for the head's.
+  std::vector<int> seen;   ///< For each link that the head's hook reached, whether it was replaced.
+};
+
+TEST_P(DeepPersistence, EachHookSeesWhatItReachesCompleteAndHasTheLastWord) {
+  int const length = GetParam();
+  Value const head = roundTrip(headedChain(length));
+
+  std::vector<int> expectedHooks;
+  for (int place = length; place >= 0; --place) expectedHooks.push_back(place);
+  EXPECT_EQ(hooks, expectedHooks);
+  EXPECT_EQ(seen, std::vector<int>(length, 1));
+
+  int place = 0;
+  int wrong = 0;
+  for (Value link = head.get("Next"); !link.isEmpty(); link = link.get("Next")) {
+    ++place;
+    wrong += !link.get("Upgraded").isTrue() || link.get("Tag").scalar() != -place;
+  }
+  EXPECT_EQ(place, length);
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DeepPersistence, testing::Values(20, 10000));
 
 TEST_F(Persistence, CellsNestedBeyondTheBoundAreRefusedAloud) {
   Value deep = 1;

@@ -9,9 +9,10 @@ namespace zelo {
 /// How deep the mutually recursive walks of a save or a load are, in units of stack: a cell or a
 /// struct takes one, an object several.
 ///
-/// Past the first bound an object is only numbered, or made, and the rest of its work is put off
-/// until the walk has come back up; so a chain of any length makes the round trip. What cannot be
-/// put off (cells, custom loads, value objects) ends at the second bound with an error.
+/// Past the first bound a save only numbers an object, and puts the rest of its work off until the
+/// walk has come back up; a load has no need of it, since it restores objects on a stack of its
+/// own. So a chain of any length makes the round trip. What neither puts off (cells, custom saves
+/// and loads, a constructor's arguments) ends at the second bound with an error.
 class Nesting {
  public:
   static constexpr int kContainer = 1;

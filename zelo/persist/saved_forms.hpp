@@ -77,23 +77,30 @@ qvArray const* functionHandleDescription(qvArray const* array);
 /// The replacement of a value, or none if the value can stay as it is.
 using Rewritten = std::optional<QvArrayHolder>;
 
+/// Calls `visit` with the number and the content of each slot of a cell, struct or old-style
+/// object: an element of a cell, a field of one element of the others.
+template <class Visit>
+void forEachSlot(qvArray const* container, Visit visit) {
+  std::size_t const slots =
+      qvGetNumberOfElements(container) * (qvIsCell(container) ? 1 : qvGetNumberOfFields(container));
+  for (std::size_t slot = 0; slot < slots; ++slot) visit(slot, qvGetCell_730(container, slot));
+}
+
 /// A copy of a cell, struct or old-style object in which `rewrite` has replaced what it wanted to,
 /// slot by slot; none if that is nothing.
 template <class Rewrite>
 Rewritten rewriteSlots(qvArray const* container, Rewrite rewrite) {
-  std::size_t const slots =
-      qvGetNumberOfElements(container) * (qvIsCell(container) ? 1 : qvGetNumberOfFields(container));
   Rewritten copy;
-  for (std::size_t slot = 0; slot < slots; ++slot) {
-    Rewritten replacement = rewrite(qvGetCell_730(container, slot));
-    if (!replacement) continue;
+  forEachSlot(container, [&](std::size_t slot, qvArray const* inner) {
+    Rewritten replacement = rewrite(inner);
+    if (!replacement) return;
     if (!copy) {
       copy = QvArrayHolder::sharedCopyOf(container);
       *copy->slot() = qvUnshareShallowEx(copy->get());
     }
     QvArrayHolder const replaced(qvGetCell_730(copy->get(), slot));
     qvSetCell_730(copy->get(), slot, replacement->release());
-  }
+  });
   return copy;
 }
 

@@ -3,6 +3,14 @@
 // The walk of a load. An object is made when it is first asked for, and from then on every request
 // gets that object, also while it is still being restored; that is how cycles end.
 //
+// A load gives what the recursion would, however deep the graph: each object's values load the
+// objects that they refer to completely, and then its load hook runs. The recursion is a stack of
+// frames, one for each object under way. Before a step of one asks for objects, each that is not
+// yet made gets a frame above it, and the step runs once they are complete; so a step finds what it
+// asks for made, and the native stack stays as it is however long a chain is. Only what is asked
+// for inside a step and was not foreseen (a constructor's arguments, a custom load, an
+// enumeration's members, user code) recurses, within the bound of the nesting.
+//
 // Nothing in the tables can be trusted, and nothing that user code can reach stays as it is: any
 // step that runs a constructor, a set method or a load hook may delete the object being restored,
 // or clear a class. So classes are kept by name, and an object is tested after each such step.
@@ -37,8 +45,36 @@ class Loader : public HostAllocated, boost::noncopyable {
     ZELInterfacePtr object;
     /// Until then a failure is not final, so that a silent request can be followed by a loud one.
     bool done = false;
+    /// Complete, and not yet handed out: the first request gets the object itself.
+    bool fresh = false;
     /// Of a value object: how many value objects a copy of it makes.
     std::size_t weight = 0;
+  };
+
+  /// The steps of restoring one object, in their order. A custom-saved object has only its build,
+  /// its children and the word to its class info.
+  enum class Stage { Build, Children, Defaults, Values, Hook, DynamicProperties, Loaded, Complete };
+
+  /// An object under way, and where its restoring stopped.
+  struct Frame {
+    Frame(RecordNumber number, std::size_t outerWeight)
+        : number(number), outerWeight(outerWeight) {}
+
+    RecordNumber number;
+    /// The weight of the value objects handed out inside the object below.
+    std::size_t outerWeight;
+    Stage stage = Stage::Build;
+    std::size_t item = 0;  ///< Within the stage: a child, a default, a value or a property.
+    /// The objects that the next item asks for, and how many of them have been seen to.
+    std::vector<RecordNumber> wanted;
+    std::size_t nextWanted = 0;
+    bool knowsWanted = false;
+    /// Whether the object has taken each saved value so far.
+    bool isComplete = true;
+    std::vector<RecordNumber> children;
+    qvArray const* defaults = nullptr;
+    PVPair const* entries = nullptr;
+    DynamicPropsInfo const* dynamic = nullptr;
   };
 
   struct LoadedClass {
@@ -69,26 +105,41 @@ class Loader : public HostAllocated, boost::noncopyable {
   /// Whether an object of `cls` may stand for that record. An enumeration has no objects but its
   /// members, and a set holds those only as the values of its struct forms.
   bool mayStandFor(ZELClassI& cls, RecordNumber number);
+  ZELInterfacePtr handOut(Progress& progress);
   ZELInterfacePtr requestAgain(Progress const& progress);
+  bool begin(RecordNumber number, bool warn);
+  void complete(std::size_t bottom);
+  bool advance(Frame& frame);
+  void endFrame(bool isAbandoned);
   void buildObject(RecordNumber number);
   void loadCustomValue(RecordNumber number);
   void construct(RecordNumber number);
-  void restoreObject(RecordNumber number);
-  void restoreChildren(RecordNumber number);
-  void restorePutOff();
+
+  // restoring.cpp
+  bool findNextItem(Frame& frame);
+  bool runStep(Frame& frame);
+  void enterStage(Frame& frame, Stage stage);
+  std::size_t itemsOf(Frame const& frame) const;
+  void runItem(Frame& frame);
+  std::vector<RecordNumber> wantedBy(Frame const& frame);
+  std::vector<RecordNumber> childrenOf(RecordNumber number);
+  void addChild(ZELInterfacePtr& parent, RecordNumber child);
 
   // properties.cpp
-  QvArrayHolder restoreProperties(ZELInterfacePtr const& object, PVPair const& entries,
-                                  qvArray const* defaults);
-  void restoreDefaults(ZELInterfacePtr const& object, qvArray const* defaults);
+  void restoreDefault(ZELInterfacePtr const& object, char const* name, qvArray const* saved);
   bool restoreProperty(ZELInterfacePtr const& object, Entry const& entry);
   QvArrayHolder toStruct(PVPair const& entries, qvArray const* defaults);
-  void restoreDynamicProperties(ZELInterfacePtr const& object, DynamicPropsInfo const& list);
-  void restoreDynamicProperty(ZELInterface& object, RecordNumber metaObject);
+  void restoreDynamicProperty(ZELInterfacePtr const& object, RecordNumber metaObject);
+  void attachDynamicProperty(ZELInterface& object, RecordNumber metaObject);
+  bool isDynamicProperty(RecordNumber metaObject);
 
   // values.cpp
   /// False if the entry holds no value of that type; `out` then stays as it is.
   bool convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTypePtr const& type);
+  /// The objects that converting the entry asks for, in their order.
+  void collectObjects(Entry const& entry, std::vector<RecordNumber>& found);
+  void collectObjects(qvArray const* stored, std::vector<RecordNumber>& found);
+  qvArray const* storedArrayAt(std::uint32_t number) const;
   QvArrayHolder restoreStoredArray(qvArray const* stored);
   Rewritten restoreSavedValue(qvArray const* value);
 
@@ -108,16 +159,32 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::deque<LoadedClass> classes_;
   std::unordered_map<ZELNameID, RecordNumber> classNumbers_;
   std::deque<Progress> progress_;
-  std::deque<RecordNumber> putOff_;
   std::unordered_map<RecordNumber, DeletedHandle> deletedHandles_;
   /// The records that the struct forms met so far hold as their members' values.
   std::unordered_set<RecordNumber> enumerationMembers_;
+  /// The objects under way, innermost last. A deque, so that a frame stays where it is.
+  std::deque<Frame> frames_;
   /// The weight of the value objects that were handed out inside the object being built.
   std::size_t weight_ = 0;
   /// A load is one use of each class that it names, through its class check and each lookup of its
   /// loadobj, so that an edited file is told of once however many objects name the class.
   ClassUse const use_;
 };
+
+/// Whether `object` is still there. One that user code has deleted is dropped.
+inline bool survives(ZELInterfacePtr& object) {
+  if (object && object->isBeingDestroyed()) object.release();
+  return !object.isNULL();
+}
+
+/// Rebuilt by its class's custom load alone, from a value that its custom save gave.
+inline bool isCustomSaved(ObjectInfo const& record) {
+  return record.customSaveValueIndex != 0 && record.propertySetIndex == 0;
+}
+
+/// The property of `object` that a saved name denotes and that a load may write, if there is one.
+/// "C.P" is the private P of the ancestor C.
+std::optional<PropertyMember> loadableProperty(ZELInterface const& object, char const* savedName);
 
 /// Makes `out` the value of that type that `array` converts to; false without such a conversion,
 /// or if the type refuses what it converts to.

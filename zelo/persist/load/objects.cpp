@@ -1,9 +1,7 @@
-// The making of one object, always in this order: the instance; its custom load, or else its
-// construction; its children; its properties and its load hook; its dynamic properties; and the
-// word to its class info.
+// The making of one object: its instance, its build (a custom load, or else its construction), and
+// the stack of objects under way on which it is then restored (restoring.cpp).
 
 #include <algorithm>
-#include <unordered_set>
 
 #include <zelo/classdef/queries.hpp>
 #include <zelo/core/object_array.hpp>
@@ -18,12 +16,6 @@ namespace {
 /// a copy, so a few records that each refer twice to the next would otherwise fill any memory.
 constexpr std::size_t kMaxWeightPerRecord = 64;
 
-/// Whether `object` is still there. One that user code has deleted is dropped.
-bool survives(ZELInterfacePtr& object) {
-  if (object && object->isBeingDestroyed()) object.release();
-  return !object.isNULL();
-}
-
 /// Objects that only stand for something inside the library would come back without it.
 bool isLoadable(ZELClassI const& cls) {
   if (cls.getName() == metaDynamicPropertyClassID()) return true;
@@ -34,16 +26,6 @@ bool isLoadable(ZELClassI const& cls) {
   });
 }
 
-bool isCustomSaved(ObjectInfo const& record) {
-  return record.customSaveValueIndex != 0 && record.propertySetIndex == 0;
-}
-
-/// Whoever asks for a handle can wait for its properties. It cannot for a value, which it copies,
-/// nor for a dynamic property, which it attaches by its name.
-bool canBeRestoredLater(ZELInterface const& object) {
-  return object.isHandle() && object.getClass()->getName() != metaDynamicPropertyClassID();
-}
-
 void warnNoConstructor(char const* className) {
   issueMessageWarning("VELKOR:load:classErrorNoCtor", Message::WARN_ZELO_LOAD_ERROR_NO_CTOR,
                       className);
@@ -52,26 +34,10 @@ void warnNoConstructor(char const* className) {
 }  // namespace
 
 ZELInterfacePtr Loader::loadObject(RecordNumber number, bool warn) {
-  LoadedClass* const saved = classOfObject(number);
-  if (!saved) return {};
+  if (!classOfObject(number)) return {};
   Progress& progress = progress_[number];
-  if (progress.done) return requestAgain(progress);
-
-  ZELInterfacePtr instance = createInstance(number, *saved, warn);
-  // Loading the class may have run code that asked for this very object.
-  if (progress.done) return requestAgain(progress);
-  if (!instance) return {};
-  progress.object = std::move(instance);
-  progress.done = true;
-
-  {
-    ScopedValue const inner(weight_, 1);
-    buildObject(number);
-    if (survives(progress.object) && !progress.object->isHandle()) progress.weight = weight_;
-  }
-  weight_ += progress.weight;
-  if (file_.nesting().isOutermost()) restorePutOff();
-  return progress.object;
+  if (!progress.done && begin(number, warn)) complete(frames_.size() - 1);
+  return progress.done ? handOut(progress) : ZELInterfacePtr();
 }
 
 ZELInterfacePtr Loader::createInstance(RecordNumber number, LoadedClass& saved, bool warn) {
@@ -107,6 +73,13 @@ bool Loader::mayStandFor(ZELClassI& cls, RecordNumber number) {
   return !cls.isEnumeration() || enumerationMembers_.contains(number);
 }
 
+// The first request for a complete object gets it; a value object is copied for each later one.
+ZELInterfacePtr Loader::handOut(Progress& progress) {
+  if (!std::exchange(progress.fresh, false)) return requestAgain(progress);
+  weight_ += progress.weight;
+  return progress.object;
+}
+
 // The host writes to an array's value objects in place, so no two arrays may hold the same one.
 // Nor can a value hold itself: only a damaged set refers to a value object from inside it, and one
 // handed out there would be copied path by path, for ever, by whatever copies it.
@@ -125,18 +98,66 @@ ZELInterfacePtr Loader::requestAgain(Progress const& progress) {
   return progress.object->createCopy();
 }
 
-void Loader::buildObject(RecordNumber number) {
-  ZELInterfacePtr& object = progress_[number].object;
-  bool const isTooDeep = file_.nesting().shouldPutOff();
-  Nesting::Level const level(file_.nesting(), Nesting::kObject);
-  // An error that passes must not leave half an object for later requests.
-  ScopeExit abandon([&] { object.release(); });
+/// Makes the instance of a record that has none, and puts it on the stack, to be built and
+/// restored.
+bool Loader::begin(RecordNumber number, bool warn) {
+  LoadedClass* const saved = classOfObject(number);
+  if (!saved || progress_[number].done) return false;
+  ZELInterfacePtr instance = createInstance(number, *saved, warn);
+  Progress& progress = progress_[number];
+  // Loading the class may have run code that asked for this very object.
+  if (progress.done || !instance) return false;
+  frames_.emplace_back(number, weight_);
+  weight_ = 1;
+  progress.object = std::move(instance);
+  progress.done = true;
+  return true;
+}
 
-  isCustomSaved(tables_.objects[number]) ? loadCustomValue(number) : construct(number);
-  if (survives(object)) {
-    isTooDeep&& canBeRestoredLater(*object) ? putOff_.push_back(number) : restoreObject(number);
+/// Runs the frames from `bottom` up until the object of `bottom` is complete.
+void Loader::complete(std::size_t bottom) {
+  // An error that passes must not leave half an object for later requests.
+  ScopeExit abandon([&] {
+    while (frames_.size() > bottom) endFrame(true);
+  });
+  while (frames_.size() > bottom) {
+    if (!advance(frames_.back())) endFrame(false);
   }
   abandon.dismiss();
+}
+
+/// Runs the next step of the object of `frame`, or first puts an object that it will ask for on the
+/// stack above it. False once the object is complete.
+bool Loader::advance(Frame& frame) {
+  if (!frame.knowsWanted) {
+    if (!findNextItem(frame)) return false;
+    frame.wanted = wantedBy(frame);
+    frame.nextWanted = 0;
+    frame.knowsWanted = true;
+  }
+  // Silently: the step asks again, as loudly as it would have.
+  while (frame.nextWanted < frame.wanted.size()) {
+    if (begin(frame.wanted[frame.nextWanted++], false)) return true;
+  }
+  frame.knowsWanted = false;
+  return runStep(frame);
+}
+
+void Loader::endFrame(bool isAbandoned) {
+  Frame const& frame = frames_.back();
+  Progress& progress = progress_[frame.number];
+  if (isAbandoned) {
+    progress.object.release();
+  } else {
+    if (survives(progress.object) && !progress.object->isHandle()) progress.weight = weight_;
+    progress.fresh = true;
+  }
+  weight_ = frame.outerWeight;
+  frames_.pop_back();
+}
+
+void Loader::buildObject(RecordNumber number) {
+  isCustomSaved(tables_.objects[number]) ? loadCustomValue(number) : construct(number);
 }
 
 void Loader::loadCustomValue(RecordNumber number) {
@@ -194,51 +215,6 @@ void Loader::construct(RecordNumber number) {
     warnClassError(className, *failure);
   } else if (!fits) {
     warnNoConstructor(className);
-  }
-}
-
-void Loader::restoreObject(RecordNumber number) {
-  ZELInterfacePtr& object = progress_[number].object;
-  ObjectInfo const& record = tables_.objects[number];
-
-  restoreChildren(number);
-  if (!isCustomSaved(record) && survives(object)) {
-    PVPair const* const entries = recordAt(tables_.propertySets, record.propertySetIndex);
-    // The load hook gets the object or, if that could not take every value, a struct of them.
-    QvArrayHolder value =
-        restoreProperties(object, entries ? *entries : PVPair(), savedDefaultsOf(number, *object));
-    if (!survives(object)) return;
-    if (!value) value = owned(omCreateZELOScalar(object));
-    classObjectOf(*object)->customLoad(object, value.get(), ZELDataTypePtr(knownName<"any">()));
-    value.reset();
-
-    auto const* const dynamic = recordAt(tables_.dynamicPropsLists, record.dynamicPropsIndex);
-    if (dynamic && survives(object)) restoreDynamicProperties(object, *dynamic);
-  }
-  if (survives(object)) object->getClass()->getClassInfo()->instanceLoaded(object, nullptr);
-}
-
-void Loader::restoreChildren(RecordNumber number) {
-  ZELInterfacePtr& parent = progress_[number].object;
-  std::unordered_set<RecordNumber> seen;
-  for (RecordNumber next = tables_.objects[number].firstChildIndex;
-       recordAt(progress_, next) && seen.insert(next).second;
-       next = tables_.objects[next].nextSiblingIndex) {
-    ZELInterfacePtr child = loadObject(next, true);
-    if (!survives(parent)) return;
-    // An object refuses itself and its ancestors as children.
-    if (survives(child))
-      attempt([&] { parent->addChild(classObjectOf(*parent)->client(), child); });
-  }
-}
-
-void Loader::restorePutOff() {
-  Nesting::Level const level(file_.nesting(), Nesting::kObject);
-  while (!putOff_.empty()) {
-    RecordNumber const number = putOff_.front();
-    putOff_.pop_front();
-    ScopedValue const inner(weight_, 0);
-    if (survives(progress_[number].object)) restoreObject(number);
   }
 }
 

@@ -8,11 +8,8 @@
 #include <zelo/persist/load/loader.hpp>
 
 namespace zelo {
-namespace {
 
-/// The property of `object` that a saved name denotes and that a load may write, if there is one.
-/// "C.P" is the private P of the ancestor C.
-std::optional<PropertyMember> getProperty(ZELInterface const& object, char const* savedName) {
+std::optional<PropertyMember> loadableProperty(ZELInterface const& object, char const* savedName) {
   ZELClassI* cls = classObjectOf(object);
   auto const [className, name] = splitQualifiedName(savedName);
   if (cls && !className.isNULL()) {
@@ -23,6 +20,8 @@ std::optional<PropertyMember> getProperty(ZELInterface const& object, char const
   if (!property || property->info->isStatic()) return std::nullopt;
   return *property;
 }
+
+namespace {
 
 /// Calls `visit` with the name and the value of each field of `defaults` that has one.
 template <class Visit>
@@ -44,26 +43,17 @@ void setFromArray(ZELInterface& object, ZELInterfacePtr const& property, qvArray
 
 }  // namespace
 
-QvArrayHolder Loader::restoreProperties(ZELInterfacePtr const& object, PVPair const& entries,
-                                        qvArray const* defaults) {
-  restoreDefaults(object, defaults);
-  bool isComplete = true;
-  for (Entry const& entry : entries) isComplete &= restoreProperty(object, entry);
-  return isComplete ? QvArrayHolder() : toStruct(entries, defaults);
-}
-
-void Loader::restoreDefaults(ZELInterfacePtr const& object, qvArray const* defaults) {
-  forEachDefault(defaults, [&](char const* name, qvArray const* saved) {
-    attempt([&] {
-      QvArrayHolder const value = restoreStoredArray(saved);
-      std::optional<PropertyMember> const property = getProperty(*object, name);
-      if (property && property->generic) setFromArray(*object, property->object, value.get());
-    });
+void Loader::restoreDefault(ZELInterfacePtr const& object, char const* name, qvArray const* saved) {
+  attempt([&] {
+    QvArrayHolder const value = restoreStoredArray(saved);
+    std::optional<PropertyMember> const property = loadableProperty(*object, name);
+    if (property && property->generic) setFromArray(*object, property->object, value.get());
   });
 }
 
 bool Loader::restoreProperty(ZELInterfacePtr const& object, Entry const& entry) {
-  std::optional<PropertyMember> const property = getProperty(*object, file_.getName(entry.name));
+  std::optional<PropertyMember> const property =
+      loadableProperty(*object, file_.getName(entry.name));
   if (!property) return false;
 
   bool isSet = false;
@@ -103,19 +93,20 @@ QvArrayHolder Loader::toStruct(PVPair const& entries, qvArray const* defaults) {
   return makeStruct(std::move(fields));
 }
 
-void Loader::restoreDynamicProperties(ZELInterfacePtr const& object, DynamicPropsInfo const& list) {
+void Loader::restoreDynamicProperty(ZELInterfacePtr const& object, RecordNumber metaObject) {
   ZELString const className = object->getClass()->getUnqualifiedName();
-  for (RecordNumber const number : list.metaObjects) {
-    if (object->isBeingDestroyed()) return;
-    auto const failure = attemptUserCode([&] { restoreDynamicProperty(*object, number); });
-    if (failure) warnClassError(className, *failure);
-  }
+  auto const failure = attemptUserCode([&] { attachDynamicProperty(*object, metaObject); });
+  if (failure) warnClassError(className, *failure);
+}
+
+bool Loader::isDynamicProperty(RecordNumber metaObject) {
+  LoadedClass const* const saved = classOfObject(metaObject);
+  return saved && saved->qualifiedName == metaDynamicPropertyClassID();
 }
 
 // The property was saved as an object of its own, a meta.DynamicProperty, which gives up its info.
-void Loader::restoreDynamicProperty(ZELInterface& object, RecordNumber metaObject) {
-  LoadedClass const* const saved = classOfObject(metaObject);
-  if (!saved || saved->qualifiedName != metaDynamicPropertyClassID()) return;
+void Loader::attachDynamicProperty(ZELInterface& object, RecordNumber metaObject) {
+  if (!isDynamicProperty(metaObject)) return;
   ZELInterfacePtr const loaded = getObject(metaObject);
   auto* const info = dynamic_cast<ZELGenericDynamicPropI*>(zeliToProp(loaded));
   if (!info || *orEmpty(info->getName()) == '\0') return;

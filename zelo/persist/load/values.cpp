@@ -59,9 +59,7 @@ bool Loader::convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTy
     case EntryKind::Text:
       return convertText(out, file_.getName(entry.value), type);
     case EntryKind::StoredArray: {
-      qvArray const* const stored = entry.value < tables_.storedArrays.size()
-                                        ? tables_.storedArrays[entry.value].get()
-                                        : nullptr;
+      qvArray const* const stored = storedArrayAt(entry.value);
       return stored && fromHostArray(out, restoreStoredArray(stored).get(), type);
     }
     case EntryKind::Integer:
@@ -71,6 +69,34 @@ bool Loader::convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTy
                            type);
   }
   return false;
+}
+
+void Loader::collectObjects(Entry const& entry, std::vector<RecordNumber>& found) {
+  if (entry.kind == EntryKind::Object) found.push_back(entry.value);
+  if (entry.kind == EntryKind::StoredArray) collectObjects(storedArrayAt(entry.value), found);
+}
+
+// As restoreSavedValue walks, but for an enumeration's members, which it may not need; and what is
+// nested too deeply asks for nothing, since restoring it is refused.
+void Loader::collectObjects(qvArray const* stored, std::vector<RecordNumber>& found) {
+  if (auto const words = wordsOf(stored); !words.empty()) {
+    std::optional<EncodedArray> const encoded =
+        words[0] == kSavedFormMark ? EncodedArray::parse(stored) : std::nullopt;
+    if (encoded) found.insert(found.end(), encoded->objects.begin(), encoded->objects.end());
+    return;
+  }
+  if (!stored || !isContainer(stored) || EnumerationForm::isMarked(stored)) return;
+  attempt([&] {
+    Nesting::Level const level(file_.nesting(), Nesting::kContainer);
+    if (qvArray const* const description = functionHandleDescription(stored)) {
+      return collectObjects(description, found);
+    }
+    forEachSlot(stored, [&](std::size_t, qvArray const* inner) { collectObjects(inner, found); });
+  });
+}
+
+qvArray const* Loader::storedArrayAt(std::uint32_t number) const {
+  return number < tables_.storedArrays.size() ? tables_.storedArrays[number].get() : nullptr;
 }
 
 QvArrayHolder Loader::restoreStoredArray(qvArray const* stored) {
