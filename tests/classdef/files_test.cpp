@@ -505,9 +505,9 @@ TEST_F(Changes, CodeThatAClassesClearingRunsUsesTheNewClass) {
   struct Case {
     char const* name;
     char const* prefix;
-    char const* sub;         ///< What the code uses: a construction or `?`.
-    bool byToken;            ///< From the delete method of a constant's object, not a listener.
-    bool oldObjectPutsOff;   ///< Only the use after the old object has gone clears the class.
+    char const* sub;        ///< What the code uses: a construction or `?`.
+    bool byToken;           ///< From the delete method of a constant's object, not a listener.
+    bool oldObjectPutsOff;  ///< Only the use after the old object has gone clears the class.
   };
   for (Case const test : {Case{"Listener", "Cl", "()", false, false},
                           Case{"ListenerAsksForTheMetaClass", "Cm", "?", false, false},
