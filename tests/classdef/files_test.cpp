@@ -592,5 +592,93 @@ TEST_F(Changes, AClassIsNotClearedFromUnderItsOwnDefaultsAndMembers) {
   EXPECT_EQ(host.call("double", host.evaluate("Wild.Two")).scalar(), 2);
 }
 
+TEST_F(Changes, WhatASubclassHoldsItselfDoesNotKeepItsBase) {
+  struct Case {
+    char const* name;
+    char const* base;
+    char const* subclassName;
+    char const* subclass;  ///< Its file, whose held instance is made by `hold`.
+    char const* hold;
+  };
+  for (Case const test :
+       {Case{"EnumerationMember", "HbEnumBase", "HbHue",
+             "class HbHue [Enumeration] < HbEnumBase\n enum Red()\n enum Blue()", "HbHue.Red"},
+        Case{"Constant", "HbConstBase", "HbHeld",
+             "class HbHeld < HbConstBase\n property K [Constant] = HbHeld()", "HbHeld.K"}}) {
+    SCOPED_TRACE(test.name);
+    std::string const base = std::string("class ") + test.base + " < handle\n method one(obj)";
+    host.writeClass(test.base, base);
+    std::string const subclassName = test.subclassName;
+    host.writeClass(subclassName, test.subclass);
+    host.evaluate(test.hold);
+    host.writeClass(test.base, base + "\n method two(obj)");
+
+    EXPECT_THAT(host.value("methods", subclassName).texts(), Contains("two"));
+    EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+  }
+}
+
+// A listener of the class's end, a delete method of an object that the class holds: code that
+// runs while a class is cleared, and uses it by name, finds the file read anew.
+TEST_F(Changes, CodeThatAClassesClearingRunsUsesTheNewClass) {
+  struct Case {
+    char const* name;
+    char const* prefix;
+    char const* sub;        ///< What the code uses: a construction or `?`.
+    bool byToken;           ///< From the delete method of a constant's object, not a listener.
+    bool oldObjectPutsOff;  ///< Only the use after the old object has gone clears the class.
+  };
+  for (Case const test : {Case{"Listener", "Cl", "()", false, false},
+                          Case{"ListenerAsksForTheMetaClass", "Cm", "?", false, false},
+                          Case{"DeleteMethodOfAConstant", "Ct", "()", true, false},
+                          Case{"PutOffByAnOldObject", "Cp", "()", false, true}}) {
+    SCOPED_TRACE(test.name);
+    std::string const base = std::string(test.prefix) + "Base";
+    std::string const sub = std::string(test.prefix) + "Sub";
+    std::string const token = std::string(test.prefix) + "Token";
+    auto const useSub = [&] {
+      return test.sub[0] == '?' ? host.evaluate("?" + sub) : host.call(sub);
+    };
+    std::string const constant = test.byToken ? "\n property K [Constant] = " + token + "()" : "";
+    host.writeClass(token, "class " + token + " < handle\n method delete(obj)");
+    host.bind(token + ".delete", [&] { useSub(); });
+    host.writeClass(base, "class " + base + "\n property A" + constant);
+    host.writeClass(sub, "class " + sub + " < " + base + "\n property S");
+    host.call(sub);
+    if (test.byToken) host.evaluate(base + ".K");
+    Value old = test.oldObjectPutsOff ? host.call(base) : Value();
+    if (!test.byToken) {
+      host.call("addlistener", host.evaluate("?" + base), "ObjectBeingDestroyed",
+                host.function([&] { useSub(); }));
+    }
+    host.writeClass(base, "class " + base + "\n property A\n property B" + constant);
+    old = {};
+    host.takeWarnings();
+
+    std::vector<std::string> after = {"S", "A", "B"};
+    if (test.byToken) after.push_back("K");
+    EXPECT_THAT(propertiesOfNew(sub.c_str()), ElementsAreArray(after));
+    EXPECT_THAT(host.value("properties", sub).texts(), ElementsAreArray(after));
+    after.erase(after.begin());
+    EXPECT_THAT(propertiesOfNew(base.c_str()), ElementsAreArray(after));
+  }
+}
+
+TEST_F(Changes, WhatTheEndOfAClassMakesIsOfTheNewClass) {
+  host.writeClass("Gauge", "class Gauge < handle\n property Level = 1");
+  Value kept;
+  Value gauge = host.call("Gauge");
+  host.call("addlistener", host.call("metaclass", gauge), "ObjectBeingDestroyed",
+            host.function([&] { kept = host.call("Gauge"); }));
+  gauge = {};
+  host.writeClass("Gauge", "class Gauge < handle\n property Level = 2");
+
+  EXPECT_EQ(host.call("Gauge").get("Level").scalar(), 2);
+  ASSERT_TRUE(kept.hasValue());
+  EXPECT_EQ(kept.get("Level").scalar(), 2);
+  EXPECT_TRUE(host.call("isvalid", kept).isTrue());
+  EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace zelo::test

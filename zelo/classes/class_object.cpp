@@ -5,6 +5,7 @@
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/generic/generic_class.hpp>
 #include <zelo/classes/meta_objects.hpp>
+#include <zelo/classes/package/package_object.hpp>
 #include <zelo/core/markers.hpp>
 #include <zelo/core/package.hpp>
 #include <zelo/core/qualified_name.hpp>
@@ -80,30 +81,70 @@ void ZELClassI::registerAsType() const {
 }
 
 void ZELClassI::discard() {
-  if (!std::exchange(discarded_, true)) {
-    ScopedValue const pin(pins_, pins_ + 1);
-    discardSubclasses();
-    giveUpName();
+  if (discarded_) return releaseIfUnneeded();
+  // The subclasses go too. All of them leave their tables before the values that they hold go,
+  // which can run code.
+  std::vector<ZELInterfacePtr> const group = subclassTree();
+  std::vector<ZELClassI*> classes;
+  for (ZELInterfacePtr const& metaObject : group) {
+    ZELClassI* const cls = toClassObject(zeliToClass(metaObject));
+    if (!cls || cls->discarded_) continue;
+    classes.push_back(cls);
+    cls->discarded_ = true;
+    ++cls->pins_;
+    cls->giveUpName();
     // The dispatcher may have heard of the class before it was ready to be registered.
     Mobject_system* const objectSystem = droGetObjectSystem();
-    if (objectSystem && !finalized_) objectSystem->clearOpaqueClass(getName().c_str());
+    if (objectSystem && !cls->finalized_) objectSystem->clearOpaqueClass(cls->getName().c_str());
+  }
+  for (ZELClassI* const cls : classes) {
     // These may be all that holds the instances of this class and of its subclasses.
-    if (auto* const generic = dynamic_cast<ZELGenericClassI*>(classInfo_.get())) {
-      generic->releaseMemberValues();
+    if (auto* const generic = dynamic_cast<ZELGenericClassI*>(cls->classInfo_.get())) {
+      despiteErrors([&] { generic->releaseMemberValues(); });
     }
   }
-  releaseIfUnneeded();
+  for (ZELClassI* const cls : classes) {
+    --cls->pins_;
+    cls->releaseIfUnneeded();
+  }
 }
 
-void ZELClassI::discardSubclasses() {
-  // One subclass can take another with it, so they are held by their meta-objects.
-  std::vector<ZELInterfacePtr> subclasses;
-  for (ZELClassI const* const subclass : subclasses_) {
-    subclasses.emplace_back(subclass->metaClassObject_);
+std::vector<ZELInterfacePtr> ZELClassI::subclassTree() const {
+  std::vector<ZELInterfacePtr> tree{metaClassObject_};
+  for (std::size_t next = 0; next < tree.size(); ++next) {
+    ZELClassI const* const cls = toClassObject(zeliToClass(tree[next]));
+    for (ZELClassI const* const subclass : cls ? cls->subclasses_ : std::vector<ZELClassI*>{}) {
+      ZELInterfacePtr metaObject(subclass->metaClassObject_);
+      if (std::find(tree.begin(), tree.end(), metaObject) == tree.end()) {
+        tree.push_back(std::move(metaObject));
+      }
+    }
   }
-  for (ZELInterfacePtr const& subclass : subclasses) {
-    if (ZELClass* const cls = zeliToClass(subclass)) toClassObject(cls)->discard();
+  return tree;
+}
+
+bool ZELClassI::beginEnd() {
+  auto* const generic = dynamic_cast<ZELGenericClassI*>(classInfo_.get());
+  if (discarded_) {
+    // It has left its tables already.
+    if (generic) generic->releaseMemberValues();
+    return true;
   }
+  if (!subclasses_.empty() || isLocked() || hasInstancesBeyondHeld()) return false;
+
+  // The package must outlast the release, in case the class has to come back to it.
+  ZELPackage* const package = package_;
+  ZELInterfacePtr const packageObject(package ? toPackageObject(package)->metaPackageObject()
+                                              : nullptr);
+  ScopedValue const pin(pins_, pins_ + 1);
+  giveUpName();
+  if (!generic) return true;
+  generic->releaseMemberValues();
+  // Only now does it show whether somebody shares an instance that the class held.
+  if (!hasInstancesBeyondHeld()) return true;
+  generic->resetMemberValues();
+  takeBackName(package);
+  return false;
 }
 
 void ZELClassI::onMetaObjectDestroyed() noexcept {
@@ -123,6 +164,16 @@ void ZELClassI::giveUpName() noexcept {
   despiteErrors([&] { leaveClassTable(); });
   package_ = nullptr;  // It no longer has a reason to stay.
   dispatcherInfo_.withdraw();
+  releaseClassFile(classInfo_.get());
+}
+
+void ZELClassI::takeBackName(ZELPackage* package) {
+  // A use of the name meanwhile may have read the file anew; that class keeps it.
+  if (standing_ != Standing::Nameless || !enterClassTable(package)) return;
+  package_ = package;
+  standing_ = Standing::Named;
+  keepAlive_ = nullptr;
+  registerAsType();
 }
 
 bool ZELClassI::isNeeded() const {

@@ -65,6 +65,12 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   void discard();
   /// Takes the place of `delete` for the class info of meta.class.
   void onMetaObjectDestroyed() noexcept;
+  /// Whether the meta.class object may be destroyed now. If so, the class has left every table
+  /// that finds it (its name, its package, its file) before any code of its end runs: the release
+  /// of the values that it holds, which can end instances, and the meta-object's own end. So a use
+  /// of its name from that code reads the file anew. If what it held proves to be shared, its end
+  /// is called off, and it takes back its values and, unless somebody has taken it, its name.
+  bool beginEnd();
 
   bool isFinalizeStarted() const { return finalizeStarted_; }
   bool isFinalized() const { return finalized_; }
@@ -152,7 +158,12 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   /// Counts an instance that did not come through addInstance; removeInstance undoes it.
   void countLiveInstance();
   /// How many of them are its own defaults, static values and enumeration members.
-  std::uint64_t countInstancesHeldByClass();
+  std::uint64_t countInstancesHeldByClass() { return countInstancesHeldBy(*this); }
+  /// How many of the instances of `cls` this class holds itself in those.
+  std::uint64_t countInstancesHeldBy(ZELClassI const& cls);
+  /// Whether instances of the class live that neither it nor a subclass holds itself: clearing it
+  /// with its subclasses, which lets go of all of those, would leave them.
+  bool hasInstancesBeyondHeld();
 
   /// Fire InstanceCreated and InstanceDestroyed on the meta.class object of each class of the
   /// hierarchy.
@@ -277,12 +288,17 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   // class_object.cpp
   ZELClassInfo& finalizedInfo();
   void giveUpName() noexcept;
+  void takeBackName(ZELPackage* package);
   bool isNeeded() const;
   void releaseIfUnneeded() noexcept;
-  void discardSubclasses();
+  /// The class and every class below it, each once, held until the caller is done with them.
+  std::vector<ZELInterfacePtr> subclassTree() const;
 
   // class_table.cpp
   void leaveClassTable();
+  /// Puts the class back where it was, in `package` or the global table. False if the name has been
+  /// taken there meanwhile, or the package has gone.
+  bool enterClassTable(ZELPackage* package);
 
   // finalization.cpp
   void continueFinalization();

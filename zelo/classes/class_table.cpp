@@ -162,6 +162,19 @@ void ZELClassI::leaveClassTable() {
   }
 }
 
+bool ZELClassI::enterClassTable(ZELPackage* package) {
+  if (findDefinedClass(getName())) return false;
+  if (!package) {
+    putGlobalClass(getName(), metaClassObject_);
+    return true;
+  }
+  ZELPackageI* const registered =
+      packageObjectOf(lookupPackageInterfaceByName(package->getNameID(), false));
+  if (registered != package) return false;
+  registered->readmitClass(metaClassObject_);
+  return true;
+}
+
 ZELClass* ZELClass::getClass(ZELNameID const& name) { return lookupClassByName(name, true); }
 
 ZELInterfacePtr ZELClass::getClassInterface(ZELNameID const& name) {

@@ -1,4 +1,5 @@
-// The instances that a class keeps alive itself. They are no reason not to clear it.
+// The instances that a class keeps alive itself. They are no reason not to clear it, nor are those
+// that its subclasses keep, which go with it.
 //
 // An array that shares its data with a variable shares its objects too. Unsharing gives the class
 // references of its own, and its own copies of value objects, so that what a variable holds is
@@ -7,6 +8,7 @@
 #include <exception>
 
 #include <zelo/classes/class_object.hpp>
+#include <zelo/classes/generic/generic_members.hpp>
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/enum_info.hpp>
 #include <zelo/core/object_array.hpp>
@@ -67,8 +69,10 @@ std::uint64_t countHeldByProperty(ZELPropInfo& property, ZELNameID const& classN
   return count;
 }
 
+/// A member that has not made its object yet holds none; it is not made only to be counted.
 bool isHeldOnlyByMember(ZELEnumInfo& member) {
-  qvArray* const value = member.getValue();
+  auto const* const generic = dynamic_cast<ZELGenericEnumI const*>(&member);
+  qvArray* const value = generic ? generic->storedValue() : member.getValue();
   if (!value || hasOtherHolders(value)) return false;
   std::span<ZELInterfacePtr> const objects = objectElements(qvUnshareEx(value));
   return objects.size() == 1 && objects[0] && hasSingleReference(*objects[0]);
@@ -76,16 +80,30 @@ bool isHeldOnlyByMember(ZELEnumInfo& member) {
 
 }  // namespace
 
-std::uint64_t ZELClassI::countInstancesHeldByClass() {
+std::uint64_t ZELClassI::countInstancesHeldBy(ZELClassI const& cls) {
   finalizeClass();
   std::uint64_t count = 0;
   lists_.propertyList.forEach([&](PropertyMember const& property) {
-    count += countHeldByProperty(*property.info, getName());
+    count += countHeldByProperty(*property.info, cls.getName());
   });
+  // Each member is an instance of this class, and so of `cls`, of which it is a subclass.
   lists_.enumeratedValueList.forEach([&](EnumMember const& member) {
     if (isHeldOnlyByMember(*member.info)) ++count;
   });
   return count;
+}
+
+bool ZELClassI::hasInstancesBeyondHeld() {
+  if (liveInstanceCount_ == 0) return false;
+  // The subclasses go with the class, and so do the instances that they hold. One that is not
+  // complete holds none yet, and is not cleared.
+  std::uint64_t held = 0;
+  for (ZELInterfacePtr const& metaObject : subclassTree()) {
+    ZELClassI* const cls = toClassObject(zeliToClass(metaObject));
+    if (cls && (cls == this || cls->isComplete())) held += cls->countInstancesHeldBy(*this);
+    if (held >= liveInstanceCount_) return false;
+  }
+  return true;
 }
 
 }  // namespace zelo

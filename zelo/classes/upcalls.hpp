@@ -62,6 +62,10 @@ void callMethodOfClass(ZELNameID const& className, char const* name, MethodCall 
 
 // Defined in zelo/classdef.
 
+/// Lets go of the file that the class of `info` was read from, if it was, so that the next load of
+/// its name reads the file anew.
+void releaseClassFile(ZELClassInfo* info) noexcept;
+
 /// Whether `info` comes from a class-definition file, or from a package folder.
 bool isMMethodInfo(ZELMethodInfo const* info);
 bool isMPackageFunctionInfo(ZELMethodInfo const* info);

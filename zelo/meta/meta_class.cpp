@@ -131,10 +131,6 @@ void addRelationProperties(ZELClass& cls) {
   addAccessor<ClassContainerPI>(cls);
 }
 
-bool hasOutsideInstances(ZELClassI& cls) {
-  return cls.liveInstanceCount() != 0 && cls.liveInstanceCount() > cls.countInstancesHeldByClass();
-}
-
 }  // namespace
 
 void SchemaClass::populateClass(ZELClass* cls, ZELClient const*) {
@@ -154,19 +150,7 @@ void SchemaClass::destroyInstanceData(ZELInterface*, void* data) {
 
 bool SchemaClass::isInstanceDestructible(ZELClient const*, ZELInterface* object) {
   ZELClassI* const cls = toClassObject(zeliToClass(object));
-  if (!cls) return true;
-  if (!cls->isDiscarded() &&
-      (!cls->subclasses().empty() || hasOutsideInstances(*cls) || cls->isLocked())) {
-    return false;
-  }
-
-  auto* const generic = dynamic_cast<ZELGenericClassI*>(cls->getClassInfo());
-  if (!generic) return true;
-  generic->releaseMemberValues();
-  // Only now does it show whether somebody shares an instance that the class held.
-  if (cls->isDiscarded() || !hasOutsideInstances(*cls)) return true;
-  generic->resetMemberValues();
-  return false;
+  return !cls || cls->beginEnd();
 }
 
 }  // namespace zelo

@@ -38,7 +38,7 @@ bool clearGlobalClasses(bool warn) {
   for (ZELInterfacePtr const& metaClass : getGlobalClasses()) {
     ZELClassI* const cls = classOf(metaClass);
     if (!cls || cls->isLocked()) continue;
-    if (cls->liveInstanceCount() <= cls->countInstancesHeldByClass()) {
+    if (!cls->hasInstancesBeyondHeld()) {
       cleared |= destroy(*metaClass, *cls->client());
     } else if (warn) {
       warnOfInstances(cls);

@@ -52,6 +52,12 @@ MDefinedClassInfo* toMDefinedClassInfo(ZELClass const* cls) {
                                                             : nullptr;
 }
 
+void releaseClassFile(ZELClassInfo* info) noexcept {
+  if (info && typeid(*info) == typeid(MDefinedClassInfo)) {
+    static_cast<MDefinedClassInfo*>(info)->getClassFileHandle().release();
+  }
+}
+
 QvArrayHolder evaluateInClass(MDefinedClassInfo& info, char const* text) {
   ZELClientContext const asClass(info.getClient(), 1);
   return evaluateDefaultExpression(text, info.getClassFileHandle().refresh());

@@ -38,8 +38,7 @@ MClassFileHandle::MClassFileHandle(ZELNameID className, char const* path, bool i
 }
 
 MClassFileHandle::~MClassFileHandle() {
-  dropFunction();
-  releaseModule();
+  release();
   markFileChanged(false);
 }
 
@@ -98,6 +97,11 @@ void MClassFileHandle::releaseModule() noexcept {
   module->increment_use_count();
   module->release();
   module->decrement_use_count();
+}
+
+void MClassFileHandle::release() noexcept {
+  dropFunction();
+  releaseModule();
 }
 
 void MClassFileHandle::reset() {

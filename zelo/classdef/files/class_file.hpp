@@ -60,6 +60,9 @@ class MClassFileHandle final : private Mlm_LoadModuleClient<Mlm_VELKOR_fn> {
 
   /// Forgets the file, and has the class's methods forget their functions.
   void reset();
+  /// Forgets the file and lets its module go, so that the next load of the class's name reads it
+  /// anew, for a class that has left its tables. Its destructor does the same.
+  void release() noexcept;
   std::uint64_t resetCount() const { return resetCount_; }
 
   /// For class folders of the class's name that hold no class file, as they come and go.

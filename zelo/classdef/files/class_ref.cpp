@@ -150,10 +150,6 @@ class MClassRef {
   MDefinedClassInfo* info_ = nullptr;
 };
 
-bool hasInstancesBeyondHeld(ZELClassI& cls) {
-  return cls.liveInstanceCount() > 0 && cls.liveInstanceCount() > cls.countInstancesHeldByClass();
-}
-
 /// Tries every subclass, also after one has stayed. True if all are gone.
 bool clearSubclasses(ZELClassI const& cls) {
   std::vector<ZELNameID> names;
@@ -172,7 +168,7 @@ bool clearSubclasses(ZELClassI const& cls) {
 bool clearClassIfUnused(ZELClass* candidate) {
   ZELClassI* const cls = toClassObject(candidate);
   if (!cls || findDefinedClass(cls->getName()) != cls) return false;
-  if (cls->isLocked() || hasInstancesBeyondHeld(*cls)) return false;
+  if (cls->isLocked() || cls->hasInstancesBeyondHeld()) return false;
 
   // Both must outlast the class.
   ZELInterfacePtr const metaObject = cls->metaClassObject();

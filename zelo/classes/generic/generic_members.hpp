@@ -17,6 +17,8 @@ class ZELGenericEnumI : public Described<ZELGenericEnum> {
   explicit ZELGenericEnumI(ZELString name) : Described(std::move(name)) {}
 
   qvArray* getValue() override { return value_.get(); }
+  /// The value as it stands, which an info that computes its value has not computed yet.
+  qvArray* storedValue() const { return value_.get(); }
   bool isDestructible() const override { return true; }
   /// Null removes the value.
   void setValue(qvArray const* value) override { value_ = QvArrayHolder::sharedCopyOf(value); }

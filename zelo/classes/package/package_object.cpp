@@ -233,6 +233,10 @@ void ZELPackageI::removeClass(ZELNameID const& name, ZELInterface* metaClassObje
   removeMember(classTable_, name, metaClassObject);
 }
 
+void ZELPackageI::readmitClass(ZELInterfacePtr const& metaClassObject) {
+  enterMember(classTable_, *classList_, zeliToClass(metaClassObject)->getName(), metaClassObject);
+}
+
 void ZELPackageI::addType(ZELDataType* type) {
   ZELInterfacePtr const metaObject =
       handOver(metaTypeClassID(), std::unique_ptr<ZELDataType>(type));

@@ -56,6 +56,8 @@ class ZELPackageI : public ZELPackage, public HostAllocated, boost::noncopyable 
   }
   /// Lets go of `metaClassObject`, if that is the class of the full name `name`.
   void removeClass(ZELNameID const& name, ZELInterface* metaClassObject);
+  /// Takes back a class of this package that has let go of it, while no other has its name.
+  void readmitClass(ZELInterfacePtr const& metaClassObject);
   /// Whether this package or one below it has a class.
   bool holdsClasses() const;
 
