@@ -184,11 +184,6 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   void callDeleteMethods(ZELInterfacePtr const& object) override;
   /// The step of the object's end that runs the delete methods of the class and its ancestors.
   void runDeleteMethods(ZELInterfacePtr const& object);
-  /// For a delete method that has been called with `object` alone: whether the call is the one
-  /// that the object's end makes to run the method's body. That is true once for each such call,
-  /// and for no other: any other call asks for objects to be ended, which does nothing more for one
-  /// whose end is under way.
-  static bool takeDeleteStep(ZELInterface const& object, ZELMethodInfo const& method);
 
   ZELNameID const& getName() const override { return client_.getClassName(); }
   char const* getUnqualifiedName() const override { return unqualifiedName_.c_str(); }

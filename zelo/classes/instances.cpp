@@ -10,6 +10,7 @@
 #include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/class_table.hpp>
+#include <zelo/classes/destructor_body.hpp>
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/data_type.hpp>
 #include <zelo/core/object_array.hpp>
@@ -43,13 +44,6 @@ ZELMethodInfo* findDestructor(ZELMethodListI const& deleteMethods) {
   }
   return nullptr;
 }
-
-/// The call of a delete method that an end is making, until the method takes it.
-struct DeleteStep {
-  ZELInterface const* object = nullptr;
-  ZELMethodInfo const* method = nullptr;
-};
-DeleteStep pendingDeleteStep;
 
 }  // namespace
 
@@ -196,23 +190,17 @@ void ZELClassI::callOwnDeleteMethod(ZELInterfacePtr const& object) {
 
   try {
     LanguageCallGuard const temporaries;
+    ZELClientContext const asThisClass(client(), kCalleeDepth);
+    if (auto* const body = dynamic_cast<DestructorBody*>(destructor)) {
+      return body->runForEnd(client(), object.get());
+    }
     qvArray const* input = omCreateZELOScalarFromInterface(object);
     qvArray* output = nullptr;
     int nlhs = 0;
-    ZELClientContext const asThisClass(client(), kCalleeDepth);
-    ScopedValue const step(pendingDeleteStep, {object.get(), destructor});
     destructor->invoke(client(), &nlhs, &output, 1, &input);
   } catch (std::exception const&) {
     // A deletion cannot be stopped, and often has no caller who asked for it.
   }
-}
-
-bool ZELClassI::takeDeleteStep(ZELInterface const& object, ZELMethodInfo const& method) {
-  // The method takes the call before its body runs, so that whatever the body, or anything else,
-  // then asks of the same method for the same object is a request like any other.
-  if (pendingDeleteStep.object != &object || pendingDeleteStep.method != &method) return false;
-  pendingDeleteStep = {};
-  return true;
 }
 
 // Most classes have none. That answer holds while the tables do, since a method that has died stays
