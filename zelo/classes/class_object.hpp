@@ -287,6 +287,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   /// that is being finalised further up the stack, it will never be complete.
   bool hasFailedBefore() const { return finalizeStarted_ && !finalized_ && !beingBuilt_; }
   void linkSuperclass(ZELClassI& superclass, bool noOwnData, int dataOffset, bool inherit);
+  /// Raises unless the class's objects, as they are now, can take a new ancestor.
+  void checkAncestryCanChange() const;
   void resolveCustomMetaClass();
   void inheritCustomMetaClass(ZELClassI const& superclass);
   void addDefaultMethods();
@@ -349,6 +351,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   /// Of the data block that the instances keep in their own allocation; zero if they keep none.
   std::size_t inlineDataBytes_ = 0;
   std::uint64_t liveInstanceCount_ = 0;
+  /// Of the instances whose class this is: they were made by its ancestry as it is.
+  std::uint64_t ownInstanceCount_ = 0;
   bool moduleLocked_ = false;  ///< On behalf of the instances.
 
   ZELNameID customMetaClassName_;

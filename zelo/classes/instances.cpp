@@ -56,6 +56,10 @@ ZELInterfacePtr ZELClassI::createInstance() {
 
 void ZELClassI::addInstance(ZELInterfacePtr const& object) {
   finalizeClass();
+  // One that was made before the class gained an ancestor with data has no word for it.
+  if (instanceDataWords(*object).size() != ancestry_.instanceDataClasses().size()) {
+    raise(ParentChangeMsgException(getName()));
+  }
   std::size_t blockCount = 0;
   ScopeExit rollBack([&] { destroyInstanceData(object, blockCount); });
   for (ZELClassI const* const owner : ancestry_.instanceDataClasses()) {
@@ -89,6 +93,7 @@ void ZELClassI::destroyInstanceData(ZELInterface* object, std::size_t blockCount
 // A module's lock and unlock run its code, so all counts are right before any of them is called.
 
 void ZELClassI::countLiveInstance() {
+  ++ownInstanceCount_;
   for (Ancestor const& ancestor : ancestry_.hierarchy()) {
     ancestor.cls->liveInstanceCount_ += ancestor.paths;
   }
@@ -96,6 +101,7 @@ void ZELClassI::countLiveInstance() {
 }
 
 void ZELClassI::uncountLiveInstance() {
+  --ownInstanceCount_;
   for (Ancestor const& ancestor : ancestry_.hierarchy()) {
     // The first meta-objects were counted before their classes had any superclass.
     std::uint64_t& count = ancestor.cls->liveInstanceCount_;
