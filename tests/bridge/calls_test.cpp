@@ -434,28 +434,32 @@ TEST_F(Methods, AMixedArrayTakesOnlySealedOnes) {
 TEST_F(Methods, ACallThatWasResolvedBeforeSeesAClassBecomeHeterogeneous) {
   NativeClass taker("MeTakesMixed");
   taker.method("take", {"MeTakesMixed", "any"}, {"any"}, answer("taken"));
+  host.writeClass("MeMixedRoot", R"(
+    class MeMixedRoot < HeterogeneousHandle
+    method obj = getDefaultObject() [Static, Sealed]
+  )");
+  host.writeClass("MeMixedLeft", "class MeMixedLeft < MeMixedRoot");
+  host.writeClass("MeMixedRight", "class MeMixedRight < MeMixedRoot");
+  Value mixed = host.value("horzcat", host.value("MeMixedLeft"), host.value("MeMixedRight"));
   {
     Value const object = arrayOf(taker.make());
-    host.writeClass("MeMixedRoot", R"(
-      class MeMixedRoot < HeterogeneousHandle
-      method obj = getDefaultObject() [Static, Sealed]
-    )");
-    host.writeClass("MeMixedLeft", "class MeMixedLeft < MeMixedRoot");
-    host.writeClass("MeMixedRight", "class MeMixedRight < MeMixedRoot");
-    Value const mixed =
-        host.value("horzcat", host.value("MeMixedLeft"), host.value("MeMixedRight"));
     ASSERT_EQ(callByName("MeTakesMixed", "take", {object, 1}).text(), "taken");
     ASSERT_EQ(callByName("MeTakesMixed", "take", {object, mixed}).text(), "taken");
+  }
 
-    // Neither class leaves the table: only their ancestors change.
-    taker.cls().addSuperclass(knownName<"HeterogeneousHandle">(), /*noOwnData=*/true);
-    ZELClass::getClass("MeMixedRoot")->addSuperclass("MeTakesMixed", /*noOwnData=*/true);
+  // Neither class leaves the table: only their ancestors change, as they may while neither has
+  // objects of its own.
+  taker.cls().addSuperclass(knownName<"HeterogeneousHandle">(), /*noOwnData=*/true);
+  ZELClass::getClass("MeMixedRoot")->addSuperclass("MeTakesMixed", /*noOwnData=*/true);
+  {
+    Value const object = arrayOf(taker.make());
     EXPECT_THAT(
         [&] {
           callByName("MeTakesMixed", "take", {object, mixed});
         },
         Raises("VELKOR:class:UnsealedMethod"));
   }
+  mixed = Value();
   // The classes from files have the native class among their ancestors, and must go first.
   host.clearClasses();
 }

@@ -174,6 +174,49 @@ TEST(GenericClass, KeepsEachObjectsValuesWhereverItsBlockLives) {
   }
 }
 
+// An object has a data word for each class with data that its class had when it was made.
+TEST(GenericClass, GainsASuperclassWithDataOnlyWhileItHasNoObjectsOfItsOwn) {
+  NativeClass extra("GrowExtra");
+  extra.property("E", "double scalar");
+  NativeClass base("GrowBase");
+  base.property("B", "double scalar");
+
+  for (bool const withBase : {false, true}) {
+    SCOPED_TRACE(withBase ? "with a superclass" : "alone");
+    NativeClass cls("GrowHost");
+    if (withBase) cls.superclass("GrowBase");
+    cls.property("T", "double scalar");
+    NativeClass sub("GrowSub");
+    sub.superclass("GrowHost");
+    ZELInterfacePtr object = cls.make();
+    setProperty(object, "T", 2.0);
+
+    EXPECT_THAT([&] { cls.cls().addSuperclass("GrowExtra"); },
+                Raises("VELKOR:dispatcher:objectParentCount",
+                       "Cannot change the number of parents of class 'GrowHost' without first "
+                       "typing 'clear classes'."));
+    EXPECT_FALSE(cls.cls().isSubclass("GrowExtra"));
+    EXPECT_EQ(getProperty(object, "T").as<double>(), 2.0);
+    object.release();
+
+    // Objects of a subclass keep the ancestry that it took, and do not stand in the way.
+    ZELInterfacePtr const ofSubclass = sub.make();
+    ZELInterfacePtr const unfinished = cls.cls().createInstance();
+    cls.cls().addSuperclass("GrowExtra");
+    EXPECT_TRUE(cls.cls().isSubclass("GrowExtra"));
+    EXPECT_THAT([&] { cls.cls().addInstance(unfinished); },
+                Raises("VELKOR:dispatcher:objectParentCount"));
+    cls.cls().rebuildMemberTables();
+    ZELInterfacePtr const grown = cls.make();
+    setProperty(grown, "T", 3.0);
+    setProperty(grown, "E", 4.0);
+    EXPECT_EQ(getProperty(grown, "T").as<double>(), 3.0);
+    EXPECT_EQ(getProperty(grown, "E").as<double>(), 4.0);
+    setProperty(ofSubclass, "T", 5.0);
+    EXPECT_EQ(getProperty(ofSubclass, "T").as<double>(), 5.0);
+  }
+}
+
 TEST(GenericProperty, AStaticOneStartsWithItsLastDefaultAndCannotBeSet) {
   NativeClass constants("GenericConstants");
   constants.property("Unit", "string", [](ZELGenericProp& unit) {

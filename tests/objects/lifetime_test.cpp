@@ -202,6 +202,47 @@ TEST(Lifetime, ADeleteMethodCanRescueTheRestOfALargeGroup) {
   }
 }
 
+/// What object 30 of the list holds in K, besides the next and the previous.
+enum class SideHold { Nothing, TheChild, Object55 };
+
+class SwitchedOffDetection : public testing::TestWithParam<std::tuple<int, SideHold>> {};
+
+// A delete method switches detection off on a member of the group that is going: from then on its
+// internal references keep it, and with it all that it reaches, however large the group.
+TEST_P(SwitchedOffDetection, KeepsAnObjectOfTheGroupThatIsGoingUntilItIsSwitchedOnAgain) {
+  auto const [length, side] = GetParam();
+  Nodes nodes("LifeSwitched");
+  nodes.definition.property("K");
+  ZELInterfacePtr head = makeList(nodes, length, true);
+  std::vector<ZELInterface*> at{head};
+  while (at.size() < 56) at.push_back(referent(at.back(), "P"));
+  ZELInterface* const fifty = at[50];
+  ZELInterfacePtr child = nodes.makeChild(fifty, "child");
+  if (side == SideHold::TheChild) refer(at[30], "K", child);
+  if (side == SideHold::Object55) refer(at[30], "K", at[55]);
+  child.release();
+  nodes.onDelete = [&](ZELInterface& node) {
+    if (nodes.nameOf(&node) == "5") managerOf(fifty).setCycleDetection(false);
+  };
+  int const before = liveObjects();
+
+  head.release();
+  ASSERT_THAT(std::exchange(nodes.log, {}), ElementsAre("0", "1", "2", "3", "4", "5"));
+
+  ZELInterfacePtr last(fifty);
+  managerOf(fifty).setCycleDetection(true);
+  last.release();
+  std::multiset<std::string> expected{"child"};
+  for (int i = 6; i < length; ++i) expected.insert(std::to_string(i));
+  EXPECT_EQ(std::multiset<std::string>(nodes.log.begin(), nodes.log.end()), expected);
+  EXPECT_EQ(liveObjects(), before - length - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifetime, SwitchedOffDetection,
+                         testing::Combine(testing::Values(60, 500),
+                                          testing::Values(SideHold::Nothing, SideHold::TheChild,
+                                                          SideHold::Object55)));
+
 TEST(Lifetime, AnObjectLeftHalfDestroyedIsFreedCleanly) {
   Nodes nodes("LifeHalf");
   ZELInterfacePtr const parent = nodes.make("parent");

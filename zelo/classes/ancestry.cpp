@@ -21,8 +21,7 @@ Ancestry::Ancestry(ZELClassI* cls, ZELNameID const& name) {
 }
 
 bool Ancestry::addSuperclass(ZELClassI& superclass, bool noOwnData, int dataOffset, bool inherits) {
-  Ancestor const* const known = find(superclass.getName());
-  if (known && known->info.directIndex != AncestorInfo::kNone) return false;
+  if (isDirectSuperclass(superclass.getName())) return false;
 
   // Nothing can fail after this, so no ancestor is ever entered without the class that keeps it.
   ++detail::ancestryChanges;

@@ -63,6 +63,11 @@ class Ancestry {
     return nullptr;
   }
 
+  bool isDirectSuperclass(ZELNameID const& name) const {
+    Ancestor const* const known = find(name);
+    return known && known->info.directIndex != AncestorInfo::kNone;
+  }
+
   /// Enters a direct superclass and then its ancestors. False, with nothing changed, if it is a
   /// direct superclass already.
   bool addSuperclass(ZELClassI& superclass, bool noOwnData, int dataOffset, bool inherits);

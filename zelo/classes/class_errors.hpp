@@ -65,6 +65,9 @@ using InvalidSuperclassMsgException =
 /// (class, the same class)
 using RecursiveSuperclassMsgException =
     CatalogError<"VELKOR:class:RecursiveSuperClass", Message::ERR_ZELO_RECURSIVE_SUPERCLASS>;
+/// (class) Its objects were made with the superclasses that it had: their data, their counts.
+using ParentChangeMsgException =
+    CatalogError<"VELKOR:dispatcher:objectParentCount", Message::ERR_ZELO_INVALID_PARENT_CHANGE>;
 /// (class)
 using RecursiveDefinitionMsgException =
     CatalogError<"VELKOR:class:RecursiveDefinition", Message::ERR_ZELO_RECURSIVE_DEF>;

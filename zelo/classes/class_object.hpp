@@ -195,11 +195,6 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   void callDeleteMethods(ZELInterfacePtr const& object) override;
   /// The step of the object's end that runs the delete methods of the class and its ancestors.
   void runDeleteMethods(ZELInterfacePtr const& object);
-  /// For a delete method that has been called with `object` alone: whether the call is the one
-  /// that the object's end makes to run the method's body. That is true once for each such call,
-  /// and for no other: any other call asks for objects to be ended, which does nothing more for one
-  /// whose end is under way.
-  static bool takeDeleteStep(ZELInterface const& object, ZELMethodInfo const& method);
 
   ZELNameID const& getName() const override { return client_.getClassName(); }
   char const* getUnqualifiedName() const override { return unqualifiedName_.c_str(); }
@@ -308,6 +303,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   /// that is being finalised further up the stack, it will never be complete.
   bool hasFailedBefore() const { return finalizeStarted_ && !finalized_ && !beingBuilt_; }
   void linkSuperclass(ZELClassI& superclass, bool noOwnData, int dataOffset, bool inherit);
+  /// Raises unless the class's objects, as they are now, can take a new ancestor.
+  void checkAncestryCanChange() const;
   void resolveCustomMetaClass();
   void inheritCustomMetaClass(ZELClassI const& superclass);
   void addDefaultMethods();
@@ -370,6 +367,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   /// Of the data block that the instances keep in their own allocation; zero if they keep none.
   std::size_t inlineDataBytes_ = 0;
   std::uint64_t liveInstanceCount_ = 0;
+  /// Of the instances whose class this is: they were made by its ancestry as it is.
+  std::uint64_t ownInstanceCount_ = 0;
   bool moduleLocked_ = false;  ///< On behalf of the instances.
 
   ZELNameID customMetaClassName_;

@@ -123,17 +123,35 @@ void ZELClassI::addSuperclass(ZELNameID const& name, bool noOwnData, int dataOff
 
 void ZELClassI::linkSuperclass(ZELClassI& superclass, bool noOwnData, int dataOffset,
                                bool inherit) {
+  if (ancestry_.isDirectSuperclass(superclass.getName())) return;
+  checkAncestryCanChange();
+
+  std::size_t const dataClasses = ancestry_.instanceDataClasses().size();
   superclassModules_.reserve(superclassModules_.size() + 1);
   superclass.subclasses_.push_back(this);
   ScopeExit unlink([&] { superclass.subclasses_.pop_back(); });
   if (!ancestry_.addSuperclass(superclass, noOwnData, dataOffset, inherit)) return;
   unlink.dismiss();
+  // The objects that are made from now on need a word for each class with data.
+  if (instanceFactory_ && ancestry_.instanceDataClasses().size() != dataClasses) {
+    chooseInstanceFactory();
+  }
 
   ZELModule* const module = superclass.classInfo_->getModule();
   if (module && module != classInfo_->getModule()) {
     module->lock();
     superclassModules_.push_back(module);
   }
+}
+
+// An object has a data word for each class with data that its class had when it was made, and was
+// counted, and locked modules, for each ancestor that its class had when its data were made. Its
+// end, its copies, the walks over its values, the save and the display all read it by the class's
+// ancestry as it is, so that ancestry may change only while no such object lives. Subclasses keep
+// the ancestry that they took, and their objects with it. The classes of the meta package gain
+// their superclasses after their first objects, before any code can see one.
+void ZELClassI::checkAncestryCanChange() const {
+  if (finalized_ && ownInstanceCount_ > 0) raise(ParentChangeMsgException(getName()));
 }
 
 void ZELClassI::addImplicitHandleSuperclass() {

@@ -10,6 +10,7 @@
 #include <zelo/classes/class_errors.hpp>
 #include <zelo/classes/class_object.hpp>
 #include <zelo/classes/class_table.hpp>
+#include <zelo/classes/destructor_body.hpp>
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/data_type.hpp>
 #include <zelo/core/object_array.hpp>
@@ -44,13 +45,6 @@ ZELMethodInfo* findDestructor(ZELMethodListI const& deleteMethods) {
   return nullptr;
 }
 
-/// The call of a delete method that an end is making, until the method takes it.
-struct DeleteStep {
-  ZELInterface const* object = nullptr;
-  ZELMethodInfo const* method = nullptr;
-};
-DeleteStep pendingDeleteStep;
-
 }  // namespace
 
 // ---- Native data and counting ----
@@ -62,6 +56,10 @@ ZELInterfacePtr ZELClassI::createInstance() {
 
 void ZELClassI::addInstance(ZELInterfacePtr const& object) {
   finalizeClass();
+  // One that was made before the class gained an ancestor with data has no word for it.
+  if (instanceDataWords(*object).size() != ancestry_.instanceDataClasses().size()) {
+    raise(ParentChangeMsgException(getName()));
+  }
   std::size_t blockCount = 0;
   ScopeExit rollBack([&] { destroyInstanceData(object, blockCount); });
   for (ZELClassI const* const owner : ancestry_.instanceDataClasses()) {
@@ -95,6 +93,7 @@ void ZELClassI::destroyInstanceData(ZELInterface* object, std::size_t blockCount
 // A module's lock and unlock run its code, so all counts are right before any of them is called.
 
 void ZELClassI::countLiveInstance() {
+  ++ownInstanceCount_;
   for (Ancestor const& ancestor : ancestry_.hierarchy()) {
     ancestor.cls->liveInstanceCount_ += ancestor.paths;
   }
@@ -102,6 +101,7 @@ void ZELClassI::countLiveInstance() {
 }
 
 void ZELClassI::uncountLiveInstance() {
+  --ownInstanceCount_;
   for (Ancestor const& ancestor : ancestry_.hierarchy()) {
     // The first meta-objects were counted before their classes had any superclass.
     std::uint64_t& count = ancestor.cls->liveInstanceCount_;
@@ -196,23 +196,17 @@ void ZELClassI::callOwnDeleteMethod(ZELInterfacePtr const& object) {
 
   try {
     LanguageCallGuard const temporaries;
+    ZELClientContext const asThisClass(client(), kCalleeDepth);
+    if (auto* const body = dynamic_cast<DestructorBody*>(destructor)) {
+      return body->runForEnd(client(), object.get());
+    }
     qvArray const* input = omCreateZELOScalarFromInterface(object);
     qvArray* output = nullptr;
     int nlhs = 0;
-    ZELClientContext const asThisClass(client(), kCalleeDepth);
-    ScopedValue const step(pendingDeleteStep, {object.get(), destructor});
     destructor->invoke(client(), &nlhs, &output, 1, &input);
   } catch (std::exception const&) {
     // A deletion cannot be stopped, and often has no caller who asked for it.
   }
-}
-
-bool ZELClassI::takeDeleteStep(ZELInterface const& object, ZELMethodInfo const& method) {
-  // The method takes the call before its body runs, so that whatever the body, or anything else,
-  // then asks of the same method for the same object is a request like any other.
-  if (pendingDeleteStep.object != &object || pendingDeleteStep.method != &method) return false;
-  pendingDeleteStep = {};
-  return true;
 }
 
 // Most classes have none. That answer holds while the tables do, since a method that has died stays

@@ -69,7 +69,9 @@ class ZELO_API ZELClass : public HostAllocated {
   virtual bool canOtherClassContainThisClass(ZELNameID const& other) const = 0;
   virtual bool canThisClassContainOtherClass(ZELNameID const& other) const = 0;
   virtual bool isDestroyAllowed(ZELClient const* client, ZELInterface* object) = 0;
-  /// Runs the delete methods of this class and then of its ancestors. Their errors are dropped.
+  /// Asks for the object's whole end, as this class's own code would; a refusal of the deletion
+  /// does nothing. The end runs the delete methods of the object's class and then of its
+  /// ancestors, each once, and drops their errors. Nothing more once the end is under way.
   virtual void callDeleteMethods(ZELInterfacePtr const& object) = 0;
   /// Also true for a class that is left with an abstract member.
   virtual bool isAbstract() = 0;

@@ -3,8 +3,8 @@
 // The guard count says that the external references were taken while something else held the
 // object; the cycle count says that references from outside its group are still there. Either
 // claim can become false through a change elsewhere in the graph, and whoever makes such a change
-// withdraws it: the release of an internal reference, the loss of a parent, and every test that
-// stops at an object because that object is held.
+// withdraws it: the release of an internal reference, the loss of a parent, detection switched on
+// again, and every test that stops at an object because that object is held.
 //
 // What a cycle test proves of a group that lives is remembered until a member changes: see
 // lifetime/remembered_groups.cpp, and noteChange here, which every change of a member calls. A
@@ -22,11 +22,9 @@ bool RefManager::sInhibitCycleClear = false;
 RefManager& RefManager::operator=(RefManager const& other) noexcept {
   changeCounts(other.counts_.internalRefCount() - counts_.internalRefCount(),
                other.counts_.externalRefCount() - counts_.externalRefCount());
+  if (cycleDetectionOff_ != other.cycleDetectionOff_) setCycleDetection(!other.cycleDetectionOff_);
   cycleCount_ = other.cycleCount_;
   guardCount_ = other.guardCount_;
-  cycleDetectionOff_ = other.cycleDetectionOff_;
-  marked_ = other.marked_;
-  visited_ = other.visited_;
   return *this;
 }
 
@@ -67,10 +65,18 @@ bool RefManager::findExternallyReferencedAncestor() {
   return false;
 }
 
-void RefManager::onLinked() noexcept {
-  noteChange();
-  if (condemned()) doubtVerdict();
+void RefManager::setCycleDetection(bool on) noexcept {
+  if (on) {
+    // What the counts claimed while the object was kept regardless may be wrong now.
+    noteChange();
+    forgetEarlierTests();
+  } else {
+    noteNewHold();
+  }
+  cycleDetectionOff_ = !on;
 }
+
+void RefManager::onLinked() noexcept { noteNewHold(); }
 
 void RefManager::onUnlinked() noexcept {
   noteChange();
@@ -123,9 +129,8 @@ bool RefManager::areAllRefsInACycle() {
 void RefManager::noteCounts(std::int32_t internal, std::int32_t external, Holder holder) noexcept {
   noteChange();
   if (external != 0 && condemned()) noteCondemnedRefs(external);
-  // A new holder may lie outside the group, and rescue it. The queue only keeps a member until its
-  // turn comes.
-  if (internal > 0 && holder == Holder::Object && condemned()) doubtVerdict();
+  // The queue only keeps a member until its turn comes.
+  if (internal > 0 && holder == Holder::Object) noteNewHold();
 }
 
 void RefManager::forgetRememberedGroups() noexcept { RememberedGroups::instance().forget(); }

@@ -21,7 +21,9 @@ class CycleInfo;
 class ZELO_API RefManager {
  public:
   RefManager() = default;
-  /// A copy takes the counts and the flags, but nothing that tests have concluded of the source.
+  /// A copy stands for the source in a new place: it takes the counts, what they let the release
+  /// tests skip, and the switch of detection. The marks of a running cycle test are not taken,
+  /// since that test clears them only on the objects that it has reached.
   RefManager(RefManager const& other) noexcept { *this = other; }
   RefManager& operator=(RefManager const& other) noexcept;
   virtual ~RefManager() = default;
@@ -65,11 +67,8 @@ class ZELO_API RefManager {
   }
 
   /// While detection is off, an internal reference or a parent is enough to keep the object. The
-  /// one place that switches it.
-  void setCycleDetection(bool on) {
-    noteChange();
-    cycleDetectionOff_ = !on;
-  }
+  /// one place that switches it. Switched on again, it lets the next release run the whole test.
+  void setCycleDetection(bool on) noexcept;
 
   /// Whether, going up from this object, one whose two counts differ comes before `other`.
   bool isAcyclic(RefManager* other);
@@ -195,6 +194,12 @@ class ZELO_API RefManager {
     }
   }
   void noteCounts(std::int32_t internal, std::int32_t external, Holder holder) noexcept;
+  /// Something may keep the object now that the last verdict on its group did not count: a new
+  /// holder, which may lie outside the group, a parent, or detection switched off.
+  void noteNewHold() noexcept {
+    noteChange();
+    if (condemned()) doubtVerdict();
+  }
   static void forgetRememberedGroups() noexcept;
   void noteCondemnedRefs(int change) noexcept;
   void doubtVerdict() noexcept;

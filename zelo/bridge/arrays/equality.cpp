@@ -94,7 +94,7 @@ bool areObjectsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool na
 
   if (a.get() == b.get()) return true;
   // The members of a handle enumeration have no data that could tell them apart, so each is only
-  // itself. A value enumeration's compare by the values that they wrap.
+  // itself. A value enumeration's members compare by the values that they wrap.
   if (cls->isEnumeration()) return false;
   if (hasDynamicProperties(*a) || hasDynamicProperties(*b)) return false;
   ZELContext& context = getSystemContext();

@@ -8,16 +8,12 @@
 
 namespace zelo {
 
-void MDestructorMI::invoke(ZELClient const* caller, int* nlhs, qvArray** /*plhs*/, int nrhs,
+void MDestructorMI::invoke(ZELClient const* /*caller*/, int* nlhs, qvArray** /*plhs*/, int nrhs,
                            qvArray const** prhs) {
   MClassLock const lock(classInfo());
   *nlhs = 0;
   qvArray const* const objects = nrhs > 0 ? prhs[0] : nullptr;
-  auto const elements = objectElements(objects);
-  if (elements.size() == 1 && elements[0] && ZELClassI::takeDeleteStep(*elements[0], *this)) {
-    return runBodyDespiteErrors(caller, elements[0].get());
-  }
-  for (std::size_t i = 0; i < elements.size(); ++i) {
+  for (std::size_t i = 0, count = objectElements(objects).size(); i < count; ++i) {
     ZELInterfacePtr const object = omGetArrayElement(objects, i);
     if (ZELClassI const* const cls = object ? classObjectOf(*object) : nullptr) {
       object->destroy(cls->client());
@@ -25,7 +21,8 @@ void MDestructorMI::invoke(ZELClient const* caller, int* nlhs, qvArray** /*plhs*
   }
 }
 
-void MDestructorMI::runBodyDespiteErrors(ZELClient const* caller, ZELInterface* object) {
+void MDestructorMI::runForEnd(ZELClient const* caller, ZELInterface* object) {
+  MClassLock const lock(classInfo());
   try {
     runBody(caller, object);
   } catch (Quorvane::System::IUserException const& error) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <zelo/classes/class_errors.hpp>
 #include <zelo/core/messages.hpp>
 #include <zelo/dispatch/hook.hpp>
 #include <zelo/dispatch/records/old_style_type.hpp>
@@ -93,8 +94,7 @@ void MOOPSType::recordLayout(FieldNames names) {
 
 void MOOPSType::checkLayout(FieldNames const& names, std::vector<int> const& parents) const {
   if (parents.size() != superclasses.size()) {
-    raiseMessageError("VELKOR:dispatcher:objectParentCount",
-                      Message::ERR_ZELO_INVALID_PARENT_CHANGE, className());
+    raise(ParentChangeMsgException(className()));
   }
   if (names.size() != fieldNames_.size()) {
     raiseMessageError("VELKOR:dispatcher:objectMemberCount", Message::ERR_ZELO_INVALID_FIELD_CHANGE,
