@@ -630,13 +630,14 @@ TEST_F(Changes, CodeThatAClassesClearingRunsUsesTheNewClass) {
     bool oldObjectPutsOff;  ///< Only the use after the old object has gone clears the class.
     bool ofSubclass;        ///< The listener or the constant is the subclass's, not the base's.
   };
-  for (Case const test : {Case{"Listener", "Cl", "()", false, false, false},
-                          Case{"ListenerAsksForTheMetaClass", "Cm", "?", false, false, false},
-                          Case{"DeleteMethodOfAConstant", "Ct", "()", true, false, false},
-                          Case{"PutOffByAnOldObject", "Cp", "()", false, true, false},
-                          Case{"ListenerOfTheSubclass", "Cs", "()", false, false, true},
-                          Case{"SubclassListenerAsksForTheMetaClass", "Cq", "?", false, false, true},
-                          Case{"DeleteMethodOfASubclassConstant", "Cu", "()", true, false, true}}) {
+  for (Case const test :
+       {Case{"Listener", "Cl", "()", false, false, false},
+        Case{"ListenerAsksForTheMetaClass", "Cm", "?", false, false, false},
+        Case{"DeleteMethodOfAConstant", "Ct", "()", true, false, false},
+        Case{"PutOffByAnOldObject", "Cp", "()", false, true, false},
+        Case{"ListenerOfTheSubclass", "Cs", "()", false, false, true},
+        Case{"SubclassListenerAsksForTheMetaClass", "Cq", "?", false, false, true},
+        Case{"DeleteMethodOfASubclassConstant", "Cu", "()", true, false, true}}) {
     SCOPED_TRACE(test.name);
     std::string const base = std::string(test.prefix) + "Base";
     std::string const sub = std::string(test.prefix) + "Sub";
@@ -652,8 +653,8 @@ TEST_F(Changes, CodeThatAClassesClearingRunsUsesTheNewClass) {
     host.bind(token + ".delete", [&] { useSub(); });
     std::string const baseConstant = test.ofSubclass ? "" : constant;
     host.writeClass(base, "class " + base + "\n property A" + baseConstant);
-    host.writeClass(sub, "class " + sub + " < " + base + "\n property S" +
-                             (test.ofSubclass ? constant : ""));
+    host.writeClass(
+        sub, "class " + sub + " < " + base + "\n property S" + (test.ofSubclass ? constant : ""));
     host.call(sub);
     if (test.byToken) host.evaluate((test.ofSubclass ? sub : base) + ".K");
     Value old = test.oldObjectPutsOff ? host.call(base) : Value();

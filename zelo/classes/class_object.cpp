@@ -167,9 +167,9 @@ bool ZELClassI::leaveWith(std::vector<ZELClassI*> const& group) {
   std::vector<Leaving> leaving;
   for (ZELClassI* const cls : group) {
     ZELPackage* const package = cls->package_;
-    leaving.push_back({cls, cls->standing_ == Standing::Named, package,
-                       ZELInterfacePtr(package ? toPackageObject(package)->metaPackageObject()
-                                               : nullptr)});
+    leaving.push_back(
+        {cls, cls->standing_ == Standing::Named, package,
+         ZELInterfacePtr(package ? toPackageObject(package)->metaPackageObject() : nullptr)});
   }
   for (Leaving const& each : leaving) each.cls->giveUpName();
   auto const genericOf = [](ZELClassI const* cls) {
