@@ -619,7 +619,8 @@ TEST_F(Changes, WhatASubclassHoldsItselfDoesNotKeepItsBase) {
 }
 
 // A listener of the class's end, a delete method of an object that the class holds: code that
-// runs while a class is cleared, and uses it by name, finds the file read anew.
+// runs while a class is cleared, and uses it by name, finds the file read anew. A base is cleared
+// with its subclasses, so code that the subclass's end runs finds the base's file read anew too.
 TEST_F(Changes, CodeThatAClassesClearingRunsUsesTheNewClass) {
   struct Case {
     char const* name;
@@ -627,40 +628,56 @@ TEST_F(Changes, CodeThatAClassesClearingRunsUsesTheNewClass) {
     char const* sub;        ///< What the code uses: a construction or `?`.
     bool byToken;           ///< From the delete method of a constant's object, not a listener.
     bool oldObjectPutsOff;  ///< Only the use after the old object has gone clears the class.
+    bool ofSubclass;        ///< The listener or the constant is the subclass's, not the base's.
   };
-  for (Case const test : {Case{"Listener", "Cl", "()", false, false},
-                          Case{"ListenerAsksForTheMetaClass", "Cm", "?", false, false},
-                          Case{"DeleteMethodOfAConstant", "Ct", "()", true, false},
-                          Case{"PutOffByAnOldObject", "Cp", "()", false, true}}) {
+  for (Case const test :
+       {Case{"Listener", "Cl", "()", false, false, false},
+        Case{"ListenerAsksForTheMetaClass", "Cm", "?", false, false, false},
+        Case{"DeleteMethodOfAConstant", "Ct", "()", true, false, false},
+        Case{"PutOffByAnOldObject", "Cp", "()", false, true, false},
+        Case{"ListenerOfTheSubclass", "Cs", "()", false, false, true},
+        Case{"SubclassListenerAsksForTheMetaClass", "Cq", "?", false, false, true},
+        Case{"DeleteMethodOfASubclassConstant", "Cu", "()", true, false, true}}) {
     SCOPED_TRACE(test.name);
     std::string const base = std::string(test.prefix) + "Base";
     std::string const sub = std::string(test.prefix) + "Sub";
     std::string const token = std::string(test.prefix) + "Token";
+    Value made;
     auto const useSub = [&] {
-      return test.sub[0] == '?' ? host.evaluate("?" + sub) : host.call(sub);
+      if (test.sub[0] == '?') return host.evaluate("?" + sub);
+      made = host.call(sub);
+      return made;
     };
     std::string const constant = test.byToken ? "\n property K [Constant] = " + token + "()" : "";
     host.writeClass(token, "class " + token + " < handle\n method delete(obj)");
     host.bind(token + ".delete", [&] { useSub(); });
-    host.writeClass(base, "class " + base + "\n property A" + constant);
-    host.writeClass(sub, "class " + sub + " < " + base + "\n property S");
+    std::string const baseConstant = test.ofSubclass ? "" : constant;
+    host.writeClass(base, "class " + base + "\n property A" + baseConstant);
+    host.writeClass(
+        sub, "class " + sub + " < " + base + "\n property S" + (test.ofSubclass ? constant : ""));
     host.call(sub);
-    if (test.byToken) host.evaluate(base + ".K");
+    if (test.byToken) host.evaluate((test.ofSubclass ? sub : base) + ".K");
     Value old = test.oldObjectPutsOff ? host.call(base) : Value();
     if (!test.byToken) {
-      host.call("addlistener", host.evaluate("?" + base), "ObjectBeingDestroyed",
-                host.function([&] { useSub(); }));
+      host.call("addlistener", host.evaluate("?" + (test.ofSubclass ? sub : base)),
+                "ObjectBeingDestroyed", host.function([&] { useSub(); }));
     }
-    host.writeClass(base, "class " + base + "\n property A\n property B" + constant);
+    host.writeClass(base, "class " + base + "\n property A\n property B" + baseConstant);
     old = {};
     host.takeWarnings();
 
-    std::vector<std::string> after = {"S", "A", "B"};
-    if (test.byToken) after.push_back("K");
+    std::vector<std::string> ofSub = {"S"};
+    std::vector<std::string> ofBase = {"A", "B"};
+    if (test.byToken) (test.ofSubclass ? ofSub : ofBase).push_back("K");
+    std::vector<std::string> after = ofSub;
+    after.insert(after.end(), ofBase.begin(), ofBase.end());
     EXPECT_THAT(propertiesOfNew(sub.c_str()), ElementsAreArray(after));
+    if (test.sub[0] != '?') {
+      ASSERT_TRUE(made.hasValue());
+      EXPECT_THAT(host.value("properties", made).texts(), ElementsAreArray(after));
+    }
     EXPECT_THAT(host.value("properties", sub).texts(), ElementsAreArray(after));
-    after.erase(after.begin());
-    EXPECT_THAT(propertiesOfNew(base.c_str()), ElementsAreArray(after));
+    EXPECT_THAT(propertiesOfNew(base.c_str()), ElementsAreArray(ofBase));
   }
 }
 

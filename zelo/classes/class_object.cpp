@@ -124,26 +124,66 @@ std::vector<ZELInterfacePtr> ZELClassI::subclassTree() const {
 }
 
 bool ZELClassI::beginEnd() {
-  auto* const generic = dynamic_cast<ZELGenericClassI*>(classInfo_.get());
   if (discarded_) {
     // It has left its tables already.
-    if (generic) generic->releaseMemberValues();
+    if (auto* const generic = dynamic_cast<ZELGenericClassI*>(classInfo_.get())) {
+      generic->releaseMemberValues();
+    }
     return true;
   }
-  if (!subclasses_.empty() || isLocked() || hasInstancesBeyondHeld()) return false;
-
-  // The package must outlast the release, in case the class has to come back to it.
-  ZELPackage* const package = package_;
-  ZELInterfacePtr const packageObject(package ? toPackageObject(package)->metaPackageObject()
-                                              : nullptr);
+  if (!subclasses_.empty()) return false;
   ScopedValue const pin(pins_, pins_ + 1);
-  giveUpName();
-  if (!generic) return true;
-  generic->releaseMemberValues();
-  // Only now does it show whether somebody shares an instance that the class held.
-  if (!hasInstancesBeyondHeld()) return true;
-  generic->resetMemberValues();
-  takeBackName(package);
+  return leaveWith({this});
+}
+
+bool ZELClassI::endWithSubclasses() {
+  std::vector<ZELInterfacePtr> const tree = subclassTree();
+  std::vector<ZELClassI*> group;
+  for (ZELInterfacePtr const& metaObject : tree) {
+    if (ZELClassI* const cls = toClassObject(zeliToClass(metaObject))) group.push_back(cls);
+  }
+  // Pinned, none of them goes before the last has been let go.
+  for (ZELClassI* const cls : group) ++cls->pins_;
+  bool const left = leaveWith(group);
+  // Once the subclasses have gone, each with its meta-object, the base goes with the last of them.
+  for (ZELClassI* const cls : group) {
+    --cls->pins_;
+    cls->releaseIfUnneeded();
+  }
+  return left && tree.front()->isDestroyed();
+}
+
+bool ZELClassI::leaveWith(std::vector<ZELClassI*> const& group) {
+  // The first holds the others below it, so it answers for what all of them hold.
+  if (std::ranges::any_of(group, &ZELClassI::isLocked) || group.front()->hasInstancesBeyondHeld()) {
+    return false;
+  }
+  struct Leaving {
+    ZELClassI* cls;
+    bool named;
+    ZELPackage* package;
+    ZELInterfacePtr packageObject;  ///< It must outlast the release, in case the class comes back.
+  };
+  std::vector<Leaving> leaving;
+  for (ZELClassI* const cls : group) {
+    ZELPackage* const package = cls->package_;
+    leaving.push_back(
+        {cls, cls->standing_ == Standing::Named, package,
+         ZELInterfacePtr(package ? toPackageObject(package)->metaPackageObject() : nullptr)});
+  }
+  for (Leaving const& each : leaving) each.cls->giveUpName();
+  auto const genericOf = [](ZELClassI const* cls) {
+    return dynamic_cast<ZELGenericClassI*>(cls->classInfo_.get());
+  };
+  for (Leaving const& each : leaving) {
+    if (ZELGenericClassI* const generic = genericOf(each.cls)) generic->releaseMemberValues();
+  }
+  // Only now does it show whether somebody shares an instance that the classes held.
+  if (!group.front()->hasInstancesBeyondHeld()) return true;
+  for (Leaving const& each : leaving) {
+    if (ZELGenericClassI* const generic = genericOf(each.cls)) generic->resetMemberValues();
+    if (each.named) each.cls->takeBackName(each.package);
+  }
   return false;
 }
 

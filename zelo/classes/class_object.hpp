@@ -71,6 +71,10 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   /// of its name from that code reads the file anew. If what it held proves to be shared, its end
   /// is called off, and it takes back its values and, unless somebody has taken it, its name.
   bool beginEnd();
+  /// Clears the class with every class below it, as one: all of them leave their tables before
+  /// any code of their end runs, so that a use of any of their names from that code reads the
+  /// files anew. True if all have gone; if they stay, they have their names back.
+  bool endWithSubclasses();
 
   bool isFinalizeStarted() const { return finalizeStarted_; }
   bool isFinalized() const { return finalized_; }
@@ -284,6 +288,10 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   ZELClassInfo& finalizedInfo();
   void giveUpName() noexcept;
   void takeBackName(ZELPackage* package);
+  /// The one road of a class's end, for `group` (a class and, after it, those below it, all
+  /// pinned): whether they may go, then out of their tables, then the release of what they hold.
+  /// If that proves shared, each takes its values back and the name that it had.
+  static bool leaveWith(std::vector<ZELClassI*> const& group);
   bool isNeeded() const;
   void releaseIfUnneeded() noexcept;
   /// The class and every class below it, each once, held until the caller is done with them.

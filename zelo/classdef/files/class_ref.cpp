@@ -150,17 +150,13 @@ class MClassRef {
   MDefinedClassInfo* info_ = nullptr;
 };
 
-/// Tries every subclass, also after one has stayed. True if all are gone.
-bool clearSubclasses(ZELClassI const& cls) {
+/// Clears each subclass that can go alone, also after one has stayed.
+void clearSubclasses(ZELClassI const& cls) {
   std::vector<ZELNameID> names;
   for (ZELClassI const* const subclass : cls.subclasses()) names.push_back(subclass->getName());
-
-  bool allCleared = true;
   for (ZELNameID const& name : names) {
-    ZELClass* const subclass = findDefinedClass(name);
-    if (subclass && !clearClassIfUnused(subclass)) allCleared = false;
+    if (ZELClass* const subclass = findDefinedClass(name)) clearClassIfUnused(subclass);
   }
-  return allCleared;
 }
 
 }  // namespace
@@ -170,13 +166,14 @@ bool clearClassIfUnused(ZELClass* candidate) {
   if (!cls || findDefinedClass(cls->getName()) != cls) return false;
   if (cls->isLocked() || cls->hasInstancesBeyondHeld()) return false;
 
-  // Both must outlast the class.
+  // It must outlast the class.
   ZELInterfacePtr const metaObject = cls->metaClassObject();
-  ZELClient const client = *cls->client();
-  if (!clearSubclasses(*cls)) return false;
-  metaObject->destroy(&client);
-  if (!metaObject->isDestroyed()) return false;
-
+  if (!cls->endWithSubclasses()) {
+    // The base stays, with its name: those of its subclasses that can go alone still do.
+    ZELClassI* const stays = toClassObject(zeliToClass(metaObject));
+    if (stays && findDefinedClass(stays->getName()) == stays) clearSubclasses(*stays);
+    return false;
+  }
   notifyClassDefinitionsChanged();
   return true;
 }
