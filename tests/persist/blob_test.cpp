@@ -117,10 +117,10 @@ TEST_F(Blob, IsWrittenToTheByte) {
   SavedValues const saved = encode({point});
 
   Words const words = {2,          3,          48, 80, 80, 128, 168, 184, 0, 0,  // header
-                       0x00590058, 0x00007450,                                   // "X", "Y", "Pt"
-                       0,          0,          0,  0,  0,  3,   0,   0,          // classes
+                       0x58007450, 0x00005900,                                   // "Pt", "X", "Y"
+                       0,          0,          0,  0,  0,  1,   0,   0,          // classes
                        0,          0,          0,  0,  0,  0,   1,   0,   0, 0, 1, 1,  // objects
-                       0,          0,          2,  1,  1,  0,   2,   1,   1, 0,  // property sets
+                       0,          0,          2,  2,  1,  0,   3,   1,   1, 0,  // property sets
                        0,          0,          0,  0};  // dynamic-property lists
   auto const* const bytes = reinterpret_cast<std::uint8_t const*>(words.data());
   Values const cell = saved.savedSet.cells();

@@ -192,8 +192,8 @@ TEST_F(Persistence, OneHandleSavedTwiceIsOneThingAlsoWhenALaterSaveDeletesIt) {
   }
 }
 
-// Deep enough that the save of the link after it is put off when the first get.Tail runs.
-TEST_F(Persistence, AnObjectWhoseEndBeginsBeforeItsPutOffSaveLoadsAsDeleted) {
+// The first get.Tail that runs with a link after it ends that link, deep in the chain.
+TEST_F(Persistence, AnObjectWhoseEndBeginsDuringADeepSaveLoadsAsDeleted) {
   host.writeClass("Link", R"(class Link < handle
     property Next
     property Tail
@@ -207,7 +207,7 @@ TEST_F(Persistence, AnObjectWhoseEndBeginsBeforeItsPutOffSaveLoadsAsDeleted) {
       head.set("Name", i);
     }
     host.bind("Link.get.Tail", [&](Value obj) {
-      if (deletesDuringSave && deletedAfter == 0) {
+      if (deletesDuringSave && deletedAfter == 0 && !obj.get("Next").isEmpty()) {
         deletedAfter = obj.get("Name").scalar();
         host.call("delete", obj.get("Next"));
       }
@@ -353,9 +353,9 @@ TEST_F(CustomPersistence, LoadobjGetsWhatSaveobjGaveOnce) {
   Value const box = node(3, "Box");
   SavedValues const set = saved({box, box});
 
-  // Names "any" and "Box"; two classes; then the custom values, and the objects.
+  // Names "Box" and "any"; two classes; then the custom values, and the objects.
   std::vector<std::uint32_t> const words = blobWords(set);
-  EXPECT_THAT(std::span(words).subspan(words[3] / 4 + 2, 4), ElementsAre(1, 1, 1, 0));
+  EXPECT_THAT(std::span(words).subspan(words[3] / 4 + 2, 4), ElementsAre(1, 2, 1, 0));
   EXPECT_THAT(std::span(words).subspan(words[4] / 4 + 6, 6), ElementsAre(1, 0, 0, 1, 0, 1));
 
   Values const loaded = decode(set);
@@ -483,6 +483,60 @@ TEST_P(DeepPersistence, EachHookSeesWhatItReachesCompleteAndHasTheLastWord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DeepPersistence, testing::Values(20, 10000));
+
+/// A chain of links, each of whose get methods logs its place, followed in the set by an object
+/// whose get method changes the deepest link, which it does not save: the save must run them, and
+/// capture the link, as the recursion would, however long the chain.
+class DeepSave : public Persistence, public testing::WithParamInterface<int> {
+ protected:
+  DeepSave() {
+    host.writeClass("Link", R"(class Link < handle
+      property Next
+      property Tag = 0
+      property Probe
+      method v = get.Probe(obj))");
+    host.writeClass("Changer", R"(class Changer < handle
+      property Target [Transient]
+      property Probe
+      method v = get.Probe(obj))");
+    host.bind("Link.get.Probe", [this](Value obj) {
+      log.push_back(static_cast<int>(obj.get("Tag").scalar()));
+      return Value(0);
+    });
+    host.bind("Changer.get.Probe", [this](Value obj) {
+      log.push_back(0);
+      obj.get("Target").set("Tag", -1);
+      return Value(0);
+    });
+  }
+
+  std::vector<int> log;  ///< The place of each link whose get method ran, and 0 for the changer's.
+};
+
+TEST_P(DeepSave, UserCodeRunsAndValuesAreCapturedAsInAShallowGraph) {
+  int const length = GetParam();
+  Value head = Value::empty();
+  Value deepest;
+  for (int place = length; place > 0; --place) {
+    head = node(head, "Link");
+    head.set("Tag", place);
+    if (place == length) deepest = head;
+  }
+  Value changer = host.call("Changer");
+  changer.set("Target", deepest);
+
+  Values const loaded = decode(saved({head, changer}));
+  std::vector<int> expected;
+  for (int place = length; place >= 0; --place) expected.push_back(place);
+  EXPECT_EQ(log, expected);
+
+  Value link = loaded[0];
+  for (int place = 1; place < length; ++place) link = link.get("Next");
+  EXPECT_TRUE(link.get("Next").isEmpty());
+  EXPECT_EQ(link.get("Tag").scalar(), length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DeepSave, testing::Values(20, 10000));
 
 TEST_F(Persistence, CellsNestedBeyondTheBoundAreRefusedAloud) {
   Value deep = 1;

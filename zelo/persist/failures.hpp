@@ -18,11 +18,10 @@ struct Failure {
   std::string text;
 };
 
-/// Runs `step` in contexts of its own, and says how it failed if it raised an `Error`.
+/// Runs `step`, and says how it failed if it raised an `Error`.
 template <class Error = std::exception, class Step>
-std::optional<Failure> attempt(Step&& step) {
+std::optional<Failure> catching(Step&& step) {
   try {
-    LanguageCallGuard const contexts;
     step();
     return std::nullopt;
   } catch (Error const& error) {
@@ -31,6 +30,15 @@ std::optional<Failure> attempt(Step&& step) {
     if (!userError) return Failure{false, {}, {}};
     return Failure{true, userError->GetID(), userError->GetMessageTxt()};
   }
+}
+
+/// The same in contexts of its own.
+template <class Error = std::exception, class Step>
+std::optional<Failure> attempt(Step&& step) {
+  return catching<Error>([&] {
+    LanguageCallGuard const contexts;
+    step();
+  });
 }
 
 /// The same for user errors alone.

@@ -62,37 +62,152 @@ ZELInterfacePtr substituteIn(ZELTypedValue const& value) {
 
 }  // namespace
 
-// A handle met again keeps its number, whatever has become of it since: one handle is one thing in
-// the set, and what that thing is, the end of the save settles.
 RecordNumber Saver::getObjectIndex(ZELInterface* object) {
+  RecordNumber const number = numberObject(object);
+  if (frames_.empty()) saveNumbered();
+  return number;
+}
+
+QvArrayHolder Saver::encodeObjectArray(qvArray const* array) {
+  QvArrayHolder encoded = encodeArray(array);
+  if (frames_.empty()) saveNumbered();
+  return encoded;
+}
+
+// A handle met again keeps its number, whatever has become of it since: one handle is one thing in
+// the set, and what that thing is, the end of the save settles. One whose save has not begun is
+// saved after the step that meets it now, where the recursion would have met it first.
+RecordNumber Saver::numberObject(ZELInterface* object) {
   ensureBlankRecord(tables_.objects);
   if (!object) return 0;
+  Numbered& numbered = frames_.empty() ? outermost_ : frames_.back().numbered;
   if (auto const known = objectNumbers_.find(object); known != objectNumbers_.end()) {
+    if (!started_[known->second]) {
+      numbered.jobs.push_back(
+          Job{objects_[known->second - 1].first, known->second, customSaveDepth_});
+    }
     return known->second;
   }
   if (isSavedAsDeleted(*object)) return 0;
 
   file_.savedCell().reset();
   auto const& [held, number] = objects_.emplace_back(object, appendRecord(tables_.objects));
-  Job const job{held, number, customSaveDepth_};
-  objectNumbers_.emplace(object, job.number);
-  file_.nesting().shouldPutOff() ? putOff_.push_back(job) : saveObject(job);
-  return job.number;
+  objectNumbers_.emplace(object, number);
+  started_.resize(number + 1);
+  numbered.jobs.push_back(Job{held, number, customSaveDepth_});
+  return number;
 }
 
-void Saver::finish() {
-  while (!putOff_.empty()) {
-    Job const job = std::move(putOff_.front());
-    putOff_.pop_front();
-    ScopedValue const depth(customSaveDepth_, job.customSaveDepth);
-    saveObject(job);
+void Saver::saveNumbered() {
+  while (beginNext(outermost_)) complete(frames_.size() - 1);
+}
+
+/// Puts the next of those objects whose save has not begun on the stack; false once there is none.
+bool Saver::beginNext(Numbered& numbered) {
+  while (numbered.next < numbered.jobs.size()) {
+    Job job = numbered.jobs[numbered.next++];
+    if (started_[job.number]) continue;
+    started_[job.number] = true;
+    frames_.emplace_back(std::move(job));
+    return true;
   }
-  settleDeleted();
+  numbered = Numbered{};
+  return false;
+}
+
+/// Runs the frames from `bottom` up until the object of `bottom` is saved.
+void Saver::complete(std::size_t bottom) {
+  ScopeExit abandon([&] {
+    while (frames_.size() > bottom) frames_.pop_back();
+  });
+  while (frames_.size() > bottom) {
+    Frame& frame = frames_.back();
+    if (beginNext(frame.numbered)) continue;
+    if (!advance(frame)) frames_.pop_back();
+  }
+  abandon.dismiss();
+}
+
+/// Runs the next step of the object of `frame`; false once it is saved.
+bool Saver::advance(Frame& frame) {
+  // PostGet of the property read last: what its value holds is saved by now.
+  frame.loan.reset();
+  frame.contexts.reset();
+  while (frame.item >= itemsOf(frame)) {
+    if (frame.stage == Stage::Done) return false;
+    enterStage(frame, static_cast<Stage>(static_cast<int>(frame.stage) + 1));
+  }
+  ScopedValue const depth(customSaveDepth_, frame.job.customSaveDepth);
+  Nesting::Level const level(file_.nesting(), Nesting::kObject);
+  runItem(frame);
+  ++frame.item;
+  return true;
+}
+
+void Saver::enterStage(Frame& frame, Stage stage) {
+  ObjectInfo& record = tables_.objects[frame.job.number];
+  frame.stage = stage;
+  frame.item = 0;
+  if (frame.isCustom && (stage == Stage::Properties || stage == Stage::Children)) {
+    frame.stage = stage == Stage::Properties ? Stage::Class : Stage::Done;
+  } else if (stage == Stage::Children && !frame.savesChildren) {
+    frame.stage = Stage::Done;
+  }
+
+  if (frame.stage == Stage::Properties) {
+    ensureBlankRecord(tables_.propertySets);
+    ZELClassI const* const cls = classObjectOf(*frame.subject);
+    if (!cls) return;
+    record.propertySetIndex = frame.propertySet = appendRecord(tables_.propertySets);
+    frame.properties = savedProperties(*cls);
+  } else if (frame.stage == Stage::DynamicProperties) {
+    record.dynamicPropsIndex = appendRecord(tables_.dynamicPropsLists);
+    frame.items = collect(frame.subject->getDynamicProperties());
+  } else if (frame.stage == Stage::Children) {
+    frame.items = collect(childrenOf(frame.subject.get()));
+  }
+}
+
+std::size_t Saver::itemsOf(Frame const& frame) const {
+  switch (frame.stage) {
+    case Stage::Start:
+    case Stage::Class:
+      return 1;
+    case Stage::Properties:
+      return frame.properties.size();
+    case Stage::DynamicProperties:
+    case Stage::Children:
+      return frame.items.size();
+    case Stage::Done:
+      break;
+  }
+  return 0;
+}
+
+void Saver::runItem(Frame& frame) {
+  switch (frame.stage) {
+    case Stage::Start:
+      return startObject(frame);
+    case Stage::Properties:
+      return saveProperty(frame, frame.properties[frame.item]);
+    case Stage::Class:
+      tables_.objects[frame.job.number].classIndex =
+          getClassIndex(toClassObject(zeliToClass(frame.metaClass)));
+      return;
+    case Stage::DynamicProperties:
+      return saveDynamicProperty(frame, frame.items[frame.item]);
+    case Stage::Children:
+      return saveChild(frame, frame.items[frame.item]);
+    case Stage::Done:
+      return;
+  }
 }
 
 // Any get method, listener or custom save of the set may end an object that was saved before it
 // ran, so which objects are saved as deleted is asked once they all have run. Their numbers may be
 // in arrays that the host holds already: a record without a class is how the set says "deleted".
+void Saver::finish() { settleDeleted(); }
+
 void Saver::settleDeleted() {
   for (auto const& [object, number] : objects_) {
     if (!isSavedAsDeleted(*object)) continue;
@@ -102,35 +217,33 @@ void Saver::settleDeleted() {
   }
 }
 
-void Saver::saveObject(Job const& job) {
-  // A save that was put off may come after the object's end has begun: it is not walked, and its
-  // record stays blank.
-  if (isSavedAsDeleted(*job.object)) return;
+// The custom save, and with it the object whose properties stand for this one.
+void Saver::startObject(Frame& frame) {
+  Job const& job = frame.job;
+  // An object whose end began before its save is not walked, and its record stays blank.
+  if (isSavedAsDeleted(*job.object)) {
+    frame.stage = Stage::Done;
+    return;
+  }
   ZELClassI* const cls = classObjectOf(*job.object);
-  Nesting::Level const level(file_.nesting(), Nesting::kObject);
-  ObjectInfo& record = tables_.objects[job.number];
   // User code runs from here on, and may delete the object and then clear its class, which is kept
   // for the walk. An object keeps its class until its end, and that is settled in finish.
-  ZELInterfacePtr const metaClass = cls->metaClassObject();
+  frame.metaClass = cls->metaClassObject();
   ZELNameID const className = cls->getName();
-  bool const savesChildren = cls->areChildrenSaved();
+  frame.savesChildren = cls->areChildrenSaved();
 
   ZELValue word;
   ZELDataTypePtr type;
-  bool const isCustom = cls->customSave(job.object, word, type);
+  frame.isCustom = cls->customSave(job.object, word, type);
   if (type && type->isVELKORArrayType()) qvSetArrayScope(word.as<qvArray*>(), kQvPersistent);
   ZELTypedValue const value(word, type);
 
-  ZELInterfacePtr subject = isCustom ? nullptr : substituteIn(value);
-  if (!subject) subject = job.object;
-  if (isCustom) {
-    record.customSaveValueIndex = saveCustomValue(className, value);
+  if (frame.isCustom) {
+    tables_.objects[job.number].customSaveValueIndex = saveCustomValue(className, value);
   } else {
-    record.propertySetIndex = addPropertySet(*subject);
+    frame.subject = substituteIn(value);
   }
-  record.classIndex = getClassIndex(toClassObject(zeliToClass(metaClass)));
-  record.dynamicPropsIndex = addDynamicPropsInfo(*subject);
-  if (!isCustom && savesChildren) saveChildren(*subject, record);
+  if (!frame.subject) frame.subject = job.object;
 }
 
 RecordNumber Saver::saveCustomValue(ZELNameID const& className, ZELTypedValue const& value) {
@@ -153,25 +266,13 @@ RecordNumber Saver::saveCustomValue(ZELNameID const& className, ZELTypedValue co
   return number;
 }
 
-RecordNumber Saver::addPropertySet(ZELInterface& object) {
-  ensureBlankRecord(tables_.propertySets);
-  ZELClassI const* const cls = classObjectOf(object);
-  if (!cls) return 0;
-
-  RecordNumber const number = appendRecord(tables_.propertySets);
-  for (PropertyMember const& property : savedProperties(*cls)) {
-    if (auto const entry = saveProperty(object, property)) {
-      tables_.propertySets[number].push_back(*entry);
-    }
-  }
-  return number;
-}
-
 // A property that cannot be read is left out without a word: every dynamic property has one such.
-std::optional<Entry> Saver::saveProperty(ZELInterface& object, PropertyMember const& property) {
+void Saver::saveProperty(Frame& frame, PropertyMember const& property) {
+  ZELInterface& object = *frame.subject;
   std::optional<Entry> entry;
-  std::optional<Failure> const failure = attempt([&] {
-    PropertyLoan const loan(&object, property.object);
+  frame.contexts.emplace();
+  std::optional<Failure> const failure = catching([&] {
+    PropertyLoan const& loan = frame.loan.emplace(&object, property.object);
     if (!property.isAlive()) return;
     ZELDataTypePtr const type = property.info->getDataType();
     if (isDefault(*property.info, type, loan.value())) return;
@@ -181,28 +282,24 @@ std::optional<Entry> Saver::saveProperty(ZELInterface& object, PropertyMember co
   if (failure && failure->id == Nesting::kTooDeepID) {
     raise(ZELMsgException(failure->id.c_str(), failure->text.c_str()));
   }
-  return entry;
+  if (entry) tables_.propertySets[frame.propertySet].push_back(*entry);
 }
 
-RecordNumber Saver::addDynamicPropsInfo(ZELInterface const& object) {
-  RecordNumber const number = appendRecord(tables_.dynamicPropsLists);
-  for (ZELInterfacePtr const& metaObject : collect(object.getDynamicProperties())) {
-    ZELPropInfo const* const property = zeliToProp(metaObject);
-    if (!property || !isSavedWithObject(*property)) continue;
-    RecordNumber const saved = getObjectIndex(metaObject);
-    tables_.dynamicPropsLists[number].metaObjects.push_back(saved);
-  }
-  return number;
+void Saver::saveDynamicProperty(Frame& frame, ZELInterface* metaObject) {
+  ZELPropInfo const* const property = zeliToProp(metaObject);
+  if (!property || !isSavedWithObject(*property)) return;
+  RecordNumber const saved = numberObject(metaObject);
+  RecordNumber const list = tables_.objects[frame.job.number].dynamicPropsIndex;
+  tables_.dynamicPropsLists[list].metaObjects.push_back(saved);
 }
 
-void Saver::saveChildren(ZELInterface const& parent, ObjectInfo& record) {
-  RecordNumber* link = &record.firstChildIndex;
-  for (ZELInterfacePtr const& child : collect(childrenOf(&parent))) {
-    RecordNumber const number = getObjectIndex(child);
-    if (number == 0) continue;
-    *link = number;
-    link = &tables_.objects[number].nextSiblingIndex;
-  }
+void Saver::saveChild(Frame& frame, ZELInterface* child) {
+  RecordNumber const number = numberObject(child);
+  if (number == 0) return;
+  ObjectInfo& record = tables_.objects[frame.job.number];
+  (frame.lastChild ? tables_.objects[frame.lastChild].nextSiblingIndex : record.firstChildIndex) =
+      number;
+  frame.lastChild = number;
 }
 
 RecordNumber Saver::getClassIndex(ZELClassI* cls) {

@@ -50,7 +50,7 @@ std::optional<Entry> Saver::storeValue(RecordNumber name, ZELDataTypePtr const& 
       }
       break;
     case ZELVelFormat::Object:
-      return Entry{name, EntryKind::Object, getObjectIndex(value.as<ZELInterface*>())};
+      return Entry{name, EntryKind::Object, numberObject(value.as<ZELInterface*>())};
     case ZELVelFormat::Text:
       if (auto const* toText =
               ZELTypeRepository::getConversion(knownName<"string">(), type.getID())) {
@@ -74,7 +74,7 @@ QvArrayHolder Saver::prepareForStoring(QvArrayHolder value) {
 
 Rewritten Saver::prepareSavedValue(qvArray const* value) {
   if (!value) return std::nullopt;
-  if (omIsZELO(value)) return encodeObjectArray(value);
+  if (omIsZELO(value)) return encodeArray(value);
   bool const isFunctionHandle = value->get_class_id() == kQvFunctionHandle && !qvIsEmpty(value);
   if (!isFunctionHandle && !isContainer(value)) return std::nullopt;
 
@@ -86,7 +86,7 @@ Rewritten Saver::prepareSavedValue(qvArray const* value) {
   return rewriteSlots(value, [&](qvArray const* inner) { return prepareSavedValue(inner); });
 }
 
-QvArrayHolder Saver::encodeObjectArray(qvArray const* array) {
+QvArrayHolder Saver::encodeArray(qvArray const* array) {
   file_.savedCell().reset();
   ZELClassI* const cls = toClassObject(omGetArrayClass(array, true));
   return cls && cls->isEnumeration() ? encodeEnumerationArray(*cls, array) : encodeByNumbers(array);
@@ -97,7 +97,7 @@ QvArrayHolder Saver::encodeByNumbers(qvArray const* array) {
   encoded.dimensions.assign(array->get_dimensions(),
                             array->get_dimensions() + qvGetNumberOfDimensions(array));
   for (ZELInterfacePtr const& element : objectElements(array)) {
-    encoded.objects.push_back(getObjectIndex(element));
+    encoded.objects.push_back(numberObject(element));
   }
   encoded.objects.resize(qvGetNumberOfElements(array));
   encoded.classIndex = getClassIndex(toClassObject(omGetArrayClass(array, true)));
