@@ -681,6 +681,82 @@ TEST_F(Changes, CodeThatAClassesClearingRunsUsesTheNewClass) {
   }
 }
 
+// The old class's file record, as it goes, must leave the module alone: the new class, which that
+// code has read from the same file, stands on it.
+TEST_F(Changes, ADeleteMethodOfWhatAClassHoldsMayUseTheClass) {
+  struct Case {
+    char const* name;
+    char const* path;  ///< Of the class file.
+    char const* file;
+    char const* hold;        ///< Has the class make what it then holds.
+    char const* added;       ///< The edit.
+    int held;                ///< The objects that it then holds,
+    int heldAfter;           ///< and after the edit.
+    char const* deleteFile;  ///< The delete method's own file in the class folder, if it has one.
+  };
+  // Makes the meta-objects that any enumeration's meta-class needs, which stay.
+  host.writeClass("SeWarm", "class SeWarm [Enumeration] < handle\n enum One()");
+  host.evaluate("?SeWarm");
+  host.clearClasses();
+
+  for (Case const test :
+       {Case{"SeHue", "SeHue",
+             "class SeHue [Enumeration] < handle\n method delete(obj)\n enum Red()\n enum Blue()",
+             "SeHue.Red", "\n enum Green()", 2, 3, nullptr},
+        Case{"SeSelf", "SeSelf",
+             "class SeSelf < handle\n method delete(obj)\n property K [Constant] = SeSelf()",
+             "SeSelf.K", "\n property B", 1, 1, nullptr},
+        Case{"SeFold", "@SeFold/SeFold",
+             "class SeFold < handle\n declare delete(obj)\n property K [Constant] = SeFold()",
+             "SeFold.K", "\n property B", 1, 1, "@SeFold/delete"}}) {
+    SCOPED_TRACE(test.name);
+    std::string const name = test.name;
+    auto const onDelete = [&](Body body) {
+      test.deleteFile ? host.writeFunction(test.deleteFile, std::move(body))
+                      : host.bind(name + ".delete", std::move(body));
+    };
+    double const before = host.queryFeature("zelocount").scalar();
+    int deleted = 0;
+    host.writeClass(test.path, test.file);
+    onDelete([&] {
+      ++deleted;
+      EXPECT_EQ(host.evaluate("?" + name).get("Name").text(), name);
+    });
+    host.evaluate(test.hold);
+    host.writeClass(test.path, std::string(test.file) + test.added);
+    EXPECT_EQ(host.evaluate("?" + name).get("Name").text(), name);
+    EXPECT_EQ(deleted, test.held);
+    EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+
+    // The new class ends as any class does, once what it holds no longer makes another one.
+    host.evaluate(test.hold);
+    onDelete([&] { ++deleted; });
+    host.clearClasses();
+    EXPECT_EQ(deleted, test.held + test.heldAfter);
+    EXPECT_EQ(host.queryFeature("zelocount").scalar(), before);
+    EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+  }
+}
+
+// What the class held is shared, which shows only once it has let it go; so it comes back to its
+// tables, and to its file, which has not changed.
+TEST_F(Changes, AClassThatComesBackFromItsClearingFollowsItsFile) {
+  host.writeClass("TbSelf", "class TbSelf < handle\n property K [Constant] = TbSelf()");
+  Value shared = host.evaluate("TbSelf.K");
+  host.clearClasses();
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:ClassInstanceExists"));
+  EXPECT_EQ(host.evaluate("?TbSelf").get("Name").text(), "TbSelf");
+  EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+
+  host.writeClass("TbSelf",
+                  "class TbSelf < handle\n property K [Constant] = TbSelf()\n property B");
+  host.evaluate("?TbSelf");
+  EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:cannotUpdateClass"));
+  shared = {};
+  EXPECT_THAT(propertiesOfNew("TbSelf"), ElementsAre("K", "B"));
+  EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+}
+
 TEST_F(Changes, WhatTheEndOfAClassMakesIsOfTheNewClass) {
   host.writeClass("Gauge", "class Gauge < handle\n property Level = 1");
   Value kept;

@@ -213,6 +213,7 @@ void ZELClassI::takeBackName(ZELPackage* package) {
   package_ = package;
   standing_ = Standing::Named;
   keepAlive_ = nullptr;
+  reclaimClassFile(classInfo_.get());
   registerAsType();
 }
 

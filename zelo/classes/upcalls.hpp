@@ -65,6 +65,8 @@ void callMethodOfClass(ZELNameID const& className, char const* name, MethodCall 
 /// Lets go of the file that the class of `info` was read from, if it was, so that the next load of
 /// its name reads the file anew.
 void releaseClassFile(ZELClassInfo* info) noexcept;
+/// Has it stand for that file again, for a class that has come back to its tables.
+void reclaimClassFile(ZELClassInfo* info) noexcept;
 
 /// Whether `info` comes from a class-definition file, or from a package folder.
 bool isMMethodInfo(ZELMethodInfo const* info);

@@ -52,10 +52,22 @@ MDefinedClassInfo* toMDefinedClassInfo(ZELClass const* cls) {
                                                             : nullptr;
 }
 
+namespace {
+
+MClassFileHandle* classFileOf(ZELClassInfo* info) {
+  return info && typeid(*info) == typeid(MDefinedClassInfo)
+             ? &static_cast<MDefinedClassInfo*>(info)->getClassFileHandle()
+             : nullptr;
+}
+
+}  // namespace
+
 void releaseClassFile(ZELClassInfo* info) noexcept {
-  if (info && typeid(*info) == typeid(MDefinedClassInfo)) {
-    static_cast<MDefinedClassInfo*>(info)->getClassFileHandle().release();
-  }
+  if (MClassFileHandle* const classFile = classFileOf(info)) classFile->release();
+}
+
+void reclaimClassFile(ZELClassInfo* info) noexcept {
+  if (MClassFileHandle* const classFile = classFileOf(info)) classFile->reclaim();
 }
 
 QvArrayHolder evaluateInClass(MDefinedClassInfo& info, char const* text) {

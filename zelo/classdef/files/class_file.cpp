@@ -24,6 +24,11 @@ Mfh_VELKOR_fn* functionKnownTo(Mfh_VELKOR_fn& file, char const* name) {
   return file.get_function(Mdispatcher::pDMain->set_sfuncname_to_funcidx(name));
 }
 
+tolDir folderOf(Mlm_VELKOR_fn const* module) {
+  return Mdispatcher::pDMain->get_pathctx()->get_toldir_from_fullpath(module ? module->get_hdir()
+                                                                             : nullptr);
+}
+
 }  // namespace
 
 MClassFileHandle::MClassFileHandle(ZELNameID className, char const* path, bool inClassFolder)
@@ -57,11 +62,17 @@ void MClassFileHandle::recordLoadedFile() {
     getSystemContext().recordClassInFolder(file->get_hdir(), className_);
 }
 
-void MClassFileHandle::findClassFile() {
+Mfh_VELKOR_fn* MClassFileHandle::findClassFile() {
   dropFunction();
   refreshGeneration_ = currentPathGeneration();
   Mfh_VELKOR_fn* const function = findClassFileFunction(className_.c_str());
-  if (!function) return;
+  if (!function) return nullptr;
+  if (hasLetGo()) {
+    // Looked up on each call, since nothing tells this record of the file's unloads any more. The
+    // lookup itself may have ended the class.
+    claim(*function);
+    return function;
+  }
 
   if (function->get_module() != module_) releaseModule();
   module_ = function->get_module();
@@ -69,6 +80,7 @@ void MClassFileHandle::findClassFile() {
   ScopeExit undo([this] { dropFunction(); });
   adoptFunction();
   undo.dismiss();
+  return classFileFunction_;
 }
 
 void MClassFileHandle::adoptFunction() {
@@ -100,8 +112,14 @@ void MClassFileHandle::releaseModule() noexcept {
 }
 
 void MClassFileHandle::release() noexcept {
+  if (std::exchange(letGo_, true)) return;
   dropFunction();
   releaseModule();
+}
+
+void MClassFileHandle::reclaim() noexcept {
+  // Dropped since the release, and so found again, and listened to, by the next refresh.
+  letGo_ = false;
 }
 
 void MClassFileHandle::reset() {
@@ -112,6 +130,8 @@ void MClassFileHandle::reset() {
 
 void MClassFileHandle::onModuleUnloaded() {
   Mlm_LoadModuleClient::onModuleUnloaded();
+  // The class that its name finds is not this record's any more.
+  if (hasLetGo()) return;
   reset();
   clearClassIfUnused(findDefinedClass(className_));
 }
@@ -127,11 +147,14 @@ Mfh_VELKOR_fn* MClassFileHandle::getFunction(char const* name, bool inClassFolde
   std::string_view const text = name;
   if (text.starts_with(kPrivatePrefix)) return functionKnownTo(*file, name + kPrivatePrefix.size());
   std::size_t const dot = text.rfind('.');
-  return findFunctionFile(moduleFolder(), dot == text.npos ? name : name + dot + 1);
+  // The folder of the file found, which is that of `module_` unless the record has let go.
+  return findFunctionFile(folderOf(file->get_module()), dot == text.npos ? name : name + dot + 1);
 }
 
 ClassFileState MClassFileHandle::checkClassFile() {
   if (!fileChanged_) return ClassFileState::Unchanged;
+  // Its class has left its tables: no edit reaches it, and its objects are of the old file.
+  if (hasLetGo()) return ClassFileState::Edited;
   if (Mdispatcher::pDMain) Mdispatcher::pDMain->set_FuncidxTuple_volatile(className_.c_str());
   if (!refresh()) return ClassFileState::Missing;
 
@@ -162,9 +185,6 @@ bool MClassFileHandle::hasClassFileInFolder(tolDir folder) const {
   return hasFunctionFile(folder, splitQualifiedName(className_.c_str()).unqualified.c_str());
 }
 
-tolDir MClassFileHandle::moduleFolder() const {
-  return Mdispatcher::pDMain->get_pathctx()->get_toldir_from_fullpath(module_ ? module_->get_hdir()
-                                                                              : nullptr);
-}
+tolDir MClassFileHandle::moduleFolder() const { return folderOf(module_); }
 
 }  // namespace zelo

@@ -41,7 +41,7 @@ class MClassFileHandle final : private Mlm_LoadModuleClient<Mlm_VELKOR_fn> {
   /// The function of the file that the class's name leads to now, or null.
   Mfh_VELKOR_fn* refresh() {
     if (!classFileFunction_ || refreshGeneration_ != currentPathGeneration()) [[unlikely]]
-      findClassFile();
+      return findClassFile();
     return classFileFunction_;
   }
 
@@ -61,8 +61,16 @@ class MClassFileHandle final : private Mlm_LoadModuleClient<Mlm_VELKOR_fn> {
   /// Forgets the file, and has the class's methods forget their functions.
   void reset();
   /// Forgets the file and lets its module go, so that the next load of the class's name reads it
-  /// anew, for a class that has left its tables. Its destructor does the same.
+  /// anew, for a class that has left its tables. Its destructor does the same. Only the first call
+  /// does anything.
   void release() noexcept;
+  /// Whether the record has let go of its file. From then on a newer read of the file, by another
+  /// record, may stand on the module, and this record neither holds, listens to nor releases it
+  /// again; its class's last code still finds the file that the name leads to.
+  bool hasLetGo() const { return letGo_; }
+  /// For a class that comes back to its tables after a release, no other class having read the
+  /// file meanwhile: the record stands for the file again, as a reset one does.
+  void reclaim() noexcept;
   std::uint64_t resetCount() const { return resetCount_; }
 
   /// For class folders of the class's name that hold no class file, as they come and go.
@@ -89,7 +97,7 @@ class MClassFileHandle final : private Mlm_LoadModuleClient<Mlm_VELKOR_fn> {
   /// This can be the end of the class, and so of this handle.
   void onModuleUnloaded() override;
 
-  void findClassFile();
+  Mfh_VELKOR_fn* findClassFile();
   void adoptFunction();
   void dropFunction() noexcept;
   void releaseModule() noexcept;
@@ -106,6 +114,7 @@ class MClassFileHandle final : private Mlm_LoadModuleClient<Mlm_VELKOR_fn> {
   std::uint64_t folderChangeCount_ = 0;
   std::uint32_t refreshGeneration_ = currentPathGeneration();
   bool fileChanged_ = false;
+  bool letGo_ = false;
   bool const inClassFolder_;
 
   static inline std::size_t changedFiles_ = 0;  ///< The handles whose fileChanged_ is set.
