@@ -757,6 +757,35 @@ TEST_F(Changes, AClassThatComesBackFromItsClearingFollowsItsFile) {
   EXPECT_THAT(host.takeWarningIds(), IsEmpty());
 }
 
+// The class that such code makes is a use of its own, which this clearing leaves; the next one
+// clears it.
+TEST_F(Changes, ClearingEndsThoughWhatItRunsMakesTheClassAgain) {
+  // Makes the meta-objects that the first such class needs, which stay.
+  host.writeClass("CcWarm",
+                  "class CcWarm < handle\n method delete(obj)\n property K [Constant] = CcWarm()");
+  host.evaluate("CcWarm.K");
+  host.clearClasses();
+  double const before = host.queryFeature("zelocount").scalar();
+
+  host.writeClass("CcSelf",
+                  "class CcSelf < handle\n method delete(obj)\n property K [Constant] = CcSelf()");
+  int deleted = 0;
+  host.bind("CcSelf.delete", [&] {
+    ++deleted;
+    host.evaluate("CcSelf.K");
+  });
+  host.evaluate("CcSelf.K");
+  host.clearClasses();
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(host.evaluate("?CcSelf").get("Name").text(), "CcSelf");
+
+  host.bind("CcSelf.delete", [&] { ++deleted; });
+  host.clearClasses();
+  EXPECT_EQ(deleted, 2);
+  EXPECT_EQ(host.queryFeature("zelocount").scalar(), before);
+  EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+}
+
 TEST_F(Changes, WhatTheEndOfAClassMakesIsOfTheNewClass) {
   host.writeClass("Gauge", "class Gauge < handle\n property Level = 1");
   Value kept;

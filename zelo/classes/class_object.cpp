@@ -26,9 +26,13 @@ void despiteErrors(Step const& step) noexcept {
   }
 }
 
+std::uint64_t classesMade = 0;
+
 }  // namespace
 
 // ---- Life ----
+
+std::uint64_t ZELClassI::latestSerial() { return classesMade; }
 
 ZELInterfacePtr ZELClassI::create(ZELClassInfo* info, ZELPackage* package) {
   std::unique_ptr<ZELClassInfo> owned(info);
@@ -40,6 +44,7 @@ ZELInterfacePtr ZELClassI::create(ZELClassInfo* info, ZELPackage* package) {
 ZELClassI::ZELClassI(ZELInterface* metaClassObject, std::unique_ptr<ZELClassInfo> info,
                      ZELPackage* package)
     : metaClassObject_(metaClassObject),
+      serial_(++classesMade),
       package_(package),
       unqualifiedName_(info->getName()),
       client_(qualifyName(package ? package->getNameID() : ZELNameID(), info->getName())),

@@ -81,6 +81,10 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   /// Whether finalizeClass has nothing left to do, and so runs no user code.
   bool isComplete() const { return staticPropertiesInitialized_; }
   bool isDiscarded() const { return discarded_; }
+  /// Classes are numbered in the order in which they are made, so that work on the classes of a
+  /// moment can leave those that its own code makes meanwhile.
+  std::uint64_t serial() const { return serial_; }
+  static std::uint64_t latestSerial();
 
   // ---- Identity and relations ----
 
@@ -337,6 +341,7 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   ZELMethodInfo* ownDestructor();
 
   ZELInterface* metaClassObject_;
+  std::uint64_t const serial_;
   ZELPackage* package_;
   ZELNameID const unqualifiedName_;
   ZELClient const client_;

@@ -1,6 +1,8 @@
 // Clearing one class can free the objects that kept another, so the work goes in passes until one
 // clears nothing. Each walks a snapshot, and looks again at whatever is in it: destroying a class
-// runs delete methods, and may take other classes along.
+// runs delete methods, and may take other classes along. What that code makes is a use of its own:
+// a class that it has made and used stays, or a delete method that makes its class again would keep
+// the passes going for ever.
 
 #include <vector>
 
@@ -33,14 +35,27 @@ void warnOfInstances(ZELClassI const* cls) {
 
 ZELClassI* classOf(ZELInterface const* metaClass) { return toClassObject(zeliToClass(metaClass)); }
 
-bool clearGlobalClasses(bool warn) {
+/// The classes that a clearing may take: those made up to its start, and those that were only read
+/// since, as the last objects of a class that has gone looked up their delete methods in its file.
+struct Clearing {
+  std::uint64_t newest = ZELClassI::latestSerial();
+  bool warn = false;
+
+  bool mayTake(ZELClassI const* cls) const {
+    return cls && (cls->serial() <= newest || !cls->isFinalizeStarted());
+  }
+};
+
+bool clearPackageContents(ZELPackage& package, Clearing const& clearing);
+
+bool clearGlobalClasses(Clearing const& clearing) {
   bool cleared = false;
   for (ZELInterfacePtr const& metaClass : getGlobalClasses()) {
     ZELClassI* const cls = classOf(metaClass);
-    if (!cls || cls->isLocked()) continue;
+    if (!clearing.mayTake(cls) || cls->isLocked()) continue;
     if (!cls->hasInstancesBeyondHeld()) {
       cleared |= destroy(*metaClass, *cls->client());
-    } else if (warn) {
+    } else if (clearing.warn) {
       warnOfInstances(cls);
     }
   }
@@ -48,55 +63,62 @@ bool clearGlobalClasses(bool warn) {
 }
 
 /// Clears what is in the package, and then the package itself if nothing is left.
-bool clearWholePackage(ZELInterface& metaPackage, bool warn) {
+bool clearWholePackage(ZELInterface& metaPackage, Clearing const& clearing) {
   ZELPackage* package = zeliToPackage(&metaPackage);
   if (!package) return false;
-  bool const cleared = clearPackage(package, warn);
+  bool const cleared = clearPackageContents(*package, clearing);
   package = zeliToPackage(&metaPackage);
   return (package && !package->isInUse() && destroy(metaPackage)) || cleared;
 }
 
-bool clearTopLevelPackages(bool warn) {
+bool clearTopLevelPackages(Clearing const& clearing) {
   std::vector<ZELInterfacePtr> packages = collect(getGlobalPackages());
   std::erase_if(packages, [](auto const& package) { return !package->getParent().isNULL(); });
   bool cleared = false;
-  for (ZELInterfacePtr const& package : packages) cleared |= clearWholePackage(*package, warn);
+  for (ZELInterfacePtr const& package : packages) cleared |= clearWholePackage(*package, clearing);
   return cleared;
 }
 
-bool clearOnce(bool warn) {
-  bool const clearedClasses = clearGlobalClasses(warn);
-  return clearTopLevelPackages(warn) || clearedClasses;
+bool clearOnce(Clearing const& clearing) {
+  bool const clearedClasses = clearGlobalClasses(clearing);
+  return clearTopLevelPackages(clearing) || clearedClasses;
 }
 
-}  // namespace
-
-bool clearPackage(ZELPackage* package, bool warn) {
+bool clearPackageContents(ZELPackage& package, Clearing const& clearing) {
   bool cleared = false;
-  for (ZELInterfacePtr const& subPackage : collect(package->getPackages())) {
-    cleared |= clearWholePackage(*subPackage, false);
+  for (ZELInterfacePtr const& subPackage : collect(package.getPackages())) {
+    cleared |= clearWholePackage(*subPackage, {.newest = clearing.newest});
   }
-  for (ZELInterfacePtr const& metaClass : collect(package->getClasses())) {
+  for (ZELInterfacePtr const& metaClass : collect(package.getClasses())) {
     ZELClassI* const cls = classOf(metaClass);
-    if (cls && clearClassIfUnused(cls)) {
+    if (!clearing.mayTake(cls)) continue;
+    if (clearClassIfUnused(cls)) {
       cleared = true;
-    } else if (warn) {
+    } else if (clearing.warn) {
       warnOfInstances(classOf(metaClass));
     }
   }
-  for (ZELInterfacePtr const& metaFunction : collect(package->getFunctions())) {
+  for (ZELInterfacePtr const& metaFunction : collect(package.getFunctions())) {
     ZELMethodInfo* const function = zeliToMethod(metaFunction);
     if (!function || function->isLocked()) continue;
-    toPackageObject(package)->removeFunctionFromMethodTable(function);
+    toPackageObject(&package)->removeFunctionFromMethodTable(function);
     cleared |= destroy(*metaFunction);
   }
   return cleared;
 }
 
+}  // namespace
+
+bool clearPackage(ZELPackage* package, bool warn) {
+  return clearPackageContents(*package, {.warn = warn});
+}
+
 void clearUnusedClasses() {
+  Clearing const quiet;
+  Clearing const warning{.newest = quiet.newest, .warn = true};
   do {
-    while (clearOnce(false)) continue;
-  } while (clearOnce(true));
+    while (clearOnce(quiet)) continue;
+  } while (clearOnce(warning));
   notifyClassDefinitionsChanged();
 }
 
