@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -142,6 +143,28 @@ TEST_F(ClassObject, EachAncestorHasItsOwnDataOrAPlaceInItsSubclasses) {
   };
   EXPECT_THROW(make("Leaf"), std::runtime_error);
   EXPECT_THAT(log, ElementsAre("Owner", "Leaf"));
+}
+
+// The code that makes an instance's data runs before the instance is counted, and the instance
+// has its words already.
+TEST_F(ClassObject, RefusesANewAncestorWhileTheDataOfAnInstanceAreBeingMade) {
+  define("GrowingExtra").createData = [] { return nullptr; };
+  ClassInfo& growing = define("Growing");
+  bool asked = false;
+  char block[8];
+  growing.createData = [&]() -> void* {
+    if (!std::exchange(asked, true)) {
+      EXPECT_THAT([] { get("Growing").addSuperclass("GrowingExtra"); },
+                  Raises("VELKOR:dispatcher:objectParentCount"));
+    }
+    return block;
+  };
+  growing.destroyData = [this](void*) { log.push_back("data"); };
+
+  make("Growing").release();
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(get("Growing").isSubclass("GrowingExtra"));
+  EXPECT_THAT(log, ElementsAre("data"));
 }
 
 TEST_F(ClassObject, EventsAndDeleteMethodsGoFromTheClassUpwards) {

@@ -382,6 +382,9 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   std::uint64_t liveInstanceCount_ = 0;
   /// Of the instances whose class this is: they were made by its ancestry as it is.
   std::uint64_t ownInstanceCount_ = 0;
+  /// Of the instances whose data are being made, and so are not counted yet: the code of a class
+  /// info runs for each block, and they too have a word for each class with data that it has now.
+  std::uint32_t instancesBeingLaidOut_ = 0;
   bool moduleLocked_ = false;  ///< On behalf of the instances.
 
   ZELNameID customMetaClassName_;

@@ -147,11 +147,14 @@ void ZELClassI::linkSuperclass(ZELClassI& superclass, bool noOwnData, int dataOf
 // An object has a data word for each class with data that its class had when it was made, and was
 // counted, and locked modules, for each ancestor that its class had when its data were made. Its
 // end, its copies, the walks over its values, the save and the display all read it by the class's
-// ancestry as it is, so that ancestry may change only while no such object lives. Subclasses keep
-// the ancestry that they took, and their objects with it. The classes of the meta package gain
-// their superclasses after their first objects, before any code can see one.
+// ancestry as it is, so that ancestry may change only while no such object lives, nor one whose
+// data are being made. Subclasses keep the ancestry that they took, and their objects with it. The
+// classes of the meta package gain their superclasses after their first objects, before any code
+// can see one.
 void ZELClassI::checkAncestryCanChange() const {
-  if (finalized_ && ownInstanceCount_ > 0) raise(ParentChangeMsgException(getName()));
+  if (finalized_ && (ownInstanceCount_ > 0 || instancesBeingLaidOut_ > 0)) {
+    raise(ParentChangeMsgException(getName()));
+  }
 }
 
 void ZELClassI::addImplicitHandleSuperclass() {

@@ -60,6 +60,7 @@ void ZELClassI::addInstance(ZELInterfacePtr const& object) {
   if (instanceDataWords(*object).size() != ancestry_.instanceDataClasses().size()) {
     raise(ParentChangeMsgException(getName()));
   }
+  ScopedValue const layingOut(instancesBeingLaidOut_, instancesBeingLaidOut_ + 1);
   std::size_t blockCount = 0;
   ScopeExit rollBack([&] { destroyInstanceData(object, blockCount); });
   for (ZELClassI const* const owner : ancestry_.instanceDataClasses()) {
