@@ -59,6 +59,17 @@ class Persistence : public testing::Test {
     return words;
   }
 
+  /// A deleted handle of that class, as one saved deleted loads: one element, not valid, which
+  /// `struct` refuses as deleted (an array without elements would be refused as not an object).
+  void expectDeletedHandle(Value const& loaded, char const* className) {
+    EXPECT_EQ(loaded.className(), className);
+    ASSERT_NE(omGetArrayElement(loaded.array(), 0), nullptr) << className;
+    EXPECT_FALSE(host.value("isvalid", loaded).isTrue()) << className;
+    EXPECT_THAT([&] { host.value("struct", loaded); }, Raises("VELKOR:class:InvalidHandle"))
+        << className;
+    EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:structOnObject"));
+  }
+
   static int lengthOf(Value link) {
     int length = 0;
     for (; !link.isEmpty(); link = link.get("Next")) ++length;
@@ -364,20 +375,20 @@ TEST_F(CustomPersistence, LoadobjGetsWhatSaveobjGaveOnce) {
   EXPECT_EQ(loaded[0].get("Next"), 3);
 }
 
-TEST_F(CustomPersistence, AnObjectThatLoadobjDeletesLoadsAsNone) {
+TEST_F(CustomPersistence, AnObjectThatLoadobjDeletesLoadsAsADeletedHandle) {
   host.bind("Box.loadobj", [this](Value s) {
     Value made = node(s.get("in"), "Box");
     host.call("delete", made);
     return made;
   });
-  EXPECT_EQ(omGetArrayElement(roundTrip(node(3, "Box")).array(), 0), nullptr);
+  expectDeletedHandle(roundTrip(node(3, "Box")), "Box");
 
   // Also when the object was saved by its properties, whose dynamic ones then stay away.
   host.writeClass("Bag", "class Bag < dynamicprops\nmethod o = loadobj(s) [Static]");
   host.bind("Bag.loadobj", [this](Value s) { return host.call("delete", s), s; });
   Value const bag = host.call("Bag");
   host.value("addprop", bag, "Extra");
-  EXPECT_EQ(omGetArrayElement(roundTrip(bag).array(), 0), nullptr);
+  expectDeletedHandle(roundTrip(bag), "Bag");
 }
 
 TEST_F(CustomPersistence, AnObjectThatSaveobjReturnsIsSavedInstead) {
@@ -551,6 +562,27 @@ TEST_F(Persistence, CellsNestedBeyondTheBoundAreRefusedAloud) {
   EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:load:classError"));
 }
 
+TEST_F(Persistence, AnObjectThatLoadobjDeletesIsADeletedHandleInItsReferrers) {
+  host.writeClass("L", "class L < handle\nproperty Next\nmethod o = loadobj(s) [Static]");
+  host.bind("L.loadobj", [&](Value s) {
+    if (s.get("Next").isEmpty()) host.call("delete", s);
+    return s;
+  });
+  for (int depth : {1, 3, 2000}) {
+    Value last = roundTrip(chain(depth + 1, "L"));
+    for (int i = 0; i < depth; ++i) last = last.get("Next");
+    expectDeletedHandle(last, "L");
+  }
+
+  // The same one wherever the set names it, also where it stands first.
+  Value const inner = node(Value::empty(), "L");
+  Values const loaded = decode(saved({inner, node(inner, "L"), node(inner, "L")}));
+  expectDeletedHandle(loaded[0], "L");
+  auto const elementOf = [](Value const& value) { return omGetArrayElement(value.array(), 0); };
+  EXPECT_EQ(elementOf(loaded[1].get("Next")), elementOf(loaded[0]));
+  EXPECT_EQ(elementOf(loaded[2].get("Next")), elementOf(loaded[0]));
+}
+
 TEST_F(Persistence, AConstructorRunsOnLoadOnlyOnRequestAndMayFail) {
   host.writeClass("Built",
                   "class Built [ConstructOnLoad] < handle\nproperty Next\nmethod o = Built()");
@@ -568,8 +600,9 @@ TEST_F(Persistence, AConstructorRunsOnLoadOnlyOnRequestAndMayFail) {
               ElementsAre(Warning{"VELKOR:load:classError",
                                   "Error loading an object of class 'Built':\nNo."}));
 
+  // Made and then deleted: a deleted handle, as if it had been saved so.
   host.bind("Built.Built", [&](Value obj) { host.call("delete", obj); });
-  EXPECT_EQ(omGetArrayElement(decode(set)[0].array(), 0), nullptr);
+  expectDeletedHandle(decode(set)[0], "Built");
   host.takeWarnings();
 }
 

@@ -22,7 +22,7 @@ class Loader::ArrayDecoder {
       // Silently at first: a default object, or another object system, may yet stand in.
       ZELInterfacePtr element = loader_.loadObject(number, false);
       if (element && !acceptClassOf(*element, i)) return emptyResult();
-      if (loader_.isSavedAsDeleted(number)) element = makeDeletedHandle(number);
+      if (!element && loader_.standsForDeleted(number)) element = makeDeletedHandle(number);
 
       if (!element && getDefaultObject_) {
         element = makeDefaultObject(number);

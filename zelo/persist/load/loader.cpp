@@ -28,8 +28,25 @@ Loader::LoadedClass* Loader::classOfObject(RecordNumber number) {
   return recordAt(progress_, number) ? classAt(tables_.objects[number].classIndex) : nullptr;
 }
 
-bool Loader::isSavedAsDeleted(RecordNumber number) {
-  return number == 0 || (recordAt(progress_, number) && tables_.objects[number].classIndex == 0);
+bool Loader::standsForDeleted(RecordNumber number) {
+  if (number == 0) return true;
+  if (!recordAt(progress_, number)) return false;
+  if (tables_.objects[number].classIndex == 0) return true;
+  keepsObject(number);
+  return progress_[number].isDeleted;
+}
+
+bool Loader::keepsObject(RecordNumber number) {
+  Progress& progress = progress_[number];
+  ZELInterfacePtr& object = progress.object;
+  if (object && object->isBeingDestroyed()) {
+    if (ZELClassI* const cls = classObjectOf(*object)) {
+      deletedHandles_.try_emplace(number, DeletedHandle{cls->getName(), object});
+    }
+    progress.isDeleted = true;
+    object.release();
+  }
+  return !object.isNULL();
 }
 
 // Null if there is no such class. Raises what loading and finalising it raise, which also discards

@@ -49,6 +49,8 @@ class Loader : public HostAllocated, boost::noncopyable {
     bool fresh = false;
     /// Of a value object: how many value objects a copy of it makes.
     std::size_t weight = 0;
+    /// Made, and then deleted by user code of the load: the record stands for a deleted handle.
+    bool isDeleted = false;
   };
 
   /// The steps of restoring one object, in their order. A custom-saved object has only its build,
@@ -92,9 +94,13 @@ class Loader : public HostAllocated, boost::noncopyable {
   // loader.cpp
   LoadedClass* classAt(RecordNumber number);
   LoadedClass* classOfObject(RecordNumber number);
-  /// Whether that number stands for a deleted handle: 0 does, and so does a record without a class,
-  /// whose object's end came after it had its number.
-  bool isSavedAsDeleted(RecordNumber number);
+  /// Whether that number stands for a deleted handle, asked after the user code of its load: 0
+  /// does, so does a record without a class, whose object's end came after it had its number in the
+  /// save, and so does a record whose object user code of the load has deleted.
+  bool standsForDeleted(RecordNumber number);
+  /// Whether the record still has its object. One that user code has deleted is dropped, and is
+  /// kept as the record's deleted handle, so that every later request gets that same one.
+  bool keepsObject(RecordNumber number);
   ZELClassI* getClass(LoadedClass& saved);
   ZELDataTypePtr getDataType(RecordNumber name) const;
   qvArray const* savedDefaultsOf(RecordNumber number, ZELInterface const& object);
@@ -123,7 +129,7 @@ class Loader : public HostAllocated, boost::noncopyable {
   void runItem(Frame& frame);
   std::vector<RecordNumber> wantedBy(Frame const& frame);
   std::vector<RecordNumber> childrenOf(RecordNumber number);
-  void addChild(ZELInterfacePtr& parent, RecordNumber child);
+  void addChild(RecordNumber parent, RecordNumber child);
 
   // properties.cpp
   void restoreDefault(ZELInterfacePtr const& object, char const* name, qvArray const* saved);
@@ -171,7 +177,8 @@ class Loader : public HostAllocated, boost::noncopyable {
   ClassUse const use_;
 };
 
-/// Whether `object` is still there. One that user code has deleted is dropped.
+/// Whether `object` is still there. One that user code has deleted is dropped. The object of a
+/// record asks Loader::keepsObject, which remembers that it was deleted.
 inline bool survives(ZELInterfacePtr& object) {
   if (object && object->isBeingDestroyed()) object.release();
   return !object.isNULL();

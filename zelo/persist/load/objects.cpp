@@ -37,6 +37,10 @@ ZELInterfacePtr Loader::loadObject(RecordNumber number, bool warn) {
   if (!classOfObject(number)) return {};
   Progress& progress = progress_[number];
   if (!progress.done && begin(number, warn)) complete(frames_.size() - 1);
+  if (standsForDeleted(number)) {
+    auto const deleted = deletedHandles_.find(number);
+    return deleted == deletedHandles_.end() ? ZELInterfacePtr() : deleted->second.object;
+  }
   return progress.done ? handOut(progress) : ZELInterfacePtr();
 }
 
@@ -149,7 +153,7 @@ void Loader::endFrame(bool isAbandoned) {
   if (isAbandoned) {
     progress.object.release();
   } else {
-    if (survives(progress.object) && !progress.object->isHandle()) progress.weight = weight_;
+    if (keepsObject(frame.number) && !progress.object->isHandle()) progress.weight = weight_;
     progress.fresh = true;
   }
   weight_ = frame.outerWeight;
@@ -173,11 +177,11 @@ void Loader::loadCustomValue(RecordNumber number) {
   if (failure && failure->id == Nesting::kTooDeepID) {
     warnClassError(classOfObject(number)->name, *failure);
   }
-  if (!value.getType() || !survives(object)) return object.release();
+  if (!value.getType() || !keepsObject(number)) return object.release();
 
   object->initProperties();
-  if (survives(object)) classObjectOf(*object)->customLoad(object, value, value.getType());
-  if (survives(object)) object->getClass()->markInstanceConstructed(object);
+  if (keepsObject(number)) classObjectOf(*object)->customLoad(object, value, value.getType());
+  if (keepsObject(number)) object->getClass()->markInstanceConstructed(object);
 }
 
 // A record with both a property set and a custom-save value has the constructor's arguments there.
@@ -198,8 +202,8 @@ void Loader::construct(RecordNumber number) {
       arguments.push_back(toHostArray(value.getType(), value));
     }
 
-    if (survives(object)) object->initProperties();
-    if (!survives(object)) return;
+    if (keepsObject(number)) object->initProperties();
+    if (!keepsObject(number)) return;
     ZELClass* const cls = object->getClass();
     if (!cls->isConstructedOnLoad()) return cls->markInstanceConstructed(object);
 

@@ -108,6 +108,7 @@ bool Loader::isDynamicProperty(RecordNumber metaObject) {
 void Loader::attachDynamicProperty(ZELInterface& object, RecordNumber metaObject) {
   if (!isDynamicProperty(metaObject)) return;
   ZELInterfacePtr const loaded = getObject(metaObject);
+  if (standsForDeleted(metaObject)) return;
   auto* const info = dynamic_cast<ZELGenericDynamicPropI*>(zeliToProp(loaded));
   if (!info || *orEmpty(info->getName()) == '\0') return;
   ZELDataTypePtr const type = info->getDataType();

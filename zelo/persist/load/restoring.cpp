@@ -32,7 +32,7 @@ bool Loader::findNextItem(Frame& frame) {
 bool Loader::runStep(Frame& frame) {
   // Saved defaults and values go on as they began, as the recursion's loop over them did.
   bool const needsObject = frame.stage != Stage::Defaults && frame.stage != Stage::Values;
-  if (needsObject && !survives(progress_[frame.number].object)) return false;
+  if (needsObject && !keepsObject(frame.number)) return false;
   Nesting::Level const level(file_.nesting(), Nesting::kObject);
   runItem(frame);
   ++frame.item;
@@ -48,7 +48,7 @@ void Loader::enterStage(Frame& frame, Stage stage) {
   if (isCustomSaved(record) && stage > Stage::Children && stage < Stage::Loaded) {
     frame.stage = Stage::Loaded;
   }
-  if (frame.stage != Stage::Values && !survives(object)) {
+  if (frame.stage != Stage::Values && !keepsObject(frame.number)) {
     frame.stage = Stage::Complete;
   } else if (frame.stage == Stage::Children) {
     frame.children = childrenOf(frame.number);
@@ -85,7 +85,7 @@ void Loader::runItem(Frame& frame) {
     case Stage::Build:
       return buildObject(frame.number);
     case Stage::Children:
-      return addChild(object, frame.children[frame.item]);
+      return addChild(frame.number, frame.children[frame.item]);
     case Stage::Defaults: {
       qvArray const* const saved = qvGetFieldByNumber_730(frame.defaults, 0, frame.item);
       if (!saved) return;
@@ -164,9 +164,10 @@ std::vector<RecordNumber> Loader::childrenOf(RecordNumber number) {
   return children;
 }
 
-void Loader::addChild(ZELInterfacePtr& parent, RecordNumber number) {
-  ZELInterfacePtr child = loadObject(number, true);
-  if (!survives(parent)) return;
+void Loader::addChild(RecordNumber number, RecordNumber childNumber) {
+  ZELInterfacePtr child = loadObject(childNumber, true);
+  if (!keepsObject(number)) return;
+  ZELInterfacePtr const& parent = progress_[number].object;
   // An object refuses itself and its ancestors as children.
   if (survives(child)) attempt([&] { parent->addChild(classObjectOf(*parent)->client(), child); });
 }
