@@ -430,6 +430,21 @@ TEST_F(Persistence, AChainOfAnyLengthMakesTheRoundTrip) {
   EXPECT_EQ(lengthOf(roundTrip(chain(100000))), 100000);
 }
 
+// Value objects have no identity: a save reads each link where its property holds it, and keeps no
+// copy of the tail behind it.
+TEST_F(Persistence, AChainOfValueObjectsIsSavedWithoutCopiesOfItsTail) {
+  host.writeClass("Pt", "class Pt\nproperty Next\nproperty Probe = 0\nmethod v = get.Probe(obj)");
+  double most = 0;
+  host.bind("Pt.get.Probe", [&] {
+    most = std::max(most, host.queryFeature("zelocount").scalar());
+    return Value(0);
+  });
+  Value const head = chain(1000, "Pt");
+  double const before = host.queryFeature("zelocount").scalar();
+  EXPECT_EQ(lengthOf(roundTrip(head)), 1000);
+  EXPECT_LT(most - before, 4 * 1000);
+}
+
 /// A head over a chain of links whose load hooks replace them: each hook must see what it reaches
 /// restored and replaced, and leave the last word, however long the chain.
 class DeepPersistence : public Persistence, public testing::WithParamInterface<int> {

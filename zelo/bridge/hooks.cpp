@@ -76,6 +76,8 @@ qvArray* callPostLoadObjectFcn(qvArray* value) {
   return hooks.postLoad ? hooks.postLoad(value) : value;
 }
 
+bool hasPostLoadObjectFcn() { return hooks.postLoad != nullptr; }
+
 bool callIsDbquitSetFcn() { return hooks.isDbquitSet && hooks.isDbquitSet(); }
 
 bool isClassDefinitionFile(char const* path) {

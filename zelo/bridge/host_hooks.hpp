@@ -10,6 +10,8 @@ namespace zelo {
 void callPreLoadObjectFcn(qvArray const* saved);
 /// `value` itself, or a new array to use in its place; `value` stays the caller's.
 qvArray* callPostLoadObjectFcn(qvArray* value);
+/// Whether the host has a hook that callPostLoadObjectFcn shows values to.
+bool hasPostLoadObjectFcn();
 bool callIsDbquitSetFcn();
 
 /// Whether the host takes the file for a class definition. Never raises.

@@ -2,6 +2,7 @@
 // that differ from their defaults. Those defaults are saved once for each class, so that a load
 // gives an omitted property the value that it had, whatever the class says by then.
 
+#include <zelo/classes/generic/generic_prop.hpp>
 #include <zelo/classes/saved_values.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/core/object_end.hpp>
@@ -51,6 +52,13 @@ bool isDefault(ZELPropInfo& property, ZELDataTypePtr const& type, ZELValue value
   return initial && qvIsIdentical(initial.get(), toHostArray(type, value).get());
 }
 
+/// Whether `value`, read without a get method, is the array that `object` stores for `property`.
+bool isStoredValue(PropertyMember const& property, ZELInterface& object, ZELValue value) {
+  if (!property.generic || !property.info->getDataType()->isVELKORArrayType()) return false;
+  auto const* const array = value.as<qvArray const*>();
+  return array && array == property.generic->getStoredValue(&object).as<qvArray const*>();
+}
+
 /// The object that a custom save wants saved in place of the one that it was asked about, or null.
 ZELInterfacePtr substituteIn(ZELTypedValue const& value) {
   ZELInterfacePtr substitute;
@@ -89,10 +97,24 @@ RecordNumber Saver::numberObject(ZELInterface* object) {
     return known->second;
   }
   if (isSavedAsDeleted(*object)) return 0;
+  RecordNumber const number = addObject(object);
+  objectNumbers_.emplace(object, number);
+  return number;
+}
 
+// A value object that the host would be handed a copy of is a new one each time, as that copy
+// would be; it has no identity, and its address, which no other road can meet as the same object,
+// stays out of the map. What a copy shares with its source goes the usual way.
+RecordNumber Saver::numberAsCopy(ZELInterface* object) {
+  if (!object || object->isHandle() || isSavedAsDeleted(*object)) return numberObject(object);
+  ensureBlankRecord(tables_.objects);
+  return addObject(object);
+}
+
+RecordNumber Saver::addObject(ZELInterface* object) {
+  Numbered& numbered = frames_.empty() ? outermost_ : frames_.back().numbered;
   file_.savedCell().reset();
   auto const& [held, number] = objects_.emplace_back(object, appendRecord(tables_.objects));
-  objectNumbers_.emplace(object, number);
   started_.resize(number + 1);
   numbered.jobs.push_back(Job{held, number, customSaveDepth_});
   return number;
@@ -276,8 +298,8 @@ void Saver::saveProperty(Frame& frame, PropertyMember const& property) {
     if (!property.isAlive()) return;
     ZELDataTypePtr const type = property.info->getDataType();
     if (isDefault(*property.info, type, loan.value())) return;
-    entry =
-        storeValue(file_.getNameIndex(savedName(property, object.getClass())), type, loan.value());
+    entry = storeValue(file_.getNameIndex(savedName(property, object.getClass())), type,
+                       loan.value(), isStoredValue(property, object, loan.value()));
   });
   if (failure && failure->id == Nesting::kTooDeepID) {
     raise(ZELMsgException(failure->id.c_str(), failure->text.c_str()));

@@ -88,6 +88,8 @@ class Saver : public HostAllocated, boost::noncopyable {
 
   // objects.cpp
   RecordNumber numberObject(ZELInterface* object);
+  RecordNumber numberAsCopy(ZELInterface* object);
+  RecordNumber addObject(ZELInterface* object);
   void saveNumbered();
   bool beginNext(Numbered& numbered);
   void complete(std::size_t bottom);
@@ -105,11 +107,15 @@ class Saver : public HostAllocated, boost::noncopyable {
   QvArrayHolder saveDefaults(ZELClassI const& cls);
 
   // values.cpp
-  std::optional<Entry> storeValue(RecordNumber name, ZELDataTypePtr const& type, ZELValue value);
+  /// `isStored`: `value` is what a property stores, which stays its own and unchanged meanwhile.
+  std::optional<Entry> storeValue(RecordNumber name, ZELDataTypePtr const& type, ZELValue value,
+                                  bool isStored = false);
+  bool isEncodedAsItStands(qvArray const* array) const;
   QvArrayHolder prepareForStoring(QvArrayHolder value);
   Rewritten prepareSavedValue(qvArray const* value);
-  QvArrayHolder encodeArray(qvArray const* array);
-  QvArrayHolder encodeByNumbers(qvArray const* array);
+  /// `asCopies`: each value object is numbered as the copy that the host would be handed.
+  QvArrayHolder encodeArray(qvArray const* array, bool asCopies = false);
+  QvArrayHolder encodeByNumbers(qvArray const* array, bool asCopies = false);
   QvArrayHolder encodeEnumerationArray(ZELClassI& cls, qvArray const* array);
   QvArrayHolder encodeMember(ZELClassI& cls, ZELNameID const& name);
 

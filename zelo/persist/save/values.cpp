@@ -3,6 +3,7 @@
 
 #include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/bridge/host_hooks.hpp>
+#include <zelo/classes/saved_values.hpp>
 #include <zelo/core/enum_info.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/persist/save/saver.hpp>
@@ -35,15 +36,29 @@ QvArrayHolder throughHostHook(QvArrayHolder value) {
   return replacement == value.get() ? std::move(value) : owned(replacement);
 }
 
+/// Whether a copy of `object` holds what it saves: a copy takes the copyable properties alone.
+bool isCopiedWhole(ZELInterface const& object) {
+  ZELClassI const* const cls = classObjectOf(object);
+  bool isWhole = cls != nullptr;
+  if (cls) {
+    cls->walkHierarchyMembers(&MemberLists::propertyList, [&](PropertyMember const& property) {
+      if (isSavedWithObject(*property.info) && !property.info->isCopyAllowed()) isWhole = false;
+    });
+  }
+  return isWhole;
+}
+
 }  // namespace
 
 std::optional<Entry> Saver::storeValue(RecordNumber name, ZELDataTypePtr const& type,
-                                       ZELValue value) {
+                                       ZELValue value, bool isStored) {
   if (!type) return std::nullopt;
   switch (type->getVelFormat()) {
     case ZELVelFormat::Array:
       if (QvArrayHolder array = toHostArray(type, value)) {
-        QvArrayHolder prepared = prepareForStoring(std::move(array));
+        QvArrayHolder prepared = isStored && isEncodedAsItStands(array.get())
+                                     ? encodeArray(array.get(), true)
+                                     : prepareForStoring(std::move(array));
         tables_.storedArrays.push_back(std::move(prepared));
         return Entry{name, EntryKind::StoredArray,
                      static_cast<RecordNumber>(tables_.storedArrays.size() - 1)};
@@ -67,6 +82,21 @@ std::optional<Entry> Saver::storeValue(RecordNumber name, ZELDataTypePtr const& 
   return std::nullopt;
 }
 
+// An array of objects goes through the host's hook as a copy, for which each value object is
+// copied, and each copy holds copies of what its properties hold: a chain would be copied again at
+// each link. Without a hook that must see it, that copy is only encoded and dropped, and numbering
+// a stored array's own objects as copies gives the same records, as long as a copy would take every
+// saved property. Any other array still goes through the conversion, which shows the host's own
+// handles in it to the host.
+bool Saver::isEncodedAsItStands(qvArray const* array) const {
+  if (hasPostLoadObjectFcn() || !omIsZELO(array) || isOpaqueMetaDataArray(array)) return false;
+  ZELClassI* const cls = toClassObject(omGetArrayClass(array, true));
+  return cls && !cls->isEnumeration() &&
+         std::ranges::all_of(objectElements(array), [](ZELInterfacePtr const& element) {
+           return !element || element->isHandle() || isCopiedWhole(*element);
+         });
+}
+
 QvArrayHolder Saver::prepareForStoring(QvArrayHolder value) {
   value = throughHostHook(std::move(value));
   return prepareSavedValue(value.get()).value_or(std::move(value));
@@ -86,18 +116,19 @@ Rewritten Saver::prepareSavedValue(qvArray const* value) {
   return rewriteSlots(value, [&](qvArray const* inner) { return prepareSavedValue(inner); });
 }
 
-QvArrayHolder Saver::encodeArray(qvArray const* array) {
+QvArrayHolder Saver::encodeArray(qvArray const* array, bool asCopies) {
   file_.savedCell().reset();
   ZELClassI* const cls = toClassObject(omGetArrayClass(array, true));
-  return cls && cls->isEnumeration() ? encodeEnumerationArray(*cls, array) : encodeByNumbers(array);
+  return cls && cls->isEnumeration() ? encodeEnumerationArray(*cls, array)
+                                     : encodeByNumbers(array, asCopies);
 }
 
-QvArrayHolder Saver::encodeByNumbers(qvArray const* array) {
+QvArrayHolder Saver::encodeByNumbers(qvArray const* array, bool asCopies) {
   EncodedArray encoded;
   encoded.dimensions.assign(array->get_dimensions(),
                             array->get_dimensions() + qvGetNumberOfDimensions(array));
   for (ZELInterfacePtr const& element : objectElements(array)) {
-    encoded.objects.push_back(numberObject(element));
+    encoded.objects.push_back(asCopies ? numberAsCopy(element) : numberObject(element));
   }
   encoded.objects.resize(qvGetNumberOfElements(array));
   encoded.classIndex = getClassIndex(toClassObject(omGetArrayClass(array, true)));
