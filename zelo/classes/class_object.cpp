@@ -85,32 +85,49 @@ void ZELClassI::registerAsType() const {
   if (getName() != metaTypeClassID()) zeloAddClassType(getName().c_str());
 }
 
+/// Pins each class of a group while the code that its end runs may need it, and then lets go of
+/// each that is no longer needed, also when that code raises.
+class ZELClassI::GroupPin : boost::noncopyable {
+ public:
+  GroupPin() = default;
+  ~GroupPin() {
+    for (ZELClassI* const cls : classes_) {
+      --cls->pins_;
+      cls->releaseIfUnneeded();
+    }
+  }
+
+  void add(ZELClassI& cls) {
+    classes_.push_back(&cls);
+    ++cls.pins_;
+  }
+  std::vector<ZELClassI*> const& classes() const { return classes_; }
+
+ private:
+  std::vector<ZELClassI*> classes_;
+};
+
 void ZELClassI::discard() {
   if (discarded_) return releaseIfUnneeded();
   // The subclasses go too. All of them leave their tables before the values that they hold go,
   // which can run code.
   std::vector<ZELInterfacePtr> const group = subclassTree();
-  std::vector<ZELClassI*> classes;
+  GroupPin pinned;
   for (ZELInterfacePtr const& metaObject : group) {
     ZELClassI* const cls = toClassObject(zeliToClass(metaObject));
     if (!cls || cls->discarded_) continue;
-    classes.push_back(cls);
     cls->discarded_ = true;
-    ++cls->pins_;
+    pinned.add(*cls);
     cls->giveUpName();
     // The dispatcher may have heard of the class before it was ready to be registered.
     Mobject_system* const objectSystem = droGetObjectSystem();
     if (objectSystem && !cls->finalized_) objectSystem->clearOpaqueClass(cls->getName().c_str());
   }
-  for (ZELClassI* const cls : classes) {
+  for (ZELClassI* const cls : pinned.classes()) {
     // These may be all that holds the instances of this class and of its subclasses.
     if (auto* const generic = dynamic_cast<ZELGenericClassI*>(cls->classInfo_.get())) {
       despiteErrors([&] { generic->releaseMemberValues(); });
     }
-  }
-  for (ZELClassI* const cls : classes) {
-    --cls->pins_;
-    cls->releaseIfUnneeded();
   }
 }
 
@@ -143,17 +160,15 @@ bool ZELClassI::beginEnd() {
 
 bool ZELClassI::endWithSubclasses() {
   std::vector<ZELInterfacePtr> const tree = subclassTree();
-  std::vector<ZELClassI*> group;
-  for (ZELInterfacePtr const& metaObject : tree) {
-    if (ZELClassI* const cls = toClassObject(zeliToClass(metaObject))) group.push_back(cls);
-  }
-  // Pinned, none of them goes before the last has been let go.
-  for (ZELClassI* const cls : group) ++cls->pins_;
-  bool const left = leaveWith(group);
-  // Once the subclasses have gone, each with its meta-object, the base goes with the last of them.
-  for (ZELClassI* const cls : group) {
-    --cls->pins_;
-    cls->releaseIfUnneeded();
+  bool left = false;
+  {
+    // Pinned, none of them goes before the last has been let go; then each subclass goes with its
+    // meta-object, and the base with the last of them.
+    GroupPin pinned;
+    for (ZELInterfacePtr const& metaObject : tree) {
+      if (ZELClassI* const cls = toClassObject(zeliToClass(metaObject))) pinned.add(*cls);
+    }
+    left = leaveWith(pinned.classes());
   }
   return left && tree.front()->isDestroyed();
 }

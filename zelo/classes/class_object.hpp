@@ -296,6 +296,7 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   /// pinned): whether they may go, then out of their tables, then the release of what they hold.
   /// If that proves shared, each takes its values back and the name that it had.
   static bool leaveWith(std::vector<ZELClassI*> const& group);
+  class GroupPin;
   bool isNeeded() const;
   void releaseIfUnneeded() noexcept;
   /// The class and every class below it, each once, held until the caller is done with them.
