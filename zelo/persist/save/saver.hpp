@@ -86,7 +86,7 @@ class Saver : public HostAllocated, boost::noncopyable {
     std::unordered_map<ZELNameID, QvArrayHolder> encodedMembers;
   };
 
-  // objects.cpp
+  // walking.cpp
   RecordNumber numberObject(ZELInterface* object);
   RecordNumber numberAsCopy(ZELInterface* object);
   RecordNumber addObject(ZELInterface* object);
@@ -94,11 +94,13 @@ class Saver : public HostAllocated, boost::noncopyable {
   bool beginNext(Numbered& numbered);
   void complete(std::size_t bottom);
   bool advance(Frame& frame);
-  void enterStage(Frame& frame, Stage stage);
   std::size_t itemsOf(Frame const& frame) const;
   void runItem(Frame& frame);
-  void startObject(Frame& frame);
   void settleDeleted();
+
+  // objects.cpp
+  void enterStage(Frame& frame, Stage stage);
+  void startObject(Frame& frame);
   RecordNumber saveCustomValue(ZELNameID const& className, ZELTypedValue const& value);
   void saveProperty(Frame& frame, PropertyMember const& property);
   void saveDynamicProperty(Frame& frame, ZELInterface* metaObject);
@@ -133,5 +135,9 @@ class Saver : public HostAllocated, boost::noncopyable {
   std::deque<Frame> frames_;
   int customSaveDepth_ = 0;
 };
+
+/// An object whose end has begun is invalid, and is saved as a deleted one, whose load gives one.
+/// Once true it stays so; false may change with any user code that the save runs.
+bool isSavedAsDeleted(ZELInterface const& object);
 
 }  // namespace zelo

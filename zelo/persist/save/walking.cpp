@@ -1,0 +1,154 @@
+// The order of a save: each object is numbered when it is first met, and saved on a stack of
+// frames in the order in which the recursion would save it (saver.hpp).
+
+#include <zelo/core/scope.hpp>
+#include <zelo/persist/save/saver.hpp>
+
+namespace zelo {
+
+RecordNumber Saver::getObjectIndex(ZELInterface* object) {
+  RecordNumber const number = numberObject(object);
+  if (frames_.empty()) saveNumbered();
+  return number;
+}
+
+QvArrayHolder Saver::encodeObjectArray(qvArray const* array) {
+  QvArrayHolder encoded = encodeArray(array);
+  if (frames_.empty()) saveNumbered();
+  return encoded;
+}
+
+// A handle met again keeps its number, whatever has become of it since: one handle is one thing in
+// the set, and what that thing is, the end of the save settles. One whose save has not begun is
+// saved after the step that meets it now, where the recursion would have met it first.
+RecordNumber Saver::numberObject(ZELInterface* object) {
+  ensureBlankRecord(tables_.objects);
+  if (!object) return 0;
+  Numbered& numbered = frames_.empty() ? outermost_ : frames_.back().numbered;
+  if (auto const known = objectNumbers_.find(object); known != objectNumbers_.end()) {
+    if (!started_[known->second]) {
+      numbered.jobs.push_back(
+          Job{objects_[known->second - 1].first, known->second, customSaveDepth_});
+    }
+    return known->second;
+  }
+  if (isSavedAsDeleted(*object)) return 0;
+  RecordNumber const number = addObject(object);
+  objectNumbers_.emplace(object, number);
+  return number;
+}
+
+// A value object that the host would be handed a copy of is a new one each time, as that copy
+// would be; it has no identity, and its address, which no other road can meet as the same object,
+// stays out of the map. What a copy shares with its source goes the usual way.
+RecordNumber Saver::numberAsCopy(ZELInterface* object) {
+  if (!object || object->isHandle() || isSavedAsDeleted(*object)) return numberObject(object);
+  ensureBlankRecord(tables_.objects);
+  return addObject(object);
+}
+
+RecordNumber Saver::addObject(ZELInterface* object) {
+  Numbered& numbered = frames_.empty() ? outermost_ : frames_.back().numbered;
+  file_.savedCell().reset();
+  auto const& [held, number] = objects_.emplace_back(object, appendRecord(tables_.objects));
+  started_.resize(number + 1);
+  numbered.jobs.push_back(Job{held, number, customSaveDepth_});
+  return number;
+}
+
+void Saver::saveNumbered() {
+  while (beginNext(outermost_)) complete(frames_.size() - 1);
+}
+
+/// Puts the next of those objects whose save has not begun on the stack; false once there is none.
+bool Saver::beginNext(Numbered& numbered) {
+  while (numbered.next < numbered.jobs.size()) {
+    Job job = numbered.jobs[numbered.next++];
+    if (started_[job.number]) continue;
+    started_[job.number] = true;
+    frames_.emplace_back(std::move(job));
+    return true;
+  }
+  numbered = Numbered{};
+  return false;
+}
+
+/// Runs the frames from `bottom` up until the object of `bottom` is saved.
+void Saver::complete(std::size_t bottom) {
+  ScopeExit abandon([&] {
+    while (frames_.size() > bottom) frames_.pop_back();
+  });
+  while (frames_.size() > bottom) {
+    Frame& frame = frames_.back();
+    if (beginNext(frame.numbered)) continue;
+    if (!advance(frame)) frames_.pop_back();
+  }
+  abandon.dismiss();
+}
+
+/// Runs the next step of the object of `frame`; false once it is saved.
+bool Saver::advance(Frame& frame) {
+  // PostGet of the property read last: what its value holds is saved by now.
+  frame.loan.reset();
+  frame.contexts.reset();
+  while (frame.item >= itemsOf(frame)) {
+    if (frame.stage == Stage::Done) return false;
+    enterStage(frame, static_cast<Stage>(static_cast<int>(frame.stage) + 1));
+  }
+  ScopedValue const depth(customSaveDepth_, frame.job.customSaveDepth);
+  Nesting::Level const level(file_.nesting(), Nesting::kObject);
+  runItem(frame);
+  ++frame.item;
+  return true;
+}
+
+std::size_t Saver::itemsOf(Frame const& frame) const {
+  switch (frame.stage) {
+    case Stage::Start:
+    case Stage::Class:
+      return 1;
+    case Stage::Properties:
+      return frame.properties.size();
+    case Stage::DynamicProperties:
+    case Stage::Children:
+      return frame.items.size();
+    case Stage::Done:
+      break;
+  }
+  return 0;
+}
+
+void Saver::runItem(Frame& frame) {
+  switch (frame.stage) {
+    case Stage::Start:
+      return startObject(frame);
+    case Stage::Properties:
+      return saveProperty(frame, frame.properties[frame.item]);
+    case Stage::Class:
+      tables_.objects[frame.job.number].classIndex =
+          getClassIndex(toClassObject(zeliToClass(frame.metaClass)));
+      return;
+    case Stage::DynamicProperties:
+      return saveDynamicProperty(frame, frame.items[frame.item]);
+    case Stage::Children:
+      return saveChild(frame, frame.items[frame.item]);
+    case Stage::Done:
+      return;
+  }
+}
+
+// Any get method, listener or custom save of the set may end an object that was saved before it
+// ran, so which objects are saved as deleted is asked once they all have run. Their numbers may be
+// in arrays that the host holds already: a record without a class is how the set says "deleted".
+void Saver::finish() { settleDeleted(); }
+
+void Saver::settleDeleted() {
+  for (auto const& [object, number] : objects_) {
+    if (!isSavedAsDeleted(*object)) continue;
+    ObjectInfo& record = tables_.objects[number];
+    // Its parent's children are chained through it.
+    record = ObjectInfo{.nextSiblingIndex = record.nextSiblingIndex};
+  }
+}
+
+}  // namespace zelo
