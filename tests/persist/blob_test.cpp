@@ -453,5 +453,28 @@ TEST_F(Blob, AValueObjectCannotHoldItself) {
   EXPECT_EQ((words[5] - words[4]) / 24, 1U + 1U);
 }
 
+// An object of a value class stands for an array of numbers. A damaged set may say that one holds
+// a handle that holds it back, a cycle that nothing would ever collect.
+TEST_F(Blob, AValueObjectHoldsNoObjectWhateverTheSetSays) {
+  host.writeClass("Hold", "class Hold < handle\nproperty Next");
+  host.writeClass("Cnt", "class Cnt < int32");
+  HandMade set;
+  set.names = {"Hold", "Next", "Cnt", "int32.Data"};
+  set.classes = {{0, 1, 0, 0}, {0, 3, 0, 0}};
+  set.objects = {{1, 0, 0, 0, 1, 0}, {2, 0, 0, 0, 2, 0}};
+  set.sets = {{1, /*Next*/ 2, 3, 2}, {1, /*int32.Data*/ 4, 1, 0}};
+  set.stored = {objectNumbered(1)};
+  host.call("Hold");
+  host.call("Cnt");
+
+  double const before = host.queryFeature("zelocount").scalar();
+  {
+    Value const count = load(set).get("Next");
+    EXPECT_EQ(count.className(), "Cnt");
+    EXPECT_EQ(host.value("int32", count), Value::adopt(qvCreateNumericMatrix_730(0, 0, kQvInt32)));
+  }
+  EXPECT_EQ(host.queryFeature("zelocount").scalar(), before);
+}
+
 }  // namespace
 }  // namespace zelo

@@ -1,4 +1,5 @@
 #include <zelo/builtin/values/errors.hpp>
+#include <zelo/builtin/values/setget/setget.hpp>
 #include <zelo/builtin/values/value_classes/value_class_info.hpp>
 #include <zelo/core/class.hpp>
 #include <zelo/core/object_array.hpp>
@@ -37,6 +38,20 @@ bool BuiltinValueClassInfo::isInstance(qvArray const* array) const {
   return array && array->get_class_id() == kQvOpaque && qvIsA(array, getName());
 }
 
+// Nothing but a damaged saved set offers more: a subclass of a number type wraps no object, and
+// one that it held would keep it through a reference that no cycle test sees.
+bool BuiltinValueClassInfo::canStandFor(qvArray const* array) const {
+  if (!array) return true;
+  switch (classID_) {
+    case kQvCell:
+    case kQvStruct:
+    case kQvFunctionHandle:
+      return array->get_class_id() == classID_;
+    default:
+      return qvIsNumeric(array) || qvIsLogical(array) || qvIsChar(array);
+  }
+}
+
 DataArray* BuiltinValueClassInfo::findBlock(ZELInterface const* object) const {
   return static_cast<DataArray*>(object ? object->getInstanceData(className_) : nullptr);
 }
@@ -58,6 +73,11 @@ void BuiltinValueClassInfo::setData(qvArray* objects, qvArray const* value) cons
   DataArray* const block = findBlock(omGetFirstElementInterface(objects));
   if (!block) raiseMissingObject();
   block->set(value);
+}
+
+void DataArray::set(qvArray const* value) {
+  if (!valueClass_.canStandFor(value)) raiseInvalidArgumentType(valueClass_.getName());
+  array_ = QvArrayHolder::sharedCopyOf(value);
 }
 
 }  // namespace zelo

@@ -32,6 +32,9 @@ class BuiltinValueClassInfo : public BuiltinClassInfo, public NoDispatcherClassI
 
   /// Whether `array` is an object array of this class or of a subclass. False for null.
   bool isInstance(qvArray const* array) const;
+  /// Whether an object of the class may wrap `array`: null, an array of numbers, logicals or
+  /// characters, or for a class of containers or function handles an array of its own kind.
+  bool canStandFor(qvArray const* array) const;
 
   /// The array that `object` wraps, which stays its own; an empty one if it was never given any.
   /// Null if `object` is null or has no data of this class.
@@ -41,7 +44,7 @@ class BuiltinValueClassInfo : public BuiltinClassInfo, public NoDispatcherClassI
   /// Changes the first object of `objects` in place. `value` stays the caller's.
   void setData(qvArray* objects, qvArray const* value) const;
 
-  void* createInstanceData(ZELInterface*) override { return new DataArray; }
+  void* createInstanceData(ZELInterface*) override { return new DataArray(*this); }
   void destroyInstanceData(ZELInterface*, void* data) override {
     delete static_cast<DataArray*>(data);
   }
