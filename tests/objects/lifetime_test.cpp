@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -242,6 +243,44 @@ INSTANTIATE_TEST_SUITE_P(Lifetime, SwitchedOffDetection,
                          testing::Combine(testing::Values(60, 500),
                                           testing::Values(SideHold::Nothing, SideHold::TheChild,
                                                           SideHold::Object55)));
+
+class HeldInTheMiddle : public testing::TestWithParam<int> {};
+
+// Only object 20 of a list is held: its end lets go of the side after it (in P), then of the side
+// before it (in Q). Releases that nest end the side after it wholly first, so when the delete
+// method of object 25 switches detection off on object 17, the side before is all there, and 17
+// keeps it. A group large enough to wait for its turn must go in that order too.
+TEST_P(HeldInTheMiddle, EndsOneSideWholeBeforeTheOtherWhateverItsSize) {
+  int const length = GetParam();
+  Nodes nodes("LifeMiddle", ZELConnectivity::None);
+  ZELInterfacePtr head = makeList(nodes, length, true);
+  std::vector<ZELInterface*> at{head};
+  while (static_cast<int>(at.size()) < length) at.push_back(referent(at.back(), "P"));
+  ZELInterfacePtr middle(at[20]);
+  head.release();
+  nodes.onDelete = [&](ZELInterface& node) {
+    if (nodes.nameOf(&node) == "25" && std::ranges::find(nodes.log, "17") == nodes.log.end()) {
+      managerOf(at[17]).setCycleDetection(false);
+    }
+  };
+  int const before = liveObjects();
+
+  middle.release();
+  Log sideAfter;
+  for (int i = 20; i < length; ++i) sideAfter.push_back(std::to_string(i));
+  EXPECT_EQ(nodes.log, sideAfter);
+
+  if (std::ranges::find(nodes.log, "17") == nodes.log.end()) {
+    ZELInterfacePtr seventeen(at[17]);
+    managerOf(at[17]).setCycleDetection(true);
+    seventeen.release();
+  }
+  EXPECT_EQ(nodes.log.size(), static_cast<std::size_t>(length));
+  EXPECT_EQ(std::set<std::string>(nodes.log.begin(), nodes.log.end()).size(), nodes.log.size());
+  EXPECT_EQ(liveObjects(), before - length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifetime, HeldInTheMiddle, testing::Values(60, 99, 102, 500));
 
 TEST(Lifetime, AnObjectLeftHalfDestroyedIsFreedCleanly) {
   Nodes nodes("LifeHalf");

@@ -1,15 +1,16 @@
 // Destroying an object releases what it holds, which destroys more objects. Two things keep that
 // cheap when the structure is long.
 //
-// The nesting is bounded: past the bound an object waits in a queue, which the outermost release
-// empties before it returns.
+// The nesting is bounded: past the bound an object waits, and the outermost release hands what
+// waits over before it returns, in the order in which releases that nest would have ended it.
 //
 // And a large group is walked once. Each node of a doubly linked list is still held by the next
 // when its predecessor goes, so each would walk the rest of the list again. The test that finds
-// such a group condemns its members, and they wait in the queue too. When one's turn comes no
-// destruction is under way, so it is garbage still, unless a delete method or a listener has
-// taken a new reference to some member meanwhile. That is watched for, and ends the verdict.
+// such a group condemns its members, and they wait too. When one's turn comes no destruction is
+// under way, so it is garbage still, unless a delete method or a listener has taken a new
+// reference to some member meanwhile. That is watched for, and ends the verdict.
 
+#include <algorithm>
 #include <new>
 
 #include <zelo/objects/lifetime/collector.hpp>
@@ -44,10 +45,19 @@ bool Collector::postpone(RefManager& object) noexcept {
   return true;
 }
 
+// Objects go in the order in which releases that nest would end them: what an end let go of goes
+// before anything that waited already, first what it let go of first, and each with all that its
+// own end lets go of. That order is what delete methods and listeners see, and what they do (such
+// as switching detection off on a member) decides what else goes; with a queue the answer would
+// depend on whether the group was large enough to wait. So the queue is a stack, and the run that
+// a hand-over pushed is turned round before the next object is taken from the top.
 void Collector::drain() noexcept {
+  std::size_t ordered = 0;  // Below this, the stack is in its order already.
   while (!postponed_.empty()) {
-    RefManager& object = *postponed_.front();
-    postponed_.pop_front();
+    std::reverse(postponed_.begin() + static_cast<std::ptrdiff_t>(ordered), postponed_.end());
+    RefManager& object = *postponed_.back();
+    postponed_.pop_back();
+    ordered = postponed_.size();
     object.changeCounts(-1, 0);
     object.forgetEarlierTests();
     RefManager::Counts const& counts = object.counts_;

@@ -48,7 +48,8 @@ class Collector : boost::noncopyable {
   void drain() noexcept;
   static void handOverIfGarbage(RefManager& object, bool knownGarbage) noexcept;
 
-  /// Each holds an internal reference, which a cycle test sees as one from outside.
+  /// A stack, taken from the back. Each holds an internal reference, which a cycle test sees as
+  /// one from outside.
   std::deque<RefManager*> postponed_;
   std::size_t nesting_ = 0;
   bool walking_ = false;
