@@ -282,6 +282,39 @@ TEST_P(HeldInTheMiddle, EndsOneSideWholeBeforeTheOtherWhateverItsSize) {
 
 INSTANTIATE_TEST_SUITE_P(Lifetime, HeldInTheMiddle, testing::Values(60, 99, 102, 500));
 
+class ClosedRing : public testing::TestWithParam<int> {};
+
+// Object 0 holds both ends of the ring: 1 in P, the last in Q. Its end lets go of 1 while it still
+// holds the last, and the group that its test found garbage goes on from 1, whatever its size; so
+// the delete method of object 5 meets object 50 alive, and switching detection off on it keeps
+// the rest.
+TEST_P(ClosedRing, GoesInOneOrderWhateverItsSize) {
+  int const length = GetParam();
+  Nodes nodes("LifeClosedRing", ZELConnectivity::None);
+  ZELInterfacePtr head = makeList(nodes, length, true);
+  std::vector<ZELInterface*> at{head};
+  while (static_cast<int>(at.size()) < length) at.push_back(referent(at.back(), "P"));
+  refer(at[0], "Q", at[length - 1]);
+  nodes.onDelete = [&](ZELInterface& node) {
+    if (nodes.nameOf(&node) == "5" && std::ranges::find(nodes.log, "50") == nodes.log.end()) {
+      managerOf(at[50]).setCycleDetection(false);
+    }
+  };
+  int const before = liveObjects();
+
+  head.release();
+  EXPECT_EQ(nodes.log, (Log{"0", "1", "2", "3", "4", "5"}));
+
+  ZELInterfacePtr fifty(at[50]);
+  managerOf(at[50]).setCycleDetection(true);
+  fifty.release();
+  EXPECT_EQ(nodes.log.size(), static_cast<std::size_t>(length));
+  EXPECT_EQ(std::set<std::string>(nodes.log.begin(), nodes.log.end()).size(), nodes.log.size());
+  EXPECT_EQ(liveObjects(), before - length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifetime, ClosedRing, testing::Values(60, 99, 102, 500));
+
 TEST(Lifetime, AnObjectLeftHalfDestroyedIsFreedCleanly) {
   Nodes nodes("LifeHalf");
   ZELInterfacePtr const parent = nodes.make("parent");
@@ -472,4 +505,5 @@ TEST(Lifetime, TheGuardCountSparesTheTestUntilAnInternalReferenceGoes) {
 }
 
 }  // namespace
+
 }  // namespace zelo::test

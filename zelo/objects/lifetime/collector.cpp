@@ -4,11 +4,14 @@
 // The nesting is bounded: past the bound an object waits, and the outermost release hands what
 // waits over before it returns, in the order in which releases that nest would have ended it.
 //
-// And a large group is walked once. Each node of a doubly linked list is still held by the next
-// when its predecessor goes, so each would walk the rest of the list again. The test that finds
-// such a group condemns its members, and they wait too. When one's turn comes no destruction is
-// under way, so it is garbage still, unless a delete method or a listener has taken a new
-// reference to some member meanwhile. That is watched for, and ends the verdict.
+// And a group is walked once. Each node of a doubly linked list is still held by the next when its
+// predecessor goes, so each would walk the rest of the list again. The test that finds a group of
+// two or more garbage condemns its members, and they wait too. When one's turn comes no
+// destruction is under way, so it is garbage still, unless a delete method or a listener has taken
+// a new reference to some member meanwhile. That is watched for, and ends the verdict. A group of
+// any size goes so: a fresh walk from a member while another member's end is under way would take
+// what that half-ended member still holds for a hold from outside, and keep the group for a while,
+// so that what delete methods see would depend on whether the group was large enough to condemn.
 
 #include <algorithm>
 #include <new>

@@ -14,7 +14,7 @@ namespace zelo {
 /// a rule, and otherwise before the outermost release returns.
 class Collector : boost::noncopyable {
  public:
-  /// Destructions nest this deep at most. A group of more objects is worth a verdict.
+  /// Destructions nest this deep at most.
   static constexpr std::size_t kMaxNesting = 100;
 
   static Collector& instance() {

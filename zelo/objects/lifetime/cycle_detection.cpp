@@ -8,7 +8,6 @@
 // steps from there straight to the group's exits (remembered_groups.cpp tells why that is sound).
 
 #include <algorithm>
-#include <utility>
 
 #include <zelo/objects/cycle_info.hpp>
 #include <zelo/objects/lifetime/collector.hpp>
@@ -55,10 +54,10 @@ CycleTest::CycleTest(Memory memory) : useMemory_(memory == Memory::Use) {
 CycleTest::~CycleTest() {
   Collector& collector = Collector::instance();
   auto const isDead = [](Node const& node) { return !node.object->visited_; };
-  // An answer that memory gave is left to the whole walk that follows it.
-  bool const condemn =
-      rootIsGarbage_ && !needsWholeWalk() &&
-      std::cmp_greater(std::count_if(nodes_.begin(), nodes_.end(), isDead), Collector::kMaxNesting);
+  // An answer that memory gave is left to the whole walk that follows it. A lone object goes at
+  // once, and needs no verdict (collector.cpp).
+  bool const condemn = rootIsGarbage_ && !needsWholeWalk() &&
+                       std::count_if(nodes_.begin(), nodes_.end(), isDead) > 1;
   if (condemn) collector.openVerdict();
 
   for (Node const& node : nodes_) {
