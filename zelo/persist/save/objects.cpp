@@ -79,17 +79,30 @@ void Saver::enterStage(Frame& frame, Stage stage) {
   }
 
   if (frame.stage == Stage::Properties) {
-    ensureBlankRecord(tables_.propertySets);
-    ZELClassI const* const cls = classObjectOf(*frame.subject);
-    if (!cls) return;
-    record.propertySetIndex = frame.propertySet = appendRecord(tables_.propertySets);
-    frame.properties = savedProperties(*cls);
+    record.propertySetIndex = addPropertySet(frame);
   } else if (frame.stage == Stage::DynamicProperties) {
-    record.dynamicPropsIndex = appendRecord(tables_.dynamicPropsLists);
-    frame.items = collect(frame.subject->getDynamicProperties());
+    record.dynamicPropsIndex = addDynamicPropsInfo(frame);
   } else if (frame.stage == Stage::Children) {
     frame.items = collect(childrenOf(frame.subject.get()));
   }
+}
+
+// The set of the frame's subject, which its steps fill one property each (saveProperty); 0 for an
+// object without a class.
+RecordNumber Saver::addPropertySet(Frame& frame) {
+  ensureBlankRecord(tables_.propertySets);
+  ZELClassI const* const cls = classObjectOf(*frame.subject);
+  if (!cls) return 0;
+  frame.propertySet = appendRecord(tables_.propertySets);
+  frame.properties = savedProperties(*cls);
+  return frame.propertySet;
+}
+
+// The list of the frame's subject, which its steps fill one dynamic property each
+// (saveDynamicProperty).
+RecordNumber Saver::addDynamicPropsInfo(Frame& frame) {
+  frame.items = collect(frame.subject->getDynamicProperties());
+  return appendRecord(tables_.dynamicPropsLists);
 }
 
 // The custom save, and with it the object whose properties stand for this one.

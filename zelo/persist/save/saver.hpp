@@ -90,6 +90,8 @@ class Saver : public HostAllocated, boost::noncopyable {
   RecordNumber numberObject(ZELInterface* object);
   RecordNumber numberAsCopy(ZELInterface* object);
   RecordNumber addObject(ZELInterface* object);
+  /// Where an object met now waits for its save: after the step under way, or outside any object.
+  Numbered& numberedNow();
   void saveNumbered();
   bool beginNext(Numbered& numbered);
   void complete(std::size_t bottom);
@@ -100,6 +102,8 @@ class Saver : public HostAllocated, boost::noncopyable {
 
   // objects.cpp
   void enterStage(Frame& frame, Stage stage);
+  RecordNumber addPropertySet(Frame& frame);
+  RecordNumber addDynamicPropsInfo(Frame& frame);
   void startObject(Frame& frame);
   RecordNumber saveCustomValue(ZELNameID const& className, ZELTypedValue const& value);
   void saveProperty(Frame& frame, PropertyMember const& property);

@@ -24,10 +24,9 @@ QvArrayHolder Saver::encodeObjectArray(qvArray const* array) {
 RecordNumber Saver::numberObject(ZELInterface* object) {
   ensureBlankRecord(tables_.objects);
   if (!object) return 0;
-  Numbered& numbered = frames_.empty() ? outermost_ : frames_.back().numbered;
   if (auto const known = objectNumbers_.find(object); known != objectNumbers_.end()) {
     if (!started_[known->second]) {
-      numbered.jobs.push_back(
+      numberedNow().jobs.push_back(
           Job{objects_[known->second - 1].first, known->second, customSaveDepth_});
     }
     return known->second;
@@ -48,12 +47,15 @@ RecordNumber Saver::numberAsCopy(ZELInterface* object) {
 }
 
 RecordNumber Saver::addObject(ZELInterface* object) {
-  Numbered& numbered = frames_.empty() ? outermost_ : frames_.back().numbered;
   file_.savedCell().reset();
   auto const& [held, number] = objects_.emplace_back(object, appendRecord(tables_.objects));
   started_.resize(number + 1);
-  numbered.jobs.push_back(Job{held, number, customSaveDepth_});
+  numberedNow().jobs.push_back(Job{held, number, customSaveDepth_});
   return number;
+}
+
+Saver::Numbered& Saver::numberedNow() {
+  return frames_.empty() ? outermost_ : frames_.back().numbered;
 }
 
 void Saver::saveNumbered() {
