@@ -315,6 +315,67 @@ TEST_P(ClosedRing, GoesInOneOrderWhateverItsSize) {
 
 INSTANTIATE_TEST_SUITE_P(Lifetime, ClosedRing, testing::Values(60, 99, 102, 500));
 
+class OneWayRing : public testing::TestWithParam<int> {};
+
+// Each object holds only the next, and the last holds the first: no member but the first is held
+// by anything else when its predecessor lets go of it. The group is condemned as a whole, so each
+// member ends wholly before the next begins, and the last meets the first ended, however many
+// members lie between them.
+TEST_P(OneWayRing, ItsLastMeetsTheFirstEndedWhateverItsSize) {
+  int const length = GetParam();
+  Nodes nodes("LifeOneWayRing", ZELConnectivity::None);
+  ZELInterfacePtr head = makeList(nodes, length, false);
+  std::vector<ZELInterface*> at{head};
+  while (static_cast<int>(at.size()) < length) at.push_back(referent(at.back(), "P"));
+  refer(at[length - 1], "P", head);
+  std::vector<bool> firstValid;
+  nodes.onDelete = [&](ZELInterface& node) {
+    if (&node == at[length - 1]) firstValid.push_back(referent(&node, "P")->isValid());
+  };
+  int const before = liveObjects();
+
+  head.release();
+  EXPECT_THAT(firstValid, ElementsAre(false));
+  Log expected;
+  for (int i = 0; i < length; ++i) expected.push_back(std::to_string(i));
+  EXPECT_EQ(nodes.log, expected);
+  EXPECT_EQ(liveObjects(), before - length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifetime, OneWayRing, testing::Values(2, 50, 150));
+
+class RingLetGoMeanwhile : public testing::TestWithParam<int> {};
+
+// The delete method of object 1 lets go of another ring. Finding that second group garbage must
+// not cost the members of the first, which wait meanwhile, their verdict: each waiting member is
+// held by the collector, and a fresh walk from its neighbour would take that hold for one from
+// outside, and end the rest of the first ring backwards.
+TEST_P(RingLetGoMeanwhile, LeavesTheOrderOfTheRingThatWaits) {
+  int const length = GetParam();
+  Nodes nodes("LifeOuterRing", ZELConnectivity::None);
+  Nodes others("LifeInnerRing", ZELConnectivity::None);
+  ZELInterfacePtr inner = makeList(others, 2, true);
+  ZELInterfacePtr head = makeList(nodes, length, true);
+  std::vector<ZELInterface*> at{head};
+  while (static_cast<int>(at.size()) < length) at.push_back(referent(at.back(), "P"));
+  refer(head, "Q", at[length - 1]);
+  Log log;
+  nodes.onDelete = [&](ZELInterface& node) {
+    log.push_back("a" + nodes.nameOf(&node));
+    if (nodes.nameOf(&node) == "1") inner.release();
+  };
+  others.onDelete = [&](ZELInterface& node) { log.push_back("b" + others.nameOf(&node)); };
+  int const before = liveObjects();
+
+  head.release();
+  Log expected{"a0", "a1", "b0", "b1"};
+  for (int i = 2; i < length; ++i) expected.push_back("a" + std::to_string(i));
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(liveObjects(), before - length - 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifetime, RingLetGoMeanwhile, testing::Values(3, 50, 150));
+
 TEST(Lifetime, AnObjectLeftHalfDestroyedIsFreedCleanly) {
   Nodes nodes("LifeHalf");
   ZELInterfacePtr const parent = nodes.make("parent");

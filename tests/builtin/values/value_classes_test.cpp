@@ -141,6 +141,27 @@ TEST_F(ValueClasses, PlainPartsGoThroughTheConstructorButTheDimensionDoesNot) {
   EXPECT_THAT(converted, ElementsAre(7, 8));
 }
 
+// A conversion method may answer with an object of the class itself, which stands for the array
+// that it wraps; anything else that is not an array of numbers is refused.
+TEST_F(ValueClasses, AConversionThatGivesAnObjectOfTheClassGivesWhatItWraps) {
+  host.writeClass("Coin", "class Coin\nmethod d = double(obj)");
+  host.writeClass("Purse", "class Purse < handle");
+  Value answer = meters({4});
+  host.bind("Coin.double", [&](Value) { return answer; });
+  Value const coin = host.value("Coin");
+  Value m = meters({1, 2});
+
+  EXPECT_THAT(host.value("Meters", coin), Wraps("Meters", 4));
+  EXPECT_THAT(host.value("horzcat", m, coin), Wraps("Meters", Value::row({1, 2, 4})));
+  m.assign(0, coin);
+  EXPECT_THAT(m, Wraps("Meters", Value::row({4, 2})));
+
+  for (Value const& other : {host.value("Purse"), Value::cell({1})}) {
+    answer = other;
+    EXPECT_THAT([&] { host.value("Meters", coin); }, Raises("VELKOR:class:InvalidArgument"));
+  }
+}
+
 TEST_F(ValueClasses, AssignmentLeavesCopiesAlone) {
   Value const a = meters({1, 2, 3});
   Value b = a;

@@ -26,7 +26,9 @@ void Collector::examine(RefManager& object, bool held) noexcept {
     if (!held) postpone(object);
     return;
   }
-  bool const mustWait = nesting_ >= kMaxNesting || (held && isUnderVerdict(object));
+  // A condemned member waits even when nothing else holds it: were it to go nested, whether the
+  // members before it had ended when its turn came would depend on the bound on nesting.
+  bool const mustWait = nesting_ >= kMaxNesting || isUnderVerdict(object);
   if (mustWait && postpone(object)) return;
 
   ++nesting_;
@@ -81,6 +83,10 @@ void Collector::handOverIfGarbage(RefManager& object, bool knownGarbage) noexcep
 }
 
 void Collector::openVerdict() noexcept {
+  // A group found while the members of another wait joins their verdict. Replacing it would send
+  // them to fresh walks, which take the collector's hold on each waiting member for one from
+  // outside, and so end them in another order.
+  if (verdictStands_) return;
   ++verdict_;
   verdictStands_ = true;
   condemnedRefs_ = 0;

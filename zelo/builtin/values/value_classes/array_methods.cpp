@@ -15,6 +15,8 @@ void CtorMethodInfo::run(MethodCall const& call) {
   int outputs = 1;
   callBuiltin({call.caller, &outputs, value.slot(), call.nrhs, call.prhs}, Objects::Unwrapped,
               getName());
+  // A conversion method may answer with an object of the class, which stands for its array.
+  if (valueClass().isInstance(value.get())) value = valueClass().plainArrayOf(value.get());
   valueClass().setData(call.plhs[0], value.get());
   countUnrequestedOutput(call);
 }

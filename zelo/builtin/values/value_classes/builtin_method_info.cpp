@@ -21,8 +21,9 @@ void unwrapObjects(ArgumentSubstitution& arguments, int count,
   for (int i = 0; i < count; ++i) {
     qvArray const* const argument = arguments[i];
     if (!valueClass.isInstance(argument)) continue;
+    // The array of an object is lent, not copied (plainArrayOf): the object outlives the call.
     if (qvIsEmpty(argument)) {
-      arguments.replace(i, QvArrayHolder(valueClass.createEmptyArray(dimensionsOf(argument))));
+      arguments.replace(i, valueClass.plainArrayOf(argument));
     } else {
       arguments.replace(i, valueClass.getData(argument));
     }

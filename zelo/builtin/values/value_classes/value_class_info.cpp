@@ -75,6 +75,11 @@ void BuiltinValueClassInfo::setData(qvArray* objects, qvArray const* value) cons
   block->set(value);
 }
 
+QvArrayHolder BuiltinValueClassInfo::plainArrayOf(qvArray const* instance) const {
+  if (qvIsEmpty(instance)) return QvArrayHolder(createEmptyArray(dimensionsOf(instance)));
+  return QvArrayHolder::sharedCopyOf(getData(instance));
+}
+
 void DataArray::set(qvArray const* value) {
   if (!valueClass_.canStandFor(value)) raiseInvalidArgumentType(valueClass_.getName());
   array_ = QvArrayHolder::sharedCopyOf(value);

@@ -43,6 +43,9 @@ class BuiltinValueClassInfo : public BuiltinClassInfo, public NoDispatcherClassI
   qvArray const* getData(qvArray const* objects) const;
   /// Changes the first object of `objects` in place. `value` stays the caller's.
   void setData(qvArray* objects, qvArray const* value) const;
+  /// The plain array that `instance` (isInstance) stands for, as a new array of the caller's: an
+  /// empty one of its size if it has no elements, else a shared copy of what its object wraps.
+  QvArrayHolder plainArrayOf(qvArray const* instance) const;
 
   void* createInstanceData(ZELInterface*) override { return new DataArray(*this); }
   void destroyInstanceData(ZELInterface*, void* data) override {
