@@ -29,7 +29,8 @@ class Collector : boost::noncopyable {
   /// While a cycle test walks the graph, nothing is destroyed and no other test starts.
   void setWalking(bool walking) noexcept { walking_ = walking; }
 
-  /// Starts a verdict in place of the last one; condemn() then names each member of the group.
+  /// Starts a verdict, or joins the one that stands while its members wait; condemn() then names
+  /// each member of the group.
   void openVerdict() noexcept;
   void condemn(RefManager& object) const noexcept;
   /// A condemned object has gained or lost external references.
