@@ -174,6 +174,27 @@ ZELInterfacePtr makeList(Nodes& nodes, int length, bool backLinks) {
   return head;
 }
 
+/// The objects of a list that makeList made, from its head along P.
+std::vector<ZELInterface*> linksOf(ZELInterface* head, std::size_t length) {
+  std::vector<ZELInterface*> links{head};
+  while (links.size() < length) links.push_back(referent(links.back(), "P"));
+  return links;
+}
+
+/// Switches detection on again for an object that a delete method switched it off for, and lets
+/// go of it.
+void switchOnAndLetGo(ZELInterface* object) {
+  ZELInterfacePtr const held(object);
+  managerOf(object).setCycleDetection(true);
+}
+
+/// All `length` objects have gone, each once, and the live count is what it was `before` them.
+void expectEachGoneOnce(Log const& log, int length, int before) {
+  EXPECT_EQ(log.size(), static_cast<std::size_t>(length));
+  EXPECT_EQ(std::set<std::string>(log.begin(), log.end()).size(), log.size());
+  EXPECT_EQ(liveObjects(), before - length);
+}
+
 TEST(Lifetime, LongListsAreFreedInOrderBeforeTheReleaseReturns) {
   Nodes nodes("LifeList", ZELConnectivity::None);
   constexpr int kLength = 20'000;
@@ -215,8 +236,7 @@ TEST_P(SwitchedOffDetection, KeepsAnObjectOfTheGroupThatIsGoingUntilItIsSwitched
   Nodes nodes("LifeSwitched");
   nodes.definition.property("K");
   ZELInterfacePtr head = makeList(nodes, length, true);
-  std::vector<ZELInterface*> at{head};
-  while (at.size() < 56) at.push_back(referent(at.back(), "P"));
+  std::vector<ZELInterface*> const at = linksOf(head, 56);
   ZELInterface* const fifty = at[50];
   ZELInterfacePtr child = nodes.makeChild(fifty, "child");
   if (side == SideHold::TheChild) refer(at[30], "K", child);
@@ -230,9 +250,7 @@ TEST_P(SwitchedOffDetection, KeepsAnObjectOfTheGroupThatIsGoingUntilItIsSwitched
   head.release();
   ASSERT_THAT(std::exchange(nodes.log, {}), ElementsAre("0", "1", "2", "3", "4", "5"));
 
-  ZELInterfacePtr last(fifty);
-  managerOf(fifty).setCycleDetection(true);
-  last.release();
+  switchOnAndLetGo(fifty);
   std::multiset<std::string> expected{"child"};
   for (int i = 6; i < length; ++i) expected.insert(std::to_string(i));
   EXPECT_EQ(std::multiset<std::string>(nodes.log.begin(), nodes.log.end()), expected);
@@ -254,8 +272,7 @@ TEST_P(HeldInTheMiddle, EndsOneSideWholeBeforeTheOtherWhateverItsSize) {
   int const length = GetParam();
   Nodes nodes("LifeMiddle", ZELConnectivity::None);
   ZELInterfacePtr head = makeList(nodes, length, true);
-  std::vector<ZELInterface*> at{head};
-  while (static_cast<int>(at.size()) < length) at.push_back(referent(at.back(), "P"));
+  std::vector<ZELInterface*> const at = linksOf(head, length);
   ZELInterfacePtr middle(at[20]);
   head.release();
   nodes.onDelete = [&](ZELInterface& node) {
@@ -270,14 +287,8 @@ TEST_P(HeldInTheMiddle, EndsOneSideWholeBeforeTheOtherWhateverItsSize) {
   for (int i = 20; i < length; ++i) sideAfter.push_back(std::to_string(i));
   EXPECT_EQ(nodes.log, sideAfter);
 
-  if (std::ranges::find(nodes.log, "17") == nodes.log.end()) {
-    ZELInterfacePtr seventeen(at[17]);
-    managerOf(at[17]).setCycleDetection(true);
-    seventeen.release();
-  }
-  EXPECT_EQ(nodes.log.size(), static_cast<std::size_t>(length));
-  EXPECT_EQ(std::set<std::string>(nodes.log.begin(), nodes.log.end()).size(), nodes.log.size());
-  EXPECT_EQ(liveObjects(), before - length);
+  if (std::ranges::find(nodes.log, "17") == nodes.log.end()) switchOnAndLetGo(at[17]);
+  expectEachGoneOnce(nodes.log, length, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lifetime, HeldInTheMiddle, testing::Values(60, 99, 102, 500));
@@ -292,8 +303,7 @@ TEST_P(ClosedRing, GoesInOneOrderWhateverItsSize) {
   int const length = GetParam();
   Nodes nodes("LifeClosedRing", ZELConnectivity::None);
   ZELInterfacePtr head = makeList(nodes, length, true);
-  std::vector<ZELInterface*> at{head};
-  while (static_cast<int>(at.size()) < length) at.push_back(referent(at.back(), "P"));
+  std::vector<ZELInterface*> const at = linksOf(head, length);
   refer(at[0], "Q", at[length - 1]);
   nodes.onDelete = [&](ZELInterface& node) {
     if (nodes.nameOf(&node) == "5" && std::ranges::find(nodes.log, "50") == nodes.log.end()) {
@@ -305,12 +315,8 @@ TEST_P(ClosedRing, GoesInOneOrderWhateverItsSize) {
   head.release();
   EXPECT_EQ(nodes.log, (Log{"0", "1", "2", "3", "4", "5"}));
 
-  ZELInterfacePtr fifty(at[50]);
-  managerOf(at[50]).setCycleDetection(true);
-  fifty.release();
-  EXPECT_EQ(nodes.log.size(), static_cast<std::size_t>(length));
-  EXPECT_EQ(std::set<std::string>(nodes.log.begin(), nodes.log.end()).size(), nodes.log.size());
-  EXPECT_EQ(liveObjects(), before - length);
+  switchOnAndLetGo(at[50]);
+  expectEachGoneOnce(nodes.log, length, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lifetime, ClosedRing, testing::Values(60, 99, 102, 500));
@@ -325,8 +331,7 @@ TEST_P(OneWayRing, ItsLastMeetsTheFirstEndedWhateverItsSize) {
   int const length = GetParam();
   Nodes nodes("LifeOneWayRing", ZELConnectivity::None);
   ZELInterfacePtr head = makeList(nodes, length, false);
-  std::vector<ZELInterface*> at{head};
-  while (static_cast<int>(at.size()) < length) at.push_back(referent(at.back(), "P"));
+  std::vector<ZELInterface*> const at = linksOf(head, length);
   refer(at[length - 1], "P", head);
   std::vector<bool> firstValid;
   nodes.onDelete = [&](ZELInterface& node) {
@@ -356,8 +361,7 @@ TEST_P(RingLetGoMeanwhile, LeavesTheOrderOfTheRingThatWaits) {
   Nodes others("LifeInnerRing", ZELConnectivity::None);
   ZELInterfacePtr inner = makeList(others, 2, true);
   ZELInterfacePtr head = makeList(nodes, length, true);
-  std::vector<ZELInterface*> at{head};
-  while (static_cast<int>(at.size()) < length) at.push_back(referent(at.back(), "P"));
+  std::vector<ZELInterface*> const at = linksOf(head, length);
   refer(head, "Q", at[length - 1]);
   Log log;
   nodes.onDelete = [&](ZELInterface& node) {
