@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -181,6 +182,26 @@ std::vector<ZELInterface*> linksOf(ZELInterface* head, std::size_t length) {
   return links;
 }
 
+/// A list closed into a ring: with back links the first holds the last in Q, without them the
+/// last holds the first in P.
+ZELInterfacePtr makeRing(Nodes& nodes, int length, bool backLinks) {
+  ZELInterfacePtr head = makeList(nodes, length, backLinks);
+  ZELInterface* const last = linksOf(head, length).back();
+  if (backLinks) {
+    refer(head, "Q", last);
+  } else {
+    refer(last, "P", head);
+  }
+  return head;
+}
+
+/// The names of the objects `first` to `end` - 1, in order, each after `prefix`.
+Log namesOf(int first, int end, std::string const& prefix = {}) {
+  Log names;
+  for (int i = first; i < end; ++i) names.push_back(prefix + std::to_string(i));
+  return names;
+}
+
 /// Switches detection on again for an object that a delete method switched it off for, and lets
 /// go of it.
 void switchOnAndLetGo(ZELInterface* object) {
@@ -198,8 +219,7 @@ void expectEachGoneOnce(Log const& log, int length, int before) {
 TEST(Lifetime, LongListsAreFreedInOrderBeforeTheReleaseReturns) {
   Nodes nodes("LifeList", ZELConnectivity::None);
   constexpr int kLength = 20'000;
-  Log expected;
-  for (int i = 0; i < kLength; ++i) expected.push_back(std::to_string(i));
+  Log const expected = namesOf(0, kLength);
 
   for (bool const backLinks : {false, true}) {
     ZELInterfacePtr head = makeList(nodes, kLength, backLinks);
@@ -283,9 +303,7 @@ TEST_P(HeldInTheMiddle, EndsOneSideWholeBeforeTheOtherWhateverItsSize) {
   int const before = liveObjects();
 
   middle.release();
-  Log sideAfter;
-  for (int i = 20; i < length; ++i) sideAfter.push_back(std::to_string(i));
-  EXPECT_EQ(nodes.log, sideAfter);
+  EXPECT_EQ(nodes.log, namesOf(20, length));
 
   if (std::ranges::find(nodes.log, "17") == nodes.log.end()) switchOnAndLetGo(at[17]);
   expectEachGoneOnce(nodes.log, length, before);
@@ -302,9 +320,8 @@ class ClosedRing : public testing::TestWithParam<int> {};
 TEST_P(ClosedRing, GoesInOneOrderWhateverItsSize) {
   int const length = GetParam();
   Nodes nodes("LifeClosedRing", ZELConnectivity::None);
-  ZELInterfacePtr head = makeList(nodes, length, true);
+  ZELInterfacePtr head = makeRing(nodes, length, true);
   std::vector<ZELInterface*> const at = linksOf(head, length);
-  refer(at[0], "Q", at[length - 1]);
   nodes.onDelete = [&](ZELInterface& node) {
     if (nodes.nameOf(&node) == "5" && std::ranges::find(nodes.log, "50") == nodes.log.end()) {
       managerOf(at[50]).setCycleDetection(false);
@@ -330,9 +347,8 @@ class OneWayRing : public testing::TestWithParam<int> {};
 TEST_P(OneWayRing, ItsLastMeetsTheFirstEndedWhateverItsSize) {
   int const length = GetParam();
   Nodes nodes("LifeOneWayRing", ZELConnectivity::None);
-  ZELInterfacePtr head = makeList(nodes, length, false);
+  ZELInterfacePtr head = makeRing(nodes, length, false);
   std::vector<ZELInterface*> const at = linksOf(head, length);
-  refer(at[length - 1], "P", head);
   std::vector<bool> firstValid;
   nodes.onDelete = [&](ZELInterface& node) {
     if (&node == at[length - 1]) firstValid.push_back(referent(&node, "P")->isValid());
@@ -341,9 +357,7 @@ TEST_P(OneWayRing, ItsLastMeetsTheFirstEndedWhateverItsSize) {
 
   head.release();
   EXPECT_THAT(firstValid, ElementsAre(false));
-  Log expected;
-  for (int i = 0; i < length; ++i) expected.push_back(std::to_string(i));
-  EXPECT_EQ(nodes.log, expected);
+  EXPECT_EQ(nodes.log, namesOf(0, length));
   EXPECT_EQ(liveObjects(), before - length);
 }
 
@@ -360,9 +374,7 @@ TEST_P(RingLetGoMeanwhile, LeavesTheOrderOfTheRingThatWaits) {
   Nodes nodes("LifeOuterRing", ZELConnectivity::None);
   Nodes others("LifeInnerRing", ZELConnectivity::None);
   ZELInterfacePtr inner = makeList(others, 2, true);
-  ZELInterfacePtr head = makeList(nodes, length, true);
-  std::vector<ZELInterface*> const at = linksOf(head, length);
-  refer(head, "Q", at[length - 1]);
+  ZELInterfacePtr head = makeRing(nodes, length, true);
   Log log;
   nodes.onDelete = [&](ZELInterface& node) {
     log.push_back("a" + nodes.nameOf(&node));
@@ -373,7 +385,7 @@ TEST_P(RingLetGoMeanwhile, LeavesTheOrderOfTheRingThatWaits) {
 
   head.release();
   Log expected{"a0", "a1", "b0", "b1"};
-  for (int i = 2; i < length; ++i) expected.push_back("a" + std::to_string(i));
+  std::ranges::copy(namesOf(2, length, "a"), std::back_inserter(expected));
   EXPECT_EQ(log, expected);
   EXPECT_EQ(liveObjects(), before - length - 2);
 }

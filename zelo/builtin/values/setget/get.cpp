@@ -7,6 +7,7 @@
 #include <zelo/bridge/member_visibility.hpp>
 #include <zelo/builtin/handle/property_pairs/partial_names.hpp>
 #include <zelo/builtin/handle/property_pairs/prop_value_pair.hpp>
+#include <zelo/builtin/values/errors.hpp>
 #include <zelo/builtin/values/setget/setget.hpp>
 #include <zelo/builtin/values/shown_properties.hpp>
 #include <zelo/classes/upcalls.hpp>

@@ -82,9 +82,4 @@ void checkHeterogeneousProperty(qvArray const* objects, char const* name) {
                     Message::ERR_ZELO_HETARRAY_INVALID_PROPERTY, name, className, className);
 }
 
-void raiseInvalidArgumentType(char const* method) {
-  raiseMessageError("VELKOR:class:InvalidArgument", Message::ERR_ZELO_INVALID_ARGUMENT_TYPE, method,
-                    method);
-}
-
 }  // namespace zelo

@@ -64,7 +64,4 @@ ZELClass& requireArrayClass(qvArray const* objects);
 /// Raises VELKOR:class:InvalidHeterogeneousProperty.
 void checkHeterogeneousProperty(qvArray const* objects, char const* name);
 
-/// `method` was given a second input that it has no use for.
-[[noreturn]] void raiseInvalidArgumentType(char const* method);
-
 }  // namespace zelo

@@ -21,7 +21,8 @@ void unwrapObjects(ArgumentSubstitution& arguments, int count,
   for (int i = 0; i < count; ++i) {
     qvArray const* const argument = arguments[i];
     if (!valueClass.isInstance(argument)) continue;
-    // The array of an object is lent, not copied (plainArrayOf): the object outlives the call.
+    // An object's array is lent, not copied, since the object outlives the call; an empty
+    // object array stands for a new empty array of its size.
     if (qvIsEmpty(argument)) {
       arguments.replace(i, valueClass.plainArrayOf(argument));
     } else {

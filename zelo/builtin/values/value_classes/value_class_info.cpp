@@ -1,5 +1,4 @@
 #include <zelo/builtin/values/errors.hpp>
-#include <zelo/builtin/values/setget/setget.hpp>
 #include <zelo/builtin/values/value_classes/value_class_info.hpp>
 #include <zelo/core/class.hpp>
 #include <zelo/core/object_array.hpp>
