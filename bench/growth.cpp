@@ -1,7 +1,7 @@
 // How the time for each item grows with the number of items. Every benchmark here is run at two
-// sizes and reports, besides the time of the whole job, the time per item ("per_item"); a job that
-// scales well takes about as long per item at the larger size as at the smaller one. What a job
-// needs before it starts is made outside the timed region.
+// sizes (the comparison of graphs at four depths) and reports, besides the time of the whole job,
+// the time per item ("per_item"); a job that scales well takes about as long per item at the larger
+// size as at the smaller one. What a job needs before it starts is made outside the timed region.
 //
 // Saving, loading, findobj, concatenation and addlistener go the host's road; the collector, the
 // class table and listeners are driven through the native interface.
@@ -68,6 +68,8 @@ struct ItemHost : standin::Host {
     writeClass("GrowthHooked",
                "class GrowthHooked < handle\nproperty Next\nmethod o = loadobj(s) [Static]");
     bind("GrowthHooked.loadobj", [](Value s) { return s; });
+    writeClass("GrowthTwice",
+               "class GrowthTwice < handle\nproperty Left\nproperty Right\nproperty Tag = 0");
     writeClass("GrowthSquare", "class GrowthSquare < GrowthShape");
     writeClass("GrowthCircle", "class GrowthCircle < GrowthShape");
     value("GrowthItem");
@@ -102,6 +104,19 @@ struct ItemHost : standin::Host {
     }
     last.set("Next", Value::empty());
     return first;
+  }
+
+  /// `depth` objects, each of which holds the next twice, as Left and Right: one way down through
+  /// the objects, but twice as many ways to the next level as to this one.
+  Value twice(std::int64_t depth) {
+    Value next = Value::empty();
+    for (std::int64_t i = 0; i < depth; ++i) {
+      Value node = value("GrowthTwice");
+      node.set("Left", next);
+      node.set("Right", next);
+      next = std::move(node);
+    }
+    return next;
   }
 };
 
@@ -185,6 +200,18 @@ void growth_findobj_all(benchmark::State& state) {
   perItem(state, state.range(0));
 }
 BENCHMARK(growth_findobj_all)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+/// Two graphs of GrowthTwice objects that are equal in every object, at so many levels.
+void growth_isequal_shared(benchmark::State& state) {
+  ItemHost host;
+  Value const a = host.twice(state.range(0));
+  Value const b = host.twice(state.range(0));
+  bool equal = false;
+  for (auto _ : state) equal = host.value("isequal", a, b).isTrue();
+  if (!equal) state.SkipWithError("The graphs were not found equal.");
+  perItem(state, state.range(0));
+}
+BENCHMARK(growth_isequal_shared)->Arg(8)->Arg(12)->Arg(16)->Arg(20)->Unit(benchmark::kMillisecond);
 
 /// One horzcat of as many scalar objects.
 void growth_concatenate(benchmark::State& state) {

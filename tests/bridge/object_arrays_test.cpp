@@ -1,6 +1,10 @@
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <tests/bridge/fixture.hpp>
 #include <zelo/bridge/hooks.hpp>
@@ -422,6 +426,19 @@ class Equality : public BridgeTest {
     object.set("a", a);
     return object;
   }
+
+  /// So many handles of `className`, each of which holds the next in `a`; the last holds the first.
+  Value ring(char const* className, int links) {
+    Value const first = host.value(className);
+    Value last = first;
+    for (int i = 1; i < links; ++i) {
+      Value next = host.value(className);
+      last.set("a", next);
+      last = std::move(next);
+    }
+    last.set("a", first);
+    return first;
+  }
 };
 
 TEST_F(Equality, GoesByTheStoredProperties) {
@@ -462,6 +479,95 @@ TEST_F(Equality, EndsOnCyclesAndGivesUpOnLongChains) {
   EXPECT_THAT([&] { equal(first, second); }, Raises("VELKOR:recursionLimit"));
   EXPECT_TRUE(equal(chain(100), chain(100)));
   EXPECT_FALSE(equal(chain(100), chain(101)));
+}
+
+TEST_F(Equality, TakesAPairMetAgainAsEqualWhicheverOperandComesFirst) {
+  host.writeClass("GeLink", "class GeLink < handle\n property a\n property Tag = 1");
+  host.writeClass("GeHolder", "class GeHolder\n property a");
+  auto const differing = [&](int links) {
+    Value const first = ring("GeLink", links);
+    first.get("a").get("a").set("Tag", 2);
+    return first;
+  };
+  for (auto const& [m, n] : std::vector<std::pair<int, int>>{{1, 2}, {2, 4}, {1, 3}, {3, 6}}) {
+    for (bool const held : {false, true}) {
+      auto const wrapped = [&](Value const& value) {
+        return held ? make("GeHolder", value) : value;
+      };
+      Value const a = wrapped(ring("GeLink", m));
+      Value const b = wrapped(ring("GeLink", n));
+      Value const c = wrapped(differing(n));
+      for (char const* function : {"isequal", "isequalwithequalnans"}) {
+        SCOPED_TRACE(testing::Message()
+                     << function << ", rings of " << m << " and " << n << (held ? ", held" : ""));
+        EXPECT_TRUE(host.value(function, a, b).isTrue());
+        EXPECT_TRUE(host.value(function, b, a).isTrue());
+        EXPECT_FALSE(host.value(function, a, c).isTrue());
+        EXPECT_FALSE(host.value(function, c, a).isTrue());
+      }
+    }
+  }
+}
+
+TEST_F(Equality, ComparesEachPairOfObjectsOnceOnEveryRoad) {
+  host.writeClass("GeTwice", R"(
+    class GeTwice < handle
+    property Left
+    property Right
+    property Tag = 1
+    property Probe = 0
+    method v = get.Probe(obj))");
+  host.writeClass("GeSlot", "class GeSlot < gxsetget\n property Graph [SetObservable, AbortSet]");
+  int reads = 0;
+  host.bind("GeTwice.get.Probe", [&] { return ++reads, Value(0); });
+  // Each object holds the next twice, so that there are 2^11 ways to the deepest of the 12.
+  constexpr int kDepth = 12;
+  auto const graph = [&] {
+    Value next = Value::empty();
+    for (int i = 0; i < kDepth; ++i) {
+      Value node = host.value("GeTwice");
+      node.set("Left", next);
+      node.set("Right", next);
+      next = std::move(node);
+    }
+    return next;
+  };
+  Value const a = graph();
+  Value const b = graph();
+  Value slot = host.value("GeSlot");
+  slot.set("Graph", a);
+  std::pair<char const*, std::function<bool()>> const roads[] = {
+      {"isequal", [&] { return host.value("isequal", a, b).isTrue(); }},
+      {"isequalwithequalnans", [&] { return host.value("isequalwithequalnans", b, a).isTrue(); }},
+      {"AbortSet",
+       [&] { return slot.set("Graph", b), objectOf(slot.get("Graph")) == objectOf(a); }},
+      {"findobj", [&] { return !host.value("findobj", slot, "Graph", b).isEmpty(); }},
+  };
+  for (auto const& [road, equal] : roads) {
+    reads = 0;
+    EXPECT_TRUE(equal()) << road;
+    EXPECT_EQ(reads, 2 * kDepth) << road;
+  }
+
+  // What one comparison learnt is not taken for the next.
+  Value deepest = b;
+  for (int i = 1; i < kDepth; ++i) deepest = deepest.get("Left");
+  deepest.set("Tag", 2);
+  EXPECT_FALSE(host.value("isequal", a, b).isTrue());
+  EXPECT_FALSE(host.value("isequal", b, a).isTrue());
+
+  // Nor for a question that a get method asks meanwhile, even of a pair in progress.
+  deepest.set("Tag", 1);
+  std::optional<bool> asked;
+  host.bind("GeTwice.get.Probe", [&] {
+    if (!asked) {
+      deepest.set("Tag", 2);
+      asked = host.value("isequal", a, b).isTrue();
+    }
+    return Value(0);
+  });
+  host.value("isequal", a, b);
+  EXPECT_EQ(asked, false);
 }
 
 TEST_F(Equality, TellsTheMembersOfAnEnumerationApartUnlessTheyWrapEqualValues) {

@@ -44,15 +44,6 @@ class ZELContext : public HostAllocated, boost::noncopyable {
     folders_.findOrInsert(folder).insert(className);
   }
 
-  /// Records that `object` is being compared with `other`; returns its former partner, or null.
-  ZELInterface* exchangeComparedObject(ZELInterface* object, ZELInterface* other) {
-    return compared_.put(object, other);
-  }
-  /// Puts a former partner back; null removes the record.
-  void setComparedObject(ZELInterface* object, ZELInterface* other) {
-    other ? compared_.put(object, other) : compared_.erase(object);
-  }
-
  private:
   friend ZELContext& getSystemContext();
   friend ZELClientContext;
@@ -69,7 +60,6 @@ class ZELContext : public HostAllocated, boost::noncopyable {
   std::deque<ZELNameID> permanentNames_;
   VelkorInterfaceData* interfaceData_ = nullptr;
   StringHashMap<ClassNames> folders_{51};
-  PointerHashMap<ZELInterface*> compared_{51};
   std::vector<ClientEntry> clients_;
 };
 

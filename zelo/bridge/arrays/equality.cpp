@@ -1,35 +1,127 @@
-// Objects are compared through their properties' data types, which come back here for the objects
-// inside the values. Two things keep that recursion finite: a handle that is met again while it is
-// being compared answers from its first partner, and beyond a fixed depth the comparison gives up.
+// Objects are compared through their properties' data types, which come back here, through the
+// host's isequal, for the objects inside the values. One comparison that is asked from outside is
+// one `Comparison`, which the comparisons of the values inside it join. It keeps each pair of
+// handles that it has met, by the pair:
+// - A pair that is met again while it is being compared is taken as equal: what could tell the two
+//   apart is being looked at further up (a cycle). So the answer depends neither on where a cycle
+//   is entered nor on which operand comes first.
+// - A pair that was found equal is not compared again, so graphs that share objects cost as many
+//   comparisons as they have pairs of objects, not as many as they have paths.
+// A pair found unequal makes the whole comparison unequal, so it needs no memory. Beyond a fixed
+// depth the comparison gives up.
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include <zelo/bridge/arrays/equality.hpp>
 #include <zelo/bridge/arrays/host_values.hpp>
 #include <zelo/bridge/arrays/metadata.hpp>
 #include <zelo/bridge/user_errors.hpp>
 #include <zelo/classes/class_object.hpp>
-#include <zelo/core/context.hpp>
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/core/object_end.hpp>
 #include <zelo/core/scope.hpp>
+#include <zelo/host/drosk.hpp>
 
 namespace zelo {
 namespace {
 
 constexpr int kMaxDepth = 500;
 
-int depth = 0;
+int callDepth() { return Mdispatcher::pDMain ? Mdispatcher::pDMain->get_call_depth() : 0; }
 
-/// Data types take any error for "unequal", so an error could not get out from deep down. This
-/// does, and the outermost comparison raises it.
-bool tooDeep = false;
+bool hasDynamicProperties(ZELInterface const& object) {
+  return object.getDynamicProperties().hasMoreElements();
+}
+
+class Comparison;
+
+/// Whose values are being compared now, and at which depth of calls.
+struct Opening {
+  Comparison* comparison = nullptr;
+  int callDepth = 0;
+};
+
+/// One comparison asked from outside, with what it has learnt of the pairs of handles that it met.
+///
+/// Its memory assumes that a handle stays what it was for as long as the comparison lasts. Get
+/// methods are user code that runs meanwhile: one that changes an object compared already is seen
+/// by the next comparison only. Each pair met holds its two objects, so that no object that a get
+/// method makes and drops can take the address, and so the answers, of one that was compared.
+class Comparison : boost::noncopyable {
+ public:
+  explicit Comparison(bool nansEqual) : nansEqual_(nansEqual) {}
+
+  /// The comparison whose values are being compared, when a call comes from that and asks with the
+  /// same rule for NaNs; else null. A call from deeper down comes from user code (a method that
+  /// overloads isequal, say), whose question is its own.
+  static Comparison* joinable(bool nansEqual) {
+    Comparison* const open = open_.comparison;
+    return open && open->nansEqual_ == nansEqual && callDepth() <= open_.callDepth + 1 ? open
+                                                                                       : nullptr;
+  }
+
+  /// Raises VELKOR:recursionLimit when the objects are nested too deeply to be compared.
+  bool outermost(ZELInterface& a, ZELInterface& b) {
+    bool const equal = areEqual(a, b);
+    if (tooDeep_) {
+      raise(ZELMsgException("VELKOR:recursionLimit",
+                            "Objects are nested too deeply to be compared."));
+    }
+    return equal;
+  }
+
+  bool areEqual(ZELInterface& a, ZELInterface& b) {
+    ZELClass* const cls = a.getClass();
+    if (!cls || cls != b.getClass()) return false;
+    if (!cls->isHandle()) return havePropertiesEqual(a, b);
+
+    if (&a == &b) return true;
+    // The members of a handle enumeration have no data that could tell them apart, so each is
+    // only itself. A value enumeration's members compare by the values that they wrap.
+    if (cls->isEnumeration()) return false;
+    if (hasDynamicProperties(a) || hasDynamicProperties(b)) return false;
+    return areHandlesEqual(a, b);
+  }
+
+  /// Whether two values of one property agree, with this comparison open to the objects inside.
+  bool areValuesEqual(ZELDataType const& type, ZELValue a, ZELValue b) {
+    ScopedValue const open(open_, Opening{this, callDepth()});
+    auto const* const lenient = nansEqual_ ? dynamic_cast<CompareEqualNans const*>(&type) : nullptr;
+    return lenient ? lenient->isEqualWithEqualNans(a, b) : type.isEqual(a, b);
+  }
+
+ private:
+  using Pair = std::pair<ZELInterface const*, ZELInterface const*>;
+
+  bool areHandlesEqual(ZELInterface& a, ZELInterface& b) {
+    auto const [entry, isNew] = met_.try_emplace(Pair(&a, &b), &a, &b);
+    if (!isNew) return true;
+    ScopeExit forget([&, entry = entry] { met_.erase(entry); });
+    if (!havePropertiesEqual(a, b)) return false;
+    forget.dismiss();
+    return true;
+  }
+
+  bool havePropertiesEqual(ZELInterface& a, ZELInterface& b);
+
+  /// None while user code may run on a comparison's behalf, such as the get methods that give the
+  /// values.
+  static inline Opening open_;
+
+  bool nansEqual_;
+  int depth_ = 0;
+  bool tooDeep_ = false;
+  /// The pairs in progress and those found equal.
+  std::map<Pair, std::pair<ZELInterfacePtr, ZELInterfacePtr>> met_;
+};
 
 class PropCompareVisitor final : public ZELVisitor<ZELPropInfo*> {
  public:
-  PropCompareVisitor(ZELInterface* a, ZELInterface* b, bool nansEqual)
-      : a_(a), b_(b), nansEqual_(nansEqual) {}
+  PropCompareVisitor(Comparison& comparison, ZELInterface* a, ZELInterface* b)
+      : comparison_(comparison), a_(a), b_(b) {}
 
   bool visit(ZELPropInfo* property) override {
     equal_ = equal_ && unlessError<std::exception>(false, [&] { return agreeIn(*property); });
@@ -47,36 +139,24 @@ class PropCompareVisitor final : public ZELVisitor<ZELPropInfo*> {
     LanguageCallGuard const guard;
     StoredValueLoan const a(property, a_);
     StoredValueLoan const b(property, b_);
-    auto const* const lenient = nansEqual_ ? dynamic_cast<CompareEqualNans*>(type.get()) : nullptr;
-    return lenient ? lenient->isEqualWithEqualNans(a.value(), b.value())
-                   : type->isEqual(a.value(), b.value());
+    return comparison_.areValuesEqual(*type, a.value(), b.value());
   }
 
+  Comparison& comparison_;
   ZELInterfacePtr a_;
   ZELInterfacePtr b_;
-  bool nansEqual_;
   bool equal_ = true;
 };
 
-bool havePropertiesEqual(ZELInterface& a, ZELInterface& b, bool nansEqual) {
-  if (depth == 0) tooDeep = false;
-  if (depth == kMaxDepth) tooDeep = true;
-  if (tooDeep) return false;
+bool Comparison::havePropertiesEqual(ZELInterface& a, ZELInterface& b) {
+  if (depth_ == kMaxDepth) tooDeep_ = true;
+  if (tooDeep_) return false;
 
-  PropCompareVisitor visitor(&a, &b, nansEqual);
-  {
-    ScopedValue const deeper(depth, depth + 1);
-    a.getClass()->visitProperties(&visitor);
-  }
-  if (tooDeep && depth == 0) {
-    raise(
-        ZELMsgException("VELKOR:recursionLimit", "Objects are nested too deeply to be compared."));
-  }
+  PropCompareVisitor visitor(*this, &a, &b);
+  ScopedValue const deeper(depth_, depth_ + 1);
+  ScopedValue const closed(open_, Opening{});
+  a.getClass()->visitProperties(&visitor);
   return visitor.equal();
-}
-
-bool hasDynamicProperties(ZELInterface const& object) {
-  return object.getDynamicProperties().hasMoreElements();
 }
 
 bool areElementsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool nansEqual) {
@@ -88,19 +168,9 @@ bool areElementsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool n
 }  // namespace
 
 bool areObjectsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool nansEqual) {
-  ZELClass* const cls = a->getClass();
-  if (!cls || cls != b->getClass()) return false;
-  if (!cls->isHandle()) return havePropertiesEqual(*a, *b, nansEqual);
-
-  if (a.get() == b.get()) return true;
-  // The members of a handle enumeration have no data that could tell them apart, so each is only
-  // itself. A value enumeration's members compare by the values that they wrap.
-  if (cls->isEnumeration()) return false;
-  if (hasDynamicProperties(*a) || hasDynamicProperties(*b)) return false;
-  ZELContext& context = getSystemContext();
-  ZELInterface* const formerPartner = context.exchangeComparedObject(a, b);
-  ScopeExit const restore([&] { context.setComparedObject(a, formerPartner); });
-  return formerPartner ? formerPartner == b.get() : havePropertiesEqual(*a, *b, nansEqual);
+  if (Comparison* const open = Comparison::joinable(nansEqual)) return open->areEqual(*a, *b);
+  Comparison comparison(nansEqual);
+  return comparison.outermost(*a, *b);
 }
 
 bool areArraysEqual(qvArray const* a, qvArray const* b, bool nansEqual) {
