@@ -225,9 +225,9 @@ class OldStyleSeries : public OldStyle, public testing::WithParamInterface<Metho
 
   /// Each answers with the file that it is.
   void writeMethod(char const* className, bool inLater) {
+    if (!inLater) return defineMethod(className, "shared");
     std::string const file = std::string("@") + className + "/shared";
-    std::string const answer = (inLater ? "later/" : "") + file;
-    (inLater ? later_ : host_.folder()).writeFunction(file, [answer] { return answer; });
+    later_.writeFunction(file, [file] { return "later/" + file; });
   }
 
   standin::Folder const later_ = host_.makeFolder("later");
