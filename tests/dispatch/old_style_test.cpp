@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 
 #include <standin/embedding/host.hpp>
@@ -34,6 +39,43 @@ class OldStyle : public testing::Test {
 
   Value make(std::string const& name, Values const& parents = {}) {
     return host_.value(name, fields({"x"}), parents);
+  }
+
+  /// What a call of `method` on the object gives: its answer, or the error it raises.
+  std::string reached(std::string const& method, Value const& object) {
+    try {
+      return host_.value(method, object).text();
+    } catch (Quorvane::System::IUserException const& error) {
+      return error.GetID() + ": " + error.GetMessageTxt();
+    }
+  }
+
+  struct Answers {
+    std::vector<std::string> kept;
+    std::vector<std::string> fresh;
+  };
+
+  /// What `method` reaches for each object that `build` makes: once `change` has run while they
+  /// live, and again for new objects, once the classes' records have started over from the files.
+  Answers keptAndFresh(std::string const& method, std::function<Values()> const& build,
+                       std::function<void(Values const&)> const& change) {
+    Answers answers;
+    std::vector<std::string> classes;
+    {
+      Values const objects = build();
+      change(objects);
+      for (Value const& object : objects) {
+        answers.kept.push_back(reached(method, object));
+        classes.push_back(object.className());
+      }
+    }
+    // A record goes only with the last object of its class.
+    for (std::string const& name : classes) {
+      EXPECT_EQ(hook_.getInstanceCount(hook_.findClassID(name.c_str())), 0u) << name;
+    }
+    hook_.freeUnusedOldStyleTypes();
+    for (Value const& object : build()) answers.fresh.push_back(reached(method, object));
+    return answers;
   }
 
   static Value fields(std::vector<char const*> const& names, std::size_t rows = 1,
@@ -158,6 +200,153 @@ TEST_F(OldStyle, TheNearestClassFolderProvidesAMethod) {
   EXPECT_EQ(host_.takeOutput(),
             "\nMethods for class oldlow:\n\noldlow\nown  % Inherited from oldright\n"
             "shared  % Inherited from oldleft\n\n");
+}
+
+/// One change of a series: a method file `@Class/shared` is written or removed, in the host's own
+/// folder or in one that comes last on the path, or `shared` is called on an object of the class.
+struct MethodFileStep {
+  enum class Action { Write, Remove, Call } action;
+  char const* className;
+  bool later = false;
+};
+
+struct MethodFileSeries {
+  char const* name;
+  bool withLater;
+  std::vector<MethodFileStep> steps;
+  char const* lowReaches;
+};
+
+void PrintTo(MethodFileSeries const& series, std::ostream* out) { *out << series.name; }
+
+class OldStyleSeries : public OldStyle, public testing::WithParamInterface<MethodFileSeries> {
+ protected:
+  static constexpr char const* kClasses[] = {"oslow", "osmid", "ostop"};
+
+  /// Each answers with the file that it is.
+  void writeMethod(char const* className, bool inLater) {
+    if (!inLater) return defineMethod(className, "shared");
+    std::string const file = std::string("@") + className + "/shared";
+    later_.writeFunction(file, [file] { return "later/" + file; });
+  }
+
+  standin::Folder const later_ = host_.makeFolder("later");
+};
+
+TEST_P(OldStyleSeries, EachObjectReachesWhatAFreshLookupFinds) {
+  MethodFileSeries const& series = GetParam();
+  for (char const* const name : kClasses) define(name);
+  if (series.withLater) {
+    writeMethod("ostop", true);
+    host_.addPath(later_, standin::Host::Position::Last);
+  }
+  writeMethod("ostop", false);
+  writeMethod("osmid", false);
+
+  // The objects live through the series, as a user's variables would.
+  auto const build = [this] {
+    Value const top = make("ostop");
+    Value const mid = make("osmid", {top});
+    return Values{make("oslow", {mid}), mid, top};
+  };
+  auto const change = [&](Values const& objects) {
+    auto const of = [&](char const* className) {
+      return *std::find_if(objects.begin(), objects.end(),
+                           [&](Value const& object) { return object.className() == className; });
+    };
+    using Action = MethodFileStep::Action;
+    for (MethodFileStep const& step : series.steps) {
+      std::string const file = std::string("@") + step.className + "/shared";
+      if (step.action == Action::Write) writeMethod(step.className, step.later);
+      if (step.action == Action::Remove) (step.later ? later_ : host_.folder()).removeFile(file);
+      if (step.action == Action::Call) reached("shared", of(step.className));
+    }
+  };
+  Answers const answers = keptAndFresh("shared", build, change);
+  EXPECT_EQ(answers.kept, answers.fresh);
+  EXPECT_THAT(answers.kept.front(), testing::StartsWith(series.lowReaches));
+}
+
+std::vector<MethodFileSeries> methodFileSeries() {
+  using Action = MethodFileStep::Action;
+  MethodFileStep const callLow{Action::Call, "oslow"};
+  MethodFileStep const callMid{Action::Call, "osmid"};
+  MethodFileStep const removeMid{Action::Remove, "osmid"};
+  MethodFileStep const removeTop{Action::Remove, "ostop"};
+  MethodFileStep const writeMid{Action::Write, "osmid"};
+  MethodFileStep const writeTop{Action::Write, "ostop"};
+  char const* const undefined = "VELKOR:UndefinedFunction";
+  return {
+      {"BothRemoved", true, {callLow, removeMid, callLow, removeTop}, "later/@ostop/shared"},
+      {"BothRemovedNoLater", false, {callLow, removeMid, callLow, removeTop}, undefined},
+      {"BothRemovedMidCalled",
+       true,
+       {callLow, removeMid, callLow, callMid, removeTop},
+       "later/@ostop/shared"},
+      {"BothRemovedMidCalledNoLater",
+       false,
+       {callLow, removeMid, callLow, callMid, removeTop},
+       undefined},
+      {"TopRemovedFirst", false, {callLow, removeTop, callLow, removeMid}, undefined},
+      {"LaterRemovedToo",
+       true,
+       {callLow, removeMid, callLow, removeTop, callLow, {Action::Remove, "ostop", true}},
+       undefined},
+      {"TopBackThenMid",
+       false,
+       {callLow, removeMid, callLow, removeTop, callLow, callMid, writeTop, callLow, writeMid},
+       "@osmid/shared"},
+      {"MidBackThenTop",
+       false,
+       {callLow, removeMid, callLow, removeTop, callLow, callMid, writeMid, callLow, removeMid,
+        callLow, writeTop},
+       "@ostop/shared"},
+      {"TopBackAfterNothingWasFound",
+       false,
+       {callLow, removeMid, removeTop, callMid, callLow, writeTop},
+       "@ostop/shared"},
+      {"LowGainsAndLoses",
+       true,
+       {callLow,
+        {Action::Write, "oslow"},
+        callLow,
+        removeMid,
+        {Action::Remove, "oslow"},
+        callMid,
+        removeTop},
+       "later/@ostop/shared"},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(MethodFiles, OldStyleSeries, testing::ValuesIn(methodFileSeries()),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(OldStyle, AMethodFileThatGoesLeavesWhatAFreshLookupFinds) {
+  for (char const* const name : {"osleft", "osright", "osboth", "osalone"}) define(name);
+  for (char const* const name : {"osleft", "osright", "osalone", "struct"}) {
+    defineMethod(name, "shared");
+  }
+  auto const callThenRemove = [this](char const* file) {
+    return [this, file](Values const& objects) {
+      EXPECT_EQ(reached("shared", objects.front()), file);
+      host_.removeFile(file);
+    };
+  };
+  // The second parent's file, which the record of the first parent's line never searched.
+  Answers const both = keptAndFresh(
+      "shared",
+      [&] {
+        return Values{make("osboth", {make("osleft"), make("osright")})};
+      },
+      callThenRemove("@osleft/shared"));
+  EXPECT_EQ(both.kept, both.fresh);
+  EXPECT_THAT(both.kept, ElementsAre("@osright/shared"));
+
+  // "struct"'s method files are no methods of an old-style class.
+  Answers const alone = keptAndFresh(
+      "shared", [&] { return Values{make("osalone")}; }, callThenRemove("@osalone/shared"));
+  EXPECT_EQ(alone.kept, alone.fresh);
+  EXPECT_THAT(alone.kept, ElementsAre(testing::StartsWith("VELKOR:UndefinedFunction")));
 }
 
 TEST_F(OldStyle, ABuiltinTypeFindsTheFirstOfItsClassFolders) {

@@ -162,6 +162,8 @@ class Mobject_system_impl final : public Mobject_system {
                               droLookupFailure* failure);
   Mfh_VELKOR_fn* lookupMethodInHierarchy(int funcidx, int classID, std::uint32_t attributes,
                                          droLookupFailure* failure);
+  /// Tells `classID` and every class below it that the folder of `definingClassID` has gained or
+  /// lost the file of a method.
   void propagateMethodDefined(int classID, int definingClassID, int funcidx);
   void inheritOldStyleMethods(int classID, int superclassID);
 

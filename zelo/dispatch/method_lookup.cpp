@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <boost/container/small_vector.hpp>
+
 #include <zelo/core/host_guards.hpp>
 #include <zelo/dispatch/dominant_class.hpp>
 #include <zelo/dispatch/hook.hpp>
@@ -117,12 +119,19 @@ void Mobject_system_impl::methodDefined(int classID, int funcidx) {
 }
 
 void Mobject_system_impl::propagateMethodDefined(int classID, int definingClassID, int funcidx) {
-  MAbstractType* const type = record(classID);
-  if (!type || !type->methodDefined(definingClassID, funcidx)) return;
-  // Every old-style class derives from "struct", but does not inherit its method files this way.
-  if (definingClassID == kQvStruct) return;
-  for (int const subclass : type->subclasses) {
-    propagateMethodDefined(subclass, definingClassID, funcidx);
+  // Every class below is told, whatever the classes between them answer: a record that declines
+  // may only be waiting to search, and so proves nothing about the files that those below it
+  // reached. Each class is told once, however many paths lead to it.
+  boost::container::small_vector<int, 16> line{classID};
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    MAbstractType* const type = record(line[i]);
+    if (!type) continue;
+    type->methodDefined(definingClassID, funcidx);
+    // Every old-style class derives from "struct", but does not inherit its method files this way.
+    if (definingClassID == kQvStruct) continue;
+    for (int const subclass : type->subclasses) {
+      if (std::find(line.begin(), line.end(), subclass) == line.end()) line.push_back(subclass);
+    }
   }
 }
 

@@ -56,6 +56,8 @@ FoundFile findMethodFileInHierarchy(Mobject_system_impl& hook, int classID, char
     return {path, classID};
   }
   for (int const superclass : hook.getSuperclasses(classID)) {
+    // Every old-style class derives from "struct", but its method files are no methods of theirs.
+    if (superclass == kQvStruct) continue;
     FoundFile const found = findMethodFileInHierarchy(hook, superclass, method);
     if (found.path) return found;
   }
@@ -87,9 +89,12 @@ void MethodFileRecord::replaceFile(char const* extension, char const* directory)
 }
 
 bool MethodFileRecord::adoptDefiningClass(Mobject_system& hook, int classID) {
-  bool const nearer = hook.isa(classID, definingClassID_) ||
-                      (hook.isa(ownerClassID_, classID) &&
-                       hook.findNearerClass(ownerClassID_, classID, definingClassID_) == classID);
+  // A search that found nothing rested on the folders of every class that the owner derives from.
+  bool const foundNothing = !unresolved_ && !directory_;
+  bool const nearer =
+      hook.isa(classID, definingClassID_) ||
+      (hook.isa(ownerClassID_, classID) &&
+       (foundNothing || hook.findNearerClass(ownerClassID_, classID, definingClassID_) == classID));
   if (nearer) *this = MethodFileRecord(ownerClassID_, classID, functionIndex_);
   return nearer;
 }
@@ -109,8 +114,10 @@ Mfh_VELKOR_fn* MethodFileRecord::getMethodFileHandle(Mobject_system_impl& hook) 
 
 void MethodFileRecord::resolveMethodFile(Mobject_system_impl& hook) {
   Mdispatcher& dispatcher = *hook.dispatcher();
+  // From the owner, as a first lookup would: the defining class may lie on one branch of several,
+  // and the file on another.
   FoundFile const found =
-      findMethodFileInHierarchy(hook, definingClassID_, dispatcher.get_hfuncname(functionIndex_));
+      findMethodFileInHierarchy(hook, ownerClassID_, dispatcher.get_hfuncname(functionIndex_));
   if (!found.path) {
     directory_ = nullptr;
     return;

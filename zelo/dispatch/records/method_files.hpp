@@ -42,11 +42,13 @@ class MethodFileRecord {
   /// Takes another file of the owner's folders in place of this one.
   void replaceFile(char const* extension, char const* directory);
 
-  /// The folder of `classID` has a file for the method. Starts over, and answers true, if that
-  /// class is at least as near to the owner as the defining class is.
+  /// The folder of `classID` has gained or lost a file for the method. Starts over, and answers
+  /// true, if that class is at least as near to the owner as the defining class is, or if the
+  /// last search found no file at all.
   bool adoptDefiningClass(Mobject_system& hook, int classID);
 
-  /// The file's function, which is the dispatcher's own. Null if there is no such file.
+  /// The file's function, which is the dispatcher's own. Null if there is no such file. The search
+  /// starts at the owner, as a first lookup for its class would.
   Mfh_VELKOR_fn* getMethodFileHandle(Mobject_system_impl& hook);
 
  private:
