@@ -1,5 +1,6 @@
 // The members of a class file at work.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,38 @@ TEST_F(Enumerations, ArgumentsGoToTheFirstSuperclassAndOnlyMembersCanBeMade) {
   EXPECT_THAT(log, ElementsAre("0", "0"));
   EXPECT_EQ(host.call("char", host.call("Level", 1)).text(), "Low");
   EXPECT_THAT([&] { host.call("Level", Value::row({1, 2})); }, Raises("VELKOR:class:InvalidEnum"));
+}
+
+// A complex number is a member only of the same complex value. Kept: NaN finds no member, nor
+// does -0 find the one that holds 0.
+TEST_F(Enumerations, AValueIsTheMemberThatHoldsExactlyIt) {
+  auto const complex = [](double real, double imaginary) {
+    Value value = Value::adopt(qvCreateDoubleMatrix_730(1, 1, kQvComplex));
+    qvGetData<double>(value.array())[0] = real;
+    qvGetData<double>(value.array())[1] = imaginary;
+    return value;
+  };
+  host.bindExpression("{turn}", [&] { return Value::cell({complex(2, 3)}); });
+  host.writeClass("FeReal",
+                  "class FeReal [Enumeration] < double\n enum Zero(0)\n enum One(1)\n "
+                  "enum Turn(turn)");
+  struct {
+    Value value;
+    char const* member;  ///< None: the value is no member.
+  } const cases[] = {
+      {complex(1, 2), nullptr}, {complex(0, 1), nullptr},
+      {complex(2, 0), nullptr}, {complex(1, 0), "One"},
+      {complex(2, 3), "Turn"},  {complex(2, -3), nullptr},
+      {Value(1), "One"},        {Value(2), nullptr},
+      {Value(-0.0), nullptr},   {Value(std::nan("")), nullptr},
+  };
+  for (auto const& [value, member] : cases) {
+    if (member) {
+      EXPECT_EQ(host.call("char", host.call("FeReal", value)).text(), member);
+    } else {
+      EXPECT_THAT([&] { host.call("FeReal", value); }, Raises("VELKOR:class:InvalidEnum"));
+    }
+  }
 }
 
 TEST_F(Enumerations, AnUnsetArgumentIsEmpty) {

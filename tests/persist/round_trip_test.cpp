@@ -10,6 +10,7 @@
 #include <tests/support/raises.hpp>
 #include <zelo/bridge/hooks.hpp>
 #include <zelo/bridge/object_functions.hpp>
+#include <zelo/builtin/values/display/display.hpp>
 #include <zelo/core/object_array.hpp>
 #include <zelo/core/scope.hpp>
 #include <zelo/persist/saved_sets.hpp>
@@ -773,6 +774,26 @@ TEST_F(EnumerationPersistence, MembersAreSavedByName) {
   EXPECT_EQ(loaded.className(), "Level");
   EXPECT_THAT(host.value("int32", loaded).numbers(), ElementsAre(2, 1, 2));
   EXPECT_EQ(roundTrip(host.value("Level.empty")).className(), "Level");
+}
+
+// Native code may hold each member in an object of its own, rather than one object of all their
+// numbers. Each element is then its own object's member, to the display as to the save.
+TEST_F(EnumerationPersistence, EachObjectOfAnArrayOfSeveralIsTheMemberThatItWraps) {
+  Value const members = Value::adopt(omCreateZELOMatrix(1, 2, "Level"));
+  omSetArrayElement(members.array(), 0, omGetArrayElement(host.evaluate("Level.B").array(), 0));
+  omSetArrayElement(members.array(), 1, omGetArrayElement(host.evaluate("Level.A").array(), 0));
+  auto const shown = [&](Value const& objects) {
+    omDisp(objects.array());
+    return host.takeOutput();
+  };
+  EXPECT_EQ(shown(members), "    B    A\n\n");
+
+  SavedValues const set = saved({members});
+  EXPECT_THAT(encodedObjects(set.values[0]).get("ValueIndices").numbers(), ElementsAre(0, 1));
+  Value const loaded = decode(set)[0];
+  EXPECT_EQ(loaded.className(), "Level");
+  EXPECT_THAT(host.value("int32", loaded).numbers(), ElementsAre(2, 1));
+  EXPECT_EQ(shown(loaded), "    B    A\n\n");
 }
 
 // A member's saved value that does not load, or is no member, counts as a changed value.

@@ -1,5 +1,7 @@
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <zelo/classes/enum_lookup.hpp>
@@ -12,7 +14,39 @@
 namespace zelo {
 namespace {
 
+/// The value of an element that wraps a number: its imaginary part is zero unless it is complex.
+template <class T>
+struct Number {
+  T real;
+  T imaginary;
+};
+
+}  // namespace
+
+/// By the real part's bits, so that a real number lies where it alone would put it: -0 finds no
+/// member that holds 0, and NaN never finds one. Both parts must be equal.
+template <class T>
+struct KeyTraits<Number<T>> {
+  static std::uint64_t hash(Number<T> key) { return KeyTraits<T>::hash(key.real); }
+  static bool equal(Number<T> a, Number<T> b) {
+    return a.real == b.real && a.imaginary == b.imaginary;
+  }
+};
+
+namespace {
+
 constexpr std::uint32_t kBucketCount = 51;
+
+/// The array that holds the number of element `index` of `array`, and its place there. One object,
+/// like an array of numbers, holds all its elements' numbers; of several objects, each wraps its
+/// own, and an element that wraps anything but one number has none.
+std::pair<qvArray const*, std::size_t> numberOf(qvArray const* array, std::size_t index) {
+  std::span<ZELInterfacePtr> const objects = objectElements(array);
+  if (objects.size() <= 1) return {omGetUnderlyingArray(array), index};
+  ZELInterface const* const object = index < objects.size() ? objects[index].get() : nullptr;
+  qvArray const* const wrapped = object ? wrappedArrayOf(*object) : nullptr;
+  return {wrapped && qvIsScalar(wrapped) ? wrapped : nullptr, 0};
+}
 
 ZELInterface* objectAt(qvArray const* array, std::size_t index) {
   std::span<ZELInterfacePtr> const elements = objectElements(array);
@@ -26,27 +60,29 @@ class BuiltinEnumLookup final : public EnumLookup {
   explicit BuiltinEnumLookup(qvClassID classID) : classID_(classID) {}
 
   void addValue(EnumMember const& member, ZELNameID const& name) override {
-    T const* const key = keyAt(member.info->getValue(), 0);
+    std::optional<Number<T>> const key = keyAt(member.info->getValue(), 0);
     if (key && !names_.find(*key)) names_.put(*key, name);
   }
 
   ZELNameID lookupName(qvArray const* array, std::size_t index) override {
-    T const* const key = keyAt(array, index);
+    std::optional<Number<T>> const key = keyAt(array, index);
     return key ? names_.lookup(*key) : ZELNameID();
   }
 
  private:
-  /// The real part of the element; null if `array` has no such element of our class.
-  T const* keyAt(qvArray const* array, std::size_t index) const {
-    qvArray const* const data = array ? omGetUnderlyingArray(array) : nullptr;
-    if (!data || data->get_class_id() != classID_ || index >= qvGetNumberOfElements(data)) {
-      return nullptr;
+  /// The number of the element; none if `array` has no such element of our class.
+  std::optional<Number<T>> keyAt(qvArray const* array, std::size_t index) const {
+    auto const [data, place] = numberOf(array, index);
+    if (!data || data->get_class_id() != classID_ || place >= qvGetNumberOfElements(data)) {
+      return std::nullopt;
     }
-    return qvGetData<T>(data) + (qvIsComplex(data) ? 2 * index : index);
+    T const* const numbers = qvGetData<T>(data);
+    if (!qvIsComplex(data)) return Number<T>{numbers[place], T{}};
+    return Number<T>{numbers[2 * place], numbers[2 * place + 1]};
   }
 
   qvClassID classID_;
-  ScalarHashMap<T> names_{kBucketCount};
+  ScalarHashMap<Number<T>> names_{kBucketCount};
 };
 
 /// Compares an object with the members' objects one by one.

@@ -249,6 +249,8 @@ void ZELClassI::notifyHierarchy(ZELNameID const& event, ZELInterface* instance) 
     ZELInterface* const source = ancestry_.hierarchy()[i].cls->metaClassObject_;
     if (!hasListeners(*source)) continue;
     ZELClassInstanceEventDataI data(event, source, instance);
+    // Asked again for each class, since the listeners of the one before may have deleted it.
+    if (!data.isStillNews()) return;
     source->notify(client(), event, &data);
   }
 }

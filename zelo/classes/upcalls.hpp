@@ -80,5 +80,8 @@ std::unique_ptr<ZELMethodInfo> makeExtendedCPPMethodInfo(ZELClassI& cls, ZELName
 
 /// Prints `objects` on the console as `client` may see them. `name` is their variable, or null.
 void displayObjectArray(ZELClient const* client, qvArray const* objects, char const* name);
+/// The array that `object` wraps, which stays the object's, if its class derives from a value
+/// type; else null. omGetUnderlyingArray gives it for an array of one object.
+qvArray const* wrappedArrayOf(ZELInterface const& object);
 
 }  // namespace zelo

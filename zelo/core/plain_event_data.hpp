@@ -30,6 +30,11 @@ class ZELEventDataI : public virtual ZELEventData {
 
   /// The source, without taking a reference.
   ZELInterface* source() const { return source_; }
+  ZELNameID const& eventName() const { return eventName_; }
+
+  /// False once what the event tells no longer holds. The listeners that have not heard of it by
+  /// then are not told.
+  virtual bool isStillNews() const { return true; }
 
   /// Readies data that was made beforehand for one event.
   void setEvent(ZELNameID eventName, ZELInterface* source) {
@@ -69,6 +74,11 @@ struct ZELClassInstanceEventDataI final
                        "event.ClassInstanceEvent"> {
   using SubjectEventData::SubjectEventData;
   ZELInterfacePtr getInstance() const override { return subject(); }
+  /// An instance whose end has begun is told of as created to nobody, not even its own class.
+  bool isStillNews() const override {
+    return eventName() != knownName<"InstanceCreated">() || !subject() ||
+           !subject()->isBeingDestroyed();
+  }
 };
 
 struct ZELChildEventDataI final

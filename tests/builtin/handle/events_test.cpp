@@ -361,6 +361,48 @@ TEST_F(Events, AClassEventCarriesTheInstance) {
   EXPECT_EQ(log, "Bell");
 }
 
+// Its end may begin in its constructor or in a listener of its creation, and from then on no
+// listener, of its class or of another, hears that it was created.
+TEST_F(Events, AnInstanceWhoseEndHasBegunIsToldOfAsCreatedToNobody) {
+  host.writeClass("Base", "class Base < handle\nproperty Name");
+  host.writeClass("Heir", "class Heir < Base\nmethod obj = Heir(quits)");
+  host.bind("Heir.Heir", [&](Value& obj, Value quits) {
+    obj.set("Name", "h");
+    if (quits.isTrue()) host.call("delete", obj);
+  });
+  struct {
+    bool quits;
+    int heirCreatedListeners;
+    bool listenerDeletes;  ///< Whichever of these runs first deletes the instance.
+    char const* events;
+  } const cases[] = {
+      {false, 1, false, "Heir:Created Base:Created Heir:Destroyed Base:Destroyed "},
+      {true, 1, false, "Heir:Destroyed Base:Destroyed "},
+      {false, 1, true, "Heir:Created Heir:Destroyed Base:Destroyed "},
+      {false, 2, true, "Heir:Created Heir:Destroyed Base:Destroyed "},
+  };
+  for (auto const& [quits, heirCreatedListeners, listenerDeletes, events] : cases) {
+    Values listeners;
+    auto const hear = [&](std::string const& className, std::string const& event) {
+      listeners.push_back(make("event.listener", host.evaluate("?" + className), "Instance" + event,
+                               host.function([&, className, event](Value, Value data) {
+                                 log += className + ":" + event + " ";
+                                 if (event == "Created" && className == "Heir" && listenerDeletes) {
+                                   host.call("delete", data.get("Instance"));
+                                 }
+                               })));
+    };
+    for (int i = 0; i < heirCreatedListeners; ++i) hear("Heir", "Created");
+    hear("Base", "Created");
+    hear("Heir", "Destroyed");
+    hear("Base", "Destroyed");
+    log.clear();
+    host.call("Heir", quits);
+    EXPECT_EQ(log, events) << quits << heirCreatedListeners << listenerDeletes;
+    EXPECT_THAT(host.takeWarnings(), IsEmpty());
+  }
+}
+
 // A listener's end releases its sources, and so can run their delete methods. What these do to the
 // listener then meets the deleted object that isvalid already says it is.
 class EndingListeners : public HandleFixture {

@@ -7,6 +7,7 @@
 
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/errors.hpp>
+#include <zelo/core/plain_event_data.hpp>
 #include <zelo/objects/events/listener.hpp>
 
 namespace zelo {
@@ -72,7 +73,12 @@ void fireListenerChain(ListenerChain const& chain, ZELEventData* data) {
   }
   boost::container::small_vector<NestingLevel, 8> listeners;
   for (ListenerRegistration const& entry : chain) listeners.emplace_back(&entry.listener());
-  for (NestingLevel const& listener : listeners) listener->runCallback(data);
+  // A listener can make the news stale, as by deleting the object that it tells of.
+  auto const* const record = dynamic_cast<ZELEventDataI const*>(data);
+  for (NestingLevel const& listener : listeners) {
+    if (record && !record->isStillNews()) return;
+    listener->runCallback(data);
+  }
 }
 
 }  // namespace zelo

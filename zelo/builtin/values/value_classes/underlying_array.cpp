@@ -3,23 +3,29 @@
 #include <zelo/bridge/upcalls.hpp>
 #include <zelo/builtin/values/value_classes/value_class_info.hpp>
 #include <zelo/classes/class_table.hpp>
+#include <zelo/classes/upcalls.hpp>
 #include <zelo/core/object_array.hpp>
 
 namespace zelo {
 
-qvArray const* omGetUnderlyingArray(qvArray const* array) {
-  ZELInterface const* const object = omGetFirstElementInterface(array);
-  ZELClassI const* const cls = object && qvIsScalar(array) ? classObjectOf(*object) : nullptr;
-  if (!cls) return array;
+qvArray const* wrappedArrayOf(ZELInterface const& object) {
+  ZELClassI const* const cls = classObjectOf(object);
+  if (!cls) return nullptr;
 
   // Of several value classes among the ancestors, the last one counts.
   auto const& hierarchy = cls->ancestry().hierarchy();
   for (auto ancestor = hierarchy.rbegin(); ancestor != hierarchy.rend(); ++ancestor) {
     auto const* const valueClass = BuiltinValueClassInfo::of(ancestor->cls);
-    if (qvArray const* const data = valueClass ? valueClass->findData(object) : nullptr)
+    if (qvArray const* const data = valueClass ? valueClass->findData(&object) : nullptr)
       return data;
   }
-  return array;
+  return nullptr;
+}
+
+qvArray const* omGetUnderlyingArray(qvArray const* array) {
+  ZELInterface const* const object = omGetFirstElementInterface(array);
+  qvArray const* const data = object && qvIsScalar(array) ? wrappedArrayOf(*object) : nullptr;
+  return data ? data : array;
 }
 
 qvArray* getBuiltinClassDataCopy(qvArray const* objects, char const* builtinClass) {
