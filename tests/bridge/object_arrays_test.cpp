@@ -578,6 +578,63 @@ TEST_F(Conversion, AStructHoldsThePropertyOfANameThatTheCallerMeans) {
   host.takeWarnings();
 }
 
+// Of several properties of one name a struct reads only the one that the caller means; where that
+// read fails the name has no field, as for any property that cannot be read.
+TEST_F(Conversion, AStructReadsOnlyThePropertyOfANameThatTheCallerMeans) {
+  host.writeClass("SfBase",
+                  "class SfBase < handle\nproperty P [Access=private] = 1\nmethod v = get.P(obj)");
+  host.writeClass("SfSub", "class SfSub < SfBase\nproperty P = 2\nmethod v = get.P(obj)");
+  std::string refusing;  // The class whose get method fails.
+  std::string log;
+  for (std::string const cls : {"SfBase", "SfSub"}) {
+    host.bind(cls + ".get.P", [&, cls] {
+      log += cls + " ";
+      if (refusing == cls) standin::raiseError("test:get", "No.");
+      return cls == "SfBase" ? 1 : 2;
+    });
+  }
+  Value const object = host.value("SfSub");
+  auto const converted = [&] { return Value::adopt(table().convert(object.array(), kQvStruct)); };
+  struct Case {
+    char const* client;  ///< Null for code outside every class.
+    char const* refusing;
+    Value expected;
+    char const* log;
+  } const cases[] = {
+      {nullptr, "", Value::structure({{"P", 2}}), "SfSub "},
+      {nullptr, "SfSub", Value::structure({}), "SfSub "},
+      {"SfBase", "", Value::structure({{"P", 1}}), "SfBase "},
+      {"SfBase", "SfBase", Value::structure({}), "SfBase "},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.client ? c.client : "outside") + ", " + c.refusing);
+    refusing = c.refusing;
+    log.clear();
+    if (c.client) {
+      host.runAs(c.client, [&] { EXPECT_EQ(converted(), c.expected); });
+    } else {
+      EXPECT_EQ(converted(), c.expected);
+    }
+    EXPECT_EQ(log, c.log);
+  }
+
+  // A dynamic property of the name hides the superclass's private one from the public.
+  host.writeClass("SnHider", R"(
+    class SnHider < dynamicprops
+    property Hid [Access=private] = 1
+    method v = get.Hid(obj)
+  )");
+  host.writeClass("SnHeir", "class SnHeir < SnHider");
+  bool privateRead = false;
+  host.bind("SnHider.get.Hid", [&] { return privateRead = true, 1; });
+  Value heir = host.value("SnHeir");
+  Value dynamic = host.value("addprop", heir, "Hid");
+  dynamic.set("GetMethod", host.function([](Value) { standin::raiseError("test:get", "No."); }));
+  EXPECT_EQ(Value::adopt(table().convert(heir.array(), kQvStruct)), Value::structure({}));
+  EXPECT_FALSE(privateRead);
+  host.takeWarnings();
+}
+
 TEST_F(Conversion, AStructOfAHeterogeneousArrayShowsItsFirstElementAsADotReadsIt) {
   Value const parts = mixedParts();
   Value const converted = Value::adopt(table().convert(parts.array(), kQvStruct));
