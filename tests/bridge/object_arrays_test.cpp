@@ -132,6 +132,65 @@ TEST_F(Properties, EveryRoadAbbreviatesAsTheLookupDoes) {
   EXPECT_THAT([&] { read(heir, "hid"); }, Raises("VELKOR:class:InvalidProperty"));
 }
 
+// A superclass's code, which has a private property of the full name, means by an abbreviation or
+// another case the subclass's property: the dot reads and writes the one that its lookup chose, by
+// the kept lookup as by the name, and get and set take the same one.
+TEST_F(Properties, TheDotTouchesThePropertyThatItsLookupChose) {
+  host.writeClass("LvBase", "class LvBase < gxsetget\nproperty Level [Access=private] = 1");
+  struct Case {
+    char const* className;
+    char const* attribute;
+    char const* name;
+  } const cases[] = {{"LvShort", "TruncatedProperties", "Le"},
+                     {"LvAnyCase", "CaseInsensitiveProperties", "LEVEL"}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.className);
+    host.writeClass(c.className, std::string("class ") + c.className + " [" + c.attribute +
+                                     "] < LvBase\nproperty Level = 2");
+    Value object = host.value(c.className);
+    host.runAs("LvBase", [&] {
+      EXPECT_EQ(object.get(c.name), Value(2));
+      EXPECT_EQ(read(object, c.name), Value(2));
+      EXPECT_EQ(host.value("get", object, c.name), Value(2));
+      object.set(c.name, 5);
+      EXPECT_EQ(host.value("get", object, c.name), Value(5));
+      write(object, c.name, 6);
+      EXPECT_EQ(object.get(c.name), Value(6));
+      EXPECT_EQ(object.get("Level"), Value(1));
+    });
+    EXPECT_EQ(object.get("Level"), Value(6));
+    EXPECT_EQ(object.get(c.name), Value(6));
+  }
+}
+
+// An abbreviation of two names is ambiguous to the class's code on every road, whether or not a
+// superclass has a private property of just that name.
+TEST_F(Properties, AnAmbiguousNameIsAmbiguousOnEveryRoad) {
+  for (std::string const root : {"AmLocked", "AmOpen"}) {
+    SCOPED_TRACE(root);
+    std::string const mid = root + "Mid";
+    std::string const sub = root + "Sub";
+    host.writeClass(root, "class " + root + " < gxsetget" +
+                              (root == "AmLocked" ? "\nproperty Key [Access=private]" : ""));
+    host.writeClass(mid, "class " + mid + " [TruncatedProperties] < " + root +
+                             "\nproperty KeyA [Access=private] = 1\nproperty KeyB = 2");
+    host.writeClass(sub, "class " + sub + " [TruncatedProperties] < " + mid);
+    Value object = host.value(sub);
+    auto const ambiguous = Raises("VELKOR:class:AmbiguousProperty", "Ambiguous  property: 'Key'.");
+    host.runAs(mid, [&] {
+      EXPECT_THAT([&] { object.get("Key"); }, ambiguous);
+      EXPECT_THAT([&] { object.set("Key", 5); }, ambiguous);
+      EXPECT_THAT([&] { host.value("get", object, "Key"); },
+                  Raises("VELKOR:class:AmbiguousProperty"));
+      EXPECT_THAT([&] { host.call("set", object, "Key", 5); },
+                  Raises("VELKOR:class:AmbiguousProperty"));
+      EXPECT_THAT([&] { read(object, "Key"); }, Raises("VELKOR:class:InvalidProperty"));
+      EXPECT_THAT([&] { write(object, "Key", 5); }, Raises("VELKOR:class:InvalidProperty"));
+    });
+    EXPECT_EQ(object.get("KeyB"), Value(2));
+  }
+}
+
 TEST_F(Properties, APushedClientCountsOnlyAtItsOwnDepth) {
   host.writeClass("PaDepth", R"(
     class PaDepth < handle
@@ -681,6 +740,63 @@ TEST_F(Conversion, AStructHoldsThePropertyOfANameThatTheCallerMeans) {
   host.runAs("CvBase", [&] {
     EXPECT_EQ(converted(), Value::structure({{"Twin", 1}, {"Hid", 11}}));
   });
+  host.takeWarnings();
+}
+
+// Of several properties of one name a struct reads only the one that the caller means; where that
+// read fails the name has no field, as for any property that cannot be read.
+TEST_F(Conversion, AStructReadsOnlyThePropertyOfANameThatTheCallerMeans) {
+  host.writeClass("SfBase",
+                  "class SfBase < handle\nproperty P [Access=private] = 1\nmethod v = get.P(obj)");
+  host.writeClass("SfSub", "class SfSub < SfBase\nproperty P = 2\nmethod v = get.P(obj)");
+  std::string refusing;  // The class whose get method fails.
+  std::string log;
+  for (std::string const cls : {"SfBase", "SfSub"}) {
+    host.bind(cls + ".get.P", [&, cls] {
+      log += cls + " ";
+      if (refusing == cls) standin::raiseError("test:get", "No.");
+      return cls == "SfBase" ? 1 : 2;
+    });
+  }
+  Value const object = host.value("SfSub");
+  auto const converted = [&] { return Value::adopt(table().convert(object.array(), kQvStruct)); };
+  struct Case {
+    char const* client;  ///< Null for code outside every class.
+    char const* refusing;
+    Value expected;
+    char const* log;
+  } const cases[] = {
+      {nullptr, "", Value::structure({{"P", 2}}), "SfSub "},
+      {nullptr, "SfSub", Value::structure({}), "SfSub "},
+      {"SfBase", "", Value::structure({{"P", 1}}), "SfBase "},
+      {"SfBase", "SfBase", Value::structure({}), "SfBase "},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.client ? c.client : "outside") + ", " + c.refusing);
+    refusing = c.refusing;
+    log.clear();
+    if (c.client) {
+      host.runAs(c.client, [&] { EXPECT_EQ(converted(), c.expected); });
+    } else {
+      EXPECT_EQ(converted(), c.expected);
+    }
+    EXPECT_EQ(log, c.log);
+  }
+
+  // A dynamic property of the name hides the superclass's private one from the public.
+  host.writeClass("SnHider", R"(
+    class SnHider < dynamicprops
+    property Hid [Access=private] = 1
+    method v = get.Hid(obj)
+  )");
+  host.writeClass("SnHeir", "class SnHeir < SnHider");
+  bool privateRead = false;
+  host.bind("SnHider.get.Hid", [&] { return privateRead = true, 1; });
+  Value heir = host.value("SnHeir");
+  Value dynamic = host.value("addprop", heir, "Hid");
+  dynamic.set("GetMethod", host.function([](Value) { standin::raiseError("test:get", "No."); }));
+  EXPECT_EQ(Value::adopt(table().convert(heir.array(), kQvStruct)), Value::structure({}));
+  EXPECT_FALSE(privateRead);
   host.takeWarnings();
 }
 

@@ -215,6 +215,36 @@ TEST_F(SetGet, AListHoldsThePropertyOfANameThatTheCallerMeans) {
   EXPECT_EQ(host.value("set", sub), Value::structure({{"Twin", Value::cell({})}}));
 }
 
+// An exact name wins over the caller's abbreviation, whatever private property of the name lies
+// further up: the object's property of the name is read, written, found and listed.
+TEST_F(SetGet, AnExactNameWinsOverTheCallersAbbreviationOnEveryRoad) {
+  for (std::string const root : {"ExLocked", "ExOpen"}) {
+    SCOPED_TRACE(root);
+    std::string const mid = root + "Mid";
+    std::string const sub = root + "Sub";
+    host.writeClass(root, "class " + root + " < gxsetget" +
+                              (root == "ExLocked" ? "\nproperty Key [Access=private] = 1" : ""));
+    host.writeClass(mid, "class " + mid + " [TruncatedProperties] < " + root +
+                             "\nproperty KeyRing = 2\nmethod value = readKey(obj)");
+    host.bind(mid + ".readKey", [](Value object) { return object.get("Key"); });
+    host.writeClass(sub, "class " + sub + " < " + mid + "\nproperty Key = 3");
+    Value object = host.value(sub);
+    EXPECT_EQ(host.value("readKey", object), Value(3));
+    host.runAs(mid, [&] {
+      EXPECT_EQ(object.get("Key"), Value(3));
+      EXPECT_EQ(host.value("get", object, "Key"), Value(3));
+      EXPECT_EQ(host.value("findobj", object, "Key", 3), object);
+      host.call("set", object, "Key", 7);
+      EXPECT_EQ(host.value("get", object), Value::structure({{"Key", 7}, {"KeyRing", 2}}));
+      EXPECT_THAT(host.value("set", object).fieldNames(), ElementsAre("Key", "KeyRing"));
+      host.call("getdisp", object);
+      EXPECT_EQ(host.takeOutput(), "        Key: 7\n    KeyRing: 2\n");
+    });
+    EXPECT_EQ(object.get("Key"), Value(7));
+    EXPECT_EQ(object.get("KeyRing"), Value(2));
+  }
+}
+
 // Where the property that a name means to the caller is Hidden, the lists leave the name out rather
 // than show another property of it.
 TEST_F(SetGet, AListLeavesOutANameWhosePropertyItDoesNotShow) {

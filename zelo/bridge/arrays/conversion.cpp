@@ -1,3 +1,7 @@
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include <zelo/bridge/arrays/array_class.hpp>
 #include <zelo/bridge/arrays/conversion.hpp>
 #include <zelo/bridge/arrays/host_values.hpp>
@@ -26,21 +30,50 @@ QvArrayHolder readForStruct(ZELInterface* object, ZELInterface* property) {
   });
 }
 
-void addField(qvArray* structure, ZELInterface* object, ZELInterface* property) {
-  ZELPropInfo const* const info = zeliToProp(property);
-  if (!info || info->isAbstract()) return;
-  // A copy: a get method may delete a dynamic property.
-  ZELString const name = info->getName();
-  // A superclass may have a private property of the same name, and the object a dynamic one: the
-  // field holds the one that the name means to the code that asks.
-  if (qvGetFieldNumber(structure, name) >= 0) {
-    ZELClass* const cls = object->getClass();
-    if (!cls || !isMeantByItsName(*cls, object, property, getCallingClient())) return;
+/// The properties of the object that a struct shows, one for each name, in the order of the
+/// visit. Of several of one name, such as a superclass's private one and a subclass's that hides
+/// it from all but the superclass's code, or an object's dynamic one, it is the one that the name
+/// means to `client`, or none if that one is not among them; no other is read.
+std::vector<ZELInterfacePtr> propertiesForStruct(ZELClass& cls, ZELInterface* object,
+                                                 ZELClient const* client) {
+  std::vector<ZELInterfacePtr> properties;
+  auto visitor = makeVisitor<ZELInterface*>([&](ZELInterface* property) {
+    ZELPropInfo const* const info = zeliToProp(property);
+    if (info && !info->isAbstract()) properties.emplace_back(property);
+  });
+  cls.visitProperties(&visitor);
+  for (ZELInterfacePtr const& property : collect(object->getDynamicProperties())) {
+    visitor.visit(property);
   }
+
+  // Each name has the place of its first property, as a field would.
+  std::unordered_map<std::string_view, std::size_t> placeOfName;
+  std::vector<std::size_t> places;
+  std::vector<std::size_t> counts;
+  for (ZELInterfacePtr const& property : properties) {
+    auto const [place, isNew] =
+        placeOfName.try_emplace(zeliToProp(property)->getName(), counts.size());
+    if (isNew) counts.push_back(0);
+    places.push_back(place->second);
+    ++counts[place->second];
+  }
+  std::vector<ZELInterfacePtr> chosen(counts.size());
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    std::size_t const place = places[i];
+    if (counts[place] == 1 || isMeantByItsName(cls, object, properties[i], client)) {
+      chosen[place] = std::move(properties[i]);
+    }
+  }
+  std::erase_if(chosen, [](ZELInterfacePtr const& property) { return !property; });
+  return chosen;
+}
+
+void addField(qvArray* structure, ZELInterface* object, ZELInterface* property) {
+  // A copy: a get method may delete a dynamic property.
+  ZELString const name = zeliToProp(property)->getName();
   QvArrayHolder value = readForStruct(object, property);
   if (!value) return;
   int const field = qvAddField(structure, name);
-  QvArrayHolder const namesake(qvGetFieldByNumber_730(structure, 0, field));
   qvSetFieldByNumber_730(structure, 0, field, value.release());
 }
 
@@ -57,11 +90,8 @@ qvArray* convertToStruct(qvArray const* array) {
   if (!cls) raiseInvalidHandle();
 
   auto const structure = QvArrayHolder::persistent(qvCreateStructMatrix_730(1, 1, 0, nullptr));
-  auto visitor = makeVisitor<ZELInterface*>(
-      [&](ZELInterface* property) { addField(structure.get(), object, property); });
-  cls->visitProperties(&visitor);
-  for (ZELInterfacePtr const& property : collect(object->getDynamicProperties())) {
-    visitor.visit(property);
+  for (ZELInterfacePtr const& property : propertiesForStruct(*cls, object, getCallingClient())) {
+    addField(structure.get(), object, property);
   }
   return qvCreateSharedDataCopy(structure.get());
 }

@@ -105,11 +105,11 @@ qvArray* load(qvArray const*, qvArray const* saved, qvArray** savedSet) {
 // ---- Properties ----
 
 qvArray* getPropertyByMetaData(qvArray const* array, qvArray const* property) {
-  return getArrayProperty(array, 0, getOpaqueMetaDataMemberName(property), getCallingClient());
+  return getArrayPropertyByMetaData(array, property, getCallingClient());
 }
 
 void setPropertyByMetaData(qvArray* array, qvArray const* property, qvArray const* value) {
-  setArrayProperty(array, 0, getOpaqueMetaDataMemberName(property), value, getCallingClient());
+  setArrayPropertyByMetaData(array, property, value, getCallingClient());
 }
 
 qvArray* getPropertyByName(qvArray const* array, std::size_t index, char const* name) {

@@ -44,6 +44,15 @@ struct PropertySite {
   }
 };
 
+/// The two names of a property metadata array, which the array holds.
+struct MetaDataNames {
+  ZELNameID const& owner;  ///< The class whose tables answered the lookup.
+  ZELNameID const& name;   ///< The property's full name.
+
+  explicit MetaDataNames(qvArray const* property)
+      : owner(getOpaqueMetaDataClassName(property)), name(getOpaqueMetaDataMemberName(property)) {}
+};
+
 /// The class of `client`, if objects of `cls` are also its own.
 ZELClassI* relatedClientClass(ZELClassI& cls, ZELClient const* client) {
   // Code outside every class, the host's own, has no name to look for.
@@ -54,13 +63,6 @@ ZELClassI* relatedClientClass(ZELClassI& cls, ZELClient const* client) {
 
 bool allowsInexactNames(ZELClassI const& cls) {
   return cls.propertyTruncationAllowed() || cls.propertiesCaseInsensitive();
-}
-
-/// Where an inherited property of the name is private, code of another class may mean by it an
-/// abbreviation of its own.
-bool hidesPrivateProperty(ZELClassI& cls, ZELNameID const& name) {
-  MemberNameRecord const* const record = cls.memberTables().findMemberName(name);
-  return record && record->privateInherited;
 }
 
 /// What a name means to the code that asks. Finding a member of a class by its exact name, on the
@@ -91,16 +93,16 @@ PropertyMeaning inexactMeaning(ZELClassI& cls, char const* text) {
 }
 
 /// The one order in which every road looks a name up, the host's `object.name` first among them:
-///  1. the client's own class, if objects of `cls` are also its own, so that a class reaches its
-///     private property even where a subclass has one of the same name (an abstract one there is
-///     passed over); where the client's class has none of the name but another's is private, an
-///     abbreviation in the client's class, unless the object has a dynamic property of the name;
+///  1. the client's own class by the exact name, if objects of `cls` are also its own, so that a
+///     class reaches its private property even where a subclass has one of the same name (an
+///     abstract one there is passed over);
 ///  2. the class itself, and then the object's dynamic properties, by the exact name;
-///  3. abbreviation or case, where the class allows them: in the client's class, and then, unless
+///  3. abbreviation or case, where the classes allow them: in the client's class, and then, unless
 ///     that was ambiguous, in the object's.
-/// So an exact name always wins over an abbreviation. The object cannot have a dynamic property of
-/// a name that its class has. `object` is null for an array of other than one object, whose dynamic
-/// properties do not count.
+/// So an exact name always wins over an abbreviation, whatever private property of the name a
+/// superclass hides: that one is in no table of `cls`, and so leaves the name to abbreviate only
+/// where no class has it. The object cannot have a dynamic property of a name that its class has.
+/// `object` is null for an array of other than one object, whose dynamic properties do not count.
 [[gnu::always_inline]] inline PropertyMeaning findMeaning(ZELClassI& cls,
                                                           ZELInterface const* object,
                                                           ZELNameID const& name, char const* text,
@@ -110,12 +112,6 @@ PropertyMeaning inexactMeaning(ZELClassI& cls, char const* text) {
     PropertyMember const* const own = clientClass->memberTables().findProperty(name);
     if (own && !own->info->isAbstract()) {
       return {.owner = clientClass, .found = own, .forEveryObject = true};
-    }
-    if (!own && allowsInexactNames(*clientClass) && hidesPrivateProperty(cls, name) &&
-        !(object && object->getDynamicProperty(name))) {
-      if (PropertyMeaning meaning = inexactMeaning(*clientClass, text); meaning.found) {
-        return meaning;
-      }
     }
   }
   if (PropertyMember const* const exact = cls.memberTables().findProperty(name)) {
@@ -259,21 +255,20 @@ void write(PropertySite const& site, ZELNameID const& name, qvArray const* value
   storeConverted(site, value);
 }
 
-/// The answer for a name that the class's table knows. The class's own answer is the same for
-/// every caller, and is kept there, so that the next `object.name` costs a hash and a shared copy.
-/// Where a superclass has a private property of the name, its code may mean something else by the
-/// name, and the object may have a dynamic property of it, which its class does not: the name is
-/// asked at every lookup, since the kept answer may be an abbreviation that neither means.
-qvArray* lookupKnownName(ZELClassI& cls, ZELInterface const* object, MemberNameRecord const& record,
-                         ZELNameID const& name) {
-  if (record.privateInherited) {
-    PropertyMeaning const meaning =
-        findMeaning(cls, object, name, name.c_str(), getCallingClient());
-    if (meaning.dynamic) return createPropertyMetaDataArray(cls.getName(), name);
-    if (meaning.owner && meaning.owner != &cls) {
-      return createPropertyMetaDataArray(meaning.owner->getName(), meaning.fullName(name));
-    }
+/// The metadata array of what a name means; none if it means no property. An ambiguous name raises.
+qvArray* metaDataOf(PropertyMeaning const& meaning, ZELClassI& cls, ZELNameID const& name,
+                    char const* text) {
+  if (meaning.isProperty()) {
+    return createPropertyMetaDataArray(meaning.owner ? meaning.owner->getName() : cls.getName(),
+                                       meaning.fullName(name));
   }
+  if (meaning.ambiguous) raiseAmbiguousProperty(text, "");
+  return nullptr;
+}
+
+/// The answer for a name that the class's table knows, which is the same for every caller: it is
+/// kept there, so that the next `object.name` costs a hash and a shared copy.
+qvArray* keptMetaData(ZELClassI& cls, MemberNameRecord const& record, ZELNameID const& name) {
   if (!record.cachedMetaData) {
     PropertyMatch const match = findClassMemberByName(cls, name.c_str());
     record.cachedMetaData = QvArrayHolder::persistent(
@@ -282,6 +277,55 @@ qvArray* lookupKnownName(ZELClassI& cls, ZELInterface const* object, MemberNameR
                           : nullptr);
   }
   return qvCreateSharedDataCopy(record.cachedMetaData.get());
+}
+
+/// The property that a kept lookup chose, which its record names by the class whose tables answered
+/// and the property's full name: together they tell it from any namesake, so that the meaning of
+/// the name is not asked again. Where that class's property is abstract, `cls` defines it: an
+/// element of a heterogeneous array is looked up in the array's class. No owner if the record is
+/// not of `cls` or an ancestor, and so says nothing of it; no property if the property has gone.
+[[gnu::always_inline]] inline PropertyMeaning chosenMeaning(ZELClassI& cls,
+                                                            ZELInterface const* object,
+                                                            MetaDataNames const& record) {
+  Ancestor const* const ancestor = cls.ancestry().find(record.owner);
+  if (!ancestor) return {};
+  ZELClassI* const owner = ancestor->cls;
+  PropertyMember const* found = owner->memberTables().findProperty(record.name);
+  if (owner != &cls && found && found->info->isAbstract()) {
+    found = cls.memberTables().findProperty(record.name);
+  }
+  if (found || owner != &cls || !object) return {.owner = owner, .found = found};
+  ZELInterfacePtr const dynamic = object->getDynamicProperty(record.name);
+  return {.owner = owner, .dynamic = dynamic.get()};
+}
+
+/// The site of what the record names on `object`.
+PropertySite chosenSiteInObject(ZELInterfacePtr object, MetaDataNames const& record,
+                                ZELClient const* client) {
+  ZELClassI& cls = *classObjectOf(*object);
+  PropertyMeaning const chosen = chosenMeaning(cls, object.get(), record);
+  if (!chosen.owner) return siteInObject(std::move(object), record.name, client);
+  // The object is released from its construction before it is used, as on the road by name.
+  if (!object->isValid()) releaseConstructionFor(object);
+  if (!chosen.isProperty()) raiseInvalidProperty(record.name.c_str(), cls.getName().c_str());
+  return {&cls, std::move(object), chosen.member()};
+}
+
+/// The site of what the record names in the class that an array stands for.
+PropertySite chosenSiteInClass(ZELClassI& cls, MetaDataNames const& record) {
+  PropertyMeaning const chosen = chosenMeaning(cls, nullptr, record);
+  if (!chosen.owner) return siteInClass(cls, record.name, false);
+  if (!chosen.isProperty()) raiseInvalidProperty(record.name.c_str(), cls.getName().c_str());
+  return {&cls, {}, chosen.member()};
+}
+
+/// The element to write to. A value object that is being destroyed takes no more writes.
+ZELInterfacePtr requireWritableElement(qvArray const* array, std::size_t index) {
+  ZELInterfacePtr object = requireLiveElement(array, index);
+  if (!object->isHandle() && object->isBeingDestroyed()) {
+    raiseMessageError("VELKOR:class:editDestroyedObject", Message::ERR_ZELO_EDIT_DESTROYED_OBJECT);
+  }
+  return object;
 }
 
 }  // namespace
@@ -303,11 +347,31 @@ void setArrayProperty(qvArray* array, std::size_t index, ZELNameID const& name,
   if (isOpaqueMetaDataArray(array)) {
     return write(siteInClass(requireNamedClass(array, name), name, true), name, value, client);
   }
-  ZELInterfacePtr object = requireLiveElement(array, index);
-  if (!object->isHandle() && object->isBeingDestroyed()) {
-    raiseMessageError("VELKOR:class:editDestroyedObject", Message::ERR_ZELO_EDIT_DESTROYED_OBJECT);
+  write(siteInObject(requireWritableElement(array, index), name, client), name, value, client);
+}
+
+qvArray* getArrayPropertyByMetaData(qvArray const* array, qvArray const* property,
+                                    ZELClient const* client) {
+  MetaDataNames const record(property);
+  if (!isOpaqueMetaDataArray(array)) {
+    return read(chosenSiteInObject(requireLiveElement(array, 0), record, client), record.name,
+                client);
   }
-  write(siteInObject(std::move(object), name, client), name, value, client);
+  ZELClassI& cls = requireNamedClass(array, record.name);
+  if (EnumMember const* const member = cls.memberTables().findEnumeration(record.name)) {
+    return qvCreateSharedDataCopy(member->info->getValue());
+  }
+  return read(chosenSiteInClass(cls, record), record.name, client);
+}
+
+void setArrayPropertyByMetaData(qvArray* array, qvArray const* property, qvArray const* value,
+                                ZELClient const* client) {
+  MetaDataNames const record(property);
+  PropertySite const site =
+      isOpaqueMetaDataArray(array)
+          ? chosenSiteInClass(requireNamedClass(array, record.name), record)
+          : chosenSiteInObject(requireWritableElement(array, 0), record, client);
+  write(site, record.name, value, client);
 }
 
 PropertyLookup lookUpProperty(ZELClass& cls, ZELInterface const* object, char const* name,
@@ -339,32 +403,33 @@ qvArray* lookupPropertyMetaData(qvArray const* array, char const* name) {
 
   MemberTables const& members = cls->memberTables();
   ZELNameID const id = members.queryMemberName(name);
-  if (MemberNameRecord const* const record = members.findMemberName(id)) {
-    if (record->methodsOnly) return nullptr;
-    if (qvArray* const known = lookupKnownName(*cls, object, *record, id)) return known;
+  MemberNameRecord const* const record = members.findMemberName(id);
+  if (record && record->methodsOnly) return nullptr;
+  // Where a superclass has a private property of the name, its code means that one, and the object
+  // may have a dynamic property of the name, which its class does not; other code may mean an
+  // abbreviation, or a name that is ambiguous to it. So the name is asked at every lookup, and only
+  // the class's own answer is kept.
+  if (!record || record->privateInherited) {
+    PropertyMeaning const meaning = findMeaning(*cls, object, id, name, getCallingClient());
+    if (!record || meaning.owner != cls) return metaDataOf(meaning, *cls, id, name);
   }
-  PropertyMeaning const meaning = findMeaning(*cls, object, id, name, getCallingClient());
-  if (meaning.isProperty()) {
-    return createPropertyMetaDataArray(meaning.owner ? meaning.owner->getName() : cls->getName(),
-                                       meaning.fullName(id));
-  }
-  if (meaning.ambiguous) raiseAmbiguousProperty(name, "");
-  return nullptr;
+  if (qvArray* const kept = keptMetaData(*cls, *record, id)) return kept;
+  return metaDataOf(findMeaning(*cls, object, id, name, getCallingClient()), *cls, id, name);
 }
 
 ZELInterfacePtr omGetPartialProperty(ZELInterfacePtr const& object, ZELString const& name,
                                      bool& ambiguous, ZELNameID& resolvedName) {
   ambiguous = false;
   resolvedName = ZELDictionary::queryNameID(name);
-  if (!object) return {};
-  if (ZELInterfacePtr const dynamic = object->getDynamicProperty(resolvedName))
-    return dynamic.get();
-  ZELClassI* const cls = classObjectOf(*object);
+  ZELClass* const cls = object ? object->getClass() : nullptr;
   if (!cls) return {};
-  PropertyMatch match = findClassMemberByName(*cls, name.c_str());
-  ambiguous = match.ambiguous;
-  resolvedName = std::move(match.name);
-  return match.property ? match.property->object.get() : nullptr;
+  // No caller is given: the name means what it means to the public.
+  PropertyLookup found = lookUpProperty(*cls, object.get(), name.c_str(), nullptr);
+  ambiguous = found.ambiguous;
+  // A class that searched for the name and found nothing has no name to give.
+  bool const searched = allowsInexactNames(*toClassObject(cls));
+  resolvedName = found.property || !searched ? std::move(found.name) : ZELNameID();
+  return std::move(found.property);
 }
 
 }  // namespace zelo

@@ -23,6 +23,16 @@ qvArray* getArrayProperty(qvArray const* array, std::size_t index, ZELNameID con
 void setArrayProperty(qvArray* array, std::size_t index, ZELNameID const& name,
                       qvArray const* value, ZELClient const* client);
 
+/// getArrayProperty of element 0 (or of the class that `array` stands for), where `property` is a
+/// metadata array from lookupPropertyMetaData: the property that the lookup chose, which the
+/// record tells from any other of its name.
+qvArray* getArrayPropertyByMetaData(qvArray const* array, qvArray const* property,
+                                    ZELClient const* client);
+
+/// setArrayProperty in the same way.
+void setArrayPropertyByMetaData(qvArray* array, qvArray const* property, qvArray const* value,
+                                ZELClient const* client);
+
 /// What a property name means to the code that asks.
 struct PropertyLookup {
   ZELInterfacePtr property;  ///< The meta-property; null if the name means none.
