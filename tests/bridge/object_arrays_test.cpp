@@ -191,6 +191,26 @@ TEST_F(Properties, AnAmbiguousNameIsAmbiguousOnEveryRoad) {
   }
 }
 
+// An abbreviation that the class's code gives of its abstract property means the property that the
+// object's class defines in its place, on every road, as the full name does.
+TEST_F(Properties, AnAbbreviationOfAnAbstractPropertyMeansTheOneDefinedForIt) {
+  host.writeClass("AbShape",
+                  "class AbShape [TruncatedProperties] < gxsetget\nproperty Side [Abstract]");
+  host.writeClass("AbSquare", "class AbSquare < AbShape\nproperty Side = 4");
+  Value object = host.value("AbSquare");
+  host.runAs("AbShape", [&] {
+    EXPECT_EQ(object.get("Si"), Value(4));
+    EXPECT_EQ(read(object, "Si"), Value(4));
+    EXPECT_EQ(host.value("get", object, "Si"), Value(4));
+    write(object, "Si", 5);
+    EXPECT_EQ(object.get("Side"), Value(5));
+    host.call("set", object, "Si", 6);
+    EXPECT_EQ(object.get("Side"), Value(6));
+    host.call("set", object, Value::structure({{"Si", 7}}));
+  });
+  EXPECT_EQ(object.get("Side"), Value(7));
+}
+
 TEST_F(Properties, APushedClientCountsOnlyAtItsOwnDepth) {
   host.writeClass("PaDepth", R"(
     class PaDepth < handle

@@ -97,8 +97,9 @@ PropertyMeaning inexactMeaning(ZELClassI& cls, char const* text) {
 ///     class reaches its private property even where a subclass has one of the same name (an
 ///     abstract one there is passed over);
 ///  2. the class itself, and then the object's dynamic properties, by the exact name;
-///  3. abbreviation or case, where the classes allow them: in the client's class, and then, unless
-///     that was ambiguous, in the object's.
+///  3. abbreviation or case, where the classes allow them: in the client's class (where an abstract
+///     property means the one that `cls` has of its full name), and then, unless that was
+///     ambiguous, in the object's.
 /// So an exact name always wins over an abbreviation, whatever private property of the name a
 /// superclass hides: that one is in no table of `cls`, and so leaves the name to abbreviate only
 /// where no class has it. The object cannot have a dynamic property of a name that its class has.
@@ -122,6 +123,11 @@ PropertyMeaning inexactMeaning(ZELClassI& cls, char const* text) {
   }
   if (clientClass) {
     PropertyMeaning meaning = inexactMeaning(*clientClass, text);
+    // An abstract property holds nothing: the object's class defines it under the same name.
+    if (meaning.found && meaning.found->info->isAbstract()) {
+      meaning.owner = &cls;
+      meaning.found = cls.memberTables().findProperty(meaning.abbreviated);
+    }
     if (meaning.found || meaning.ambiguous) return meaning;
   }
   return inexactMeaning(cls, text);
