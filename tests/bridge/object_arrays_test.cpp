@@ -570,6 +570,45 @@ TEST_F(Equality, ComparesEachPairOfObjectsOnceOnEveryRoad) {
   EXPECT_EQ(asked, false);
 }
 
+TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedAnObject) {
+  host.writeClass("GeSpan", R"(
+    class GeSpan < handle
+    property Left
+    property Probe
+    property Right
+    method v = get.Probe(obj))");
+  host.writeClass("GeStem", "class GeStem < handle\n property a");
+  host.writeClass("GeLeaf", "class GeLeaf < dynamicprops\n property Tag = 1");
+  // Left and Right hold one stem, so that the pair of stems is met before and after the get method.
+  auto const span = [&] {
+    Value const stem = make("GeStem", host.value("GeLeaf"));
+    Value object = host.value("GeSpan");
+    object.set("Left", stem);
+    object.set("Right", stem);
+    return object;
+  };
+  std::pair<char const*, std::function<void(Value)>> const changes[] = {
+      {"a property written", [](Value leaf) { leaf.set("Tag", 2); }},
+      {"an object deleted", [&](Value leaf) { host.call("delete", leaf); }},
+      {"a dynamic property added", [&](Value leaf) { host.call("addprop", leaf, "extra"); }},
+  };
+  for (auto const& [change, apply] : changes) {
+    for (char const* function : {"isequal", "isequalwithequalnans"}) {
+      for (bool const changedFirst : {false, true}) {
+        Value const a = span();
+        Value const b = span();
+        std::optional<Value> changed = (changedFirst ? a : b).get("Left").get("a");
+        host.bind("GeSpan.get.Probe", [&] {
+          if (changed) apply(*std::exchange(changed, std::nullopt));
+          return Value(0);
+        });
+        EXPECT_FALSE(host.value(function, a, b).isTrue())
+            << change << ", " << function << (changedFirst ? ", in the first" : ", in the second");
+      }
+    }
+  }
+}
+
 TEST_F(Equality, TellsTheMembersOfAnEnumerationApartUnlessTheyWrapEqualValues) {
   host.writeClass("Shade", "class Shade [Enumeration]\nenum Dark\nenum Light");
   host.writeClass("Level",
