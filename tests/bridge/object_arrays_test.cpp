@@ -534,10 +534,19 @@ TEST_F(Equality, ComparesEachPairOfObjectsOnceOnEveryRoad) {
   };
   Value const a = graph();
   Value const b = graph();
+  // All the objects of a graph, which are one question as elements of one array.
+  auto const nodesOf = [&](Value node) {
+    Values nodes;
+    for (; !node.isEmpty(); node = node.get("Left")) nodes.push_back(node);
+    return host.value("horzcat", nodes);
+  };
+  Value const aNodes = nodesOf(a);
+  Value const bNodes = nodesOf(b);
   Value slot = host.value("GeSlot");
   slot.set("Graph", a);
   std::pair<char const*, std::function<bool()>> const roads[] = {
       {"isequal", [&] { return host.value("isequal", a, b).isTrue(); }},
+      {"isequal of arrays", [&] { return host.value("isequal", aNodes, bNodes).isTrue(); }},
       {"isequalwithequalnans", [&] { return host.value("isequalwithequalnans", b, a).isTrue(); }},
       {"AbortSet",
        [&] { return slot.set("Graph", b), objectOf(slot.get("Graph")) == objectOf(a); }},

@@ -68,13 +68,21 @@ class Comparison : boost::noncopyable {
   }
 
   /// Raises VELKOR:recursionLimit when the objects are nested too deeply to be compared.
-  bool outermost(ZELInterface& a, ZELInterface& b) {
-    bool const equal = areEqual(a, b);
+  template <class Question>
+  bool outermost(Question question) {
+    bool const equal = question(*this);
     if (tooDeep_) {
       raise(ZELMsgException("VELKOR:recursionLimit",
                             "Objects are nested too deeply to be compared."));
     }
     return equal;
+  }
+
+  /// Two elements of object arrays, either of which may be empty.
+  bool areElementsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b) {
+    // A live value object is not simply equal to itself: it may hold a NaN.
+    if (a.get() == b.get() && (nansEqual_ || !a || hasLeftItsClass(*a))) return true;
+    return a && b && areEqual(*a, *b);
   }
 
   bool areEqual(ZELInterface& a, ZELInterface& b) {
@@ -178,18 +186,18 @@ bool Comparison::havePropertiesEqual(ZELInterface& a, ZELInterface& b) {
   return visitor.equal();
 }
 
-bool areElementsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool nansEqual) {
-  // A live value object is not simply equal to itself: it may hold a NaN.
-  if (a.get() == b.get() && (nansEqual || !a || hasLeftItsClass(*a))) return true;
-  return a && b && areObjectsEqual(a.get(), b.get(), nansEqual);
+/// The answer to `question` in the comparison that it is part of: the open one, or its own.
+template <class Question>
+bool ask(bool nansEqual, Question question) {
+  if (Comparison* const open = Comparison::joinable(nansEqual)) return question(*open);
+  Comparison comparison(nansEqual);
+  return comparison.outermost(question);
 }
 
 }  // namespace
 
 bool areObjectsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool nansEqual) {
-  if (Comparison* const open = Comparison::joinable(nansEqual)) return open->areEqual(*a, *b);
-  Comparison comparison(nansEqual);
-  return comparison.outermost(*a, *b);
+  return ask(nansEqual, [&](Comparison& comparison) { return comparison.areEqual(*a, *b); });
 }
 
 bool areArraysEqual(qvArray const* a, qvArray const* b, bool nansEqual) {
@@ -198,12 +206,15 @@ bool areArraysEqual(qvArray const* a, qvArray const* b, bool nansEqual) {
     OpaqueMetaData const* const second = getMetaDataRecord(b);
     return first && second && first->isEqual(*second);
   }
+  if (!qvIsSameSize(a, b)) return false;
   auto const first = objectElements(a);
   auto const second = objectElements(b);
-  return qvIsSameSize(a, b) && std::equal(first.begin(), first.end(), second.begin(), second.end(),
-                                          [&](auto const& x, auto const& y) {
-                                            return areElementsEqual(x, y, nansEqual);
-                                          });
+  // The elements are one question, so that the objects that they share are compared once.
+  return ask(nansEqual, [&](Comparison& comparison) {
+    return std::equal(
+        first.begin(), first.end(), second.begin(), second.end(),
+        [&](auto const& x, auto const& y) { return comparison.areElementsEqual(x, y); });
+  });
 }
 
 }  // namespace zelo
