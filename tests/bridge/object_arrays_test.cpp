@@ -613,10 +613,19 @@ TEST_F(Equality, ComparesEachPairOfObjectsOnceOnEveryRoad) {
   };
   Value const a = graph();
   Value const b = graph();
+  // All the objects of a graph, which are one question as elements of one array.
+  auto const nodesOf = [&](Value node) {
+    Values nodes;
+    for (; !node.isEmpty(); node = node.get("Left")) nodes.push_back(node);
+    return host.value("horzcat", nodes);
+  };
+  Value const aNodes = nodesOf(a);
+  Value const bNodes = nodesOf(b);
   Value slot = host.value("GeSlot");
   slot.set("Graph", a);
   std::pair<char const*, std::function<bool()>> const roads[] = {
       {"isequal", [&] { return host.value("isequal", a, b).isTrue(); }},
+      {"isequal of arrays", [&] { return host.value("isequal", aNodes, bNodes).isTrue(); }},
       {"isequalwithequalnans", [&] { return host.value("isequalwithequalnans", b, a).isTrue(); }},
       {"AbortSet",
        [&] { return slot.set("Graph", b), objectOf(slot.get("Graph")) == objectOf(a); }},
@@ -647,6 +656,45 @@ TEST_F(Equality, ComparesEachPairOfObjectsOnceOnEveryRoad) {
   });
   host.value("isequal", a, b);
   EXPECT_EQ(asked, false);
+}
+
+TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedAnObject) {
+  host.writeClass("GeSpan", R"(
+    class GeSpan < handle
+    property Left
+    property Probe
+    property Right
+    method v = get.Probe(obj))");
+  host.writeClass("GeStem", "class GeStem < handle\n property a");
+  host.writeClass("GeLeaf", "class GeLeaf < dynamicprops\n property Tag = 1");
+  // Left and Right hold one stem, so that the pair of stems is met before and after the get method.
+  auto const span = [&] {
+    Value const stem = make("GeStem", host.value("GeLeaf"));
+    Value object = host.value("GeSpan");
+    object.set("Left", stem);
+    object.set("Right", stem);
+    return object;
+  };
+  std::pair<char const*, std::function<void(Value)>> const changes[] = {
+      {"a property written", [](Value leaf) { leaf.set("Tag", 2); }},
+      {"an object deleted", [&](Value leaf) { host.call("delete", leaf); }},
+      {"a dynamic property added", [&](Value leaf) { host.call("addprop", leaf, "extra"); }},
+  };
+  for (auto const& [change, apply] : changes) {
+    for (char const* function : {"isequal", "isequalwithequalnans"}) {
+      for (bool const changedFirst : {false, true}) {
+        Value const a = span();
+        Value const b = span();
+        std::optional<Value> changed = (changedFirst ? a : b).get("Left").get("a");
+        host.bind("GeSpan.get.Probe", [&] {
+          if (changed) apply(*std::exchange(changed, std::nullopt));
+          return Value(0);
+        });
+        EXPECT_FALSE(host.value(function, a, b).isTrue())
+            << change << ", " << function << (changedFirst ? ", in the first" : ", in the second");
+      }
+    }
+  }
 }
 
 TEST_F(Equality, TellsTheMembersOfAnEnumerationApartUnlessTheyWrapEqualValues) {

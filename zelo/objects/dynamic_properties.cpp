@@ -75,6 +75,7 @@ ZELInterfacePtr ZELInterfaceI::getProperty(ZELNameID const& name) const {
 
 void ZELInterfaceI::addDynamicProperty(ZELPropInfo* property) {
   noteChange();
+  noteStateChange();
   ZELNameID const name(property->getName());
   if (getProperty(name)) raisePropertyInUse(property->getName());
   if (!class_) raiseInvalidHandle();
@@ -90,6 +91,7 @@ void ZELInterfaceI::addDynamicProperty(ZELPropInfo* property) {
 
 void ZELInterfaceI::removeDynamicProperty(ZELNameID const& name) {
   noteChange();
+  noteStateChange();
   ZELInterfacePtr const self(this);
   if (dynamicProperties_) {
     // An info that knows an owner asks it for the removal when it is deleted.

@@ -46,6 +46,7 @@ ZELInterfaceI::~ZELInterfaceI() {
 
 void ZELInterfaceI::markDestroyed() {
   noteChange();
+  noteStateChange();
   instanceFlags_.lifeState = LifeState::Destroyed;
   class_ = nullptr;
 }
@@ -90,6 +91,7 @@ void ZELInterfaceI::leaveClass() {
   // finds a deleted object that reaches none of them. Removing its last instance may be the end
   // of the class, so it is asked once at most.
   noteChange();
+  noteStateChange();
   ZELClass* const cls = std::exchange(class_, nullptr);
   if (cls && isInstanceDataCreated()) cls->removeInstance(this);
 }

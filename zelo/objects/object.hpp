@@ -73,6 +73,13 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
 
   void destroy(ZELClient const* client) final;
   bool isDestroyAllowed(ZELClient const* client) final;
+
+  /// Moves whenever any object may change in what others read of it: a property is written
+  /// (whatever set method or custom meta-class then runs), a dynamic property comes or goes, an
+  /// object leaves its class. What was learnt of objects while it stood still holds.
+  static std::uint64_t stateGeneration() noexcept { return stateGeneration_; }
+  /// To be called before such a change.
+  static void noteStateChange() noexcept { ++stateGeneration_; }
   /// destroy() without the class's veto. If it raises, the object stays half destroyed until its
   /// last reference goes.
   void destroySequence();
@@ -254,6 +261,8 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   ZELInterfaceI* effective(Link which) const;
   bool isAtOrBelow(ZELInterfaceI const& root) const;
   void firePropertyEvent(ZELNameID const& event, ZELInterface* property);
+
+  static inline std::uint64_t stateGeneration_ = 0;
 
   InstanceFlags instanceFlags_;
   std::uint16_t inlineBlockOffset_ = 0;  ///< From this subobject; see inlineBlock.

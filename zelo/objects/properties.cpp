@@ -87,12 +87,14 @@ void writeObserved(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& i
 
 void writeOrdinarily(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info,
                      ZELValue value) {
+  ZELInterfaceI::noteStateChange();
   if (!info.isListenerSetAllowed()) return info.setValue(&object, value);
   writeObserved(object, property, info, value);
 }
 
 void writeCustom(ZELCustomMetaClass& custom, ZELInterfaceI& object, ZELInterface* property,
                  ZELValue value) {
+  ZELInterfaceI::noteStateChange();
   ZELInterfacePtr heldObject(&object);
   ZELInterfacePtr heldProperty(property);
   custom.customSetPropertyValue(heldObject, heldProperty, value);

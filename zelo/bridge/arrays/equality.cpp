@@ -5,12 +5,15 @@
 // - A pair that is met again while it is being compared is taken as equal: what could tell the two
 //   apart is being looked at further up (a cycle). So the answer depends neither on where a cycle
 //   is entered nor on which operand comes first.
-// - A pair that was found equal is not compared again, so graphs that share objects cost as many
-//   comparisons as they have pairs of objects, not as many as they have paths.
+// - A pair that was found equal is not compared again while no object has changed since its
+//   comparison began, so graphs that share objects cost as many comparisons as they have pairs of
+//   objects, not as many as they have paths. A get method that writes a property, deletes an
+//   object or adds a dynamic property makes the pairs met later be compared again.
 // A pair found unequal makes the whole comparison unequal, so it needs no memory. Beyond a fixed
 // depth the comparison gives up.
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -24,6 +27,7 @@
 #include <zelo/core/object_end.hpp>
 #include <zelo/core/scope.hpp>
 #include <zelo/host/drosk.hpp>
+#include <zelo/objects/object.hpp>
 
 namespace zelo {
 namespace {
@@ -46,10 +50,10 @@ struct Opening {
 
 /// One comparison asked from outside, with what it has learnt of the pairs of handles that it met.
 ///
-/// Its memory assumes that a handle stays what it was for as long as the comparison lasts. Get
-/// methods are user code that runs meanwhile: one that changes an object compared already is seen
-/// by the next comparison only. Each pair met holds its two objects, so that no object that a get
-/// method makes and drops can take the address, and so the answers, of one that was compared.
+/// Get methods are user code that runs meanwhile. What it learnt of a pair holds while no object
+/// has changed (ZELInterfaceI::stateGeneration): a change makes it compare the pair again when it
+/// meets it next. Each pair met holds its two objects, so that no object that a get method makes
+/// and drops can take the address, and so the answers, of one that was compared.
 class Comparison : boost::noncopyable {
  public:
   explicit Comparison(bool nansEqual) : nansEqual_(nansEqual) {}
@@ -64,13 +68,21 @@ class Comparison : boost::noncopyable {
   }
 
   /// Raises VELKOR:recursionLimit when the objects are nested too deeply to be compared.
-  bool outermost(ZELInterface& a, ZELInterface& b) {
-    bool const equal = areEqual(a, b);
+  template <class Question>
+  bool outermost(Question question) {
+    bool const equal = question(*this);
     if (tooDeep_) {
       raise(ZELMsgException("VELKOR:recursionLimit",
                             "Objects are nested too deeply to be compared."));
     }
     return equal;
+  }
+
+  /// Two elements of object arrays, either of which may be empty.
+  bool areElementsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b) {
+    // A live value object is not simply equal to itself: it may hold a NaN.
+    if (a.get() == b.get() && (nansEqual_ || !a || hasLeftItsClass(*a))) return true;
+    return a && b && areEqual(*a, *b);
   }
 
   bool areEqual(ZELInterface& a, ZELInterface& b) {
@@ -96,12 +108,27 @@ class Comparison : boost::noncopyable {
  private:
   using Pair = std::pair<ZELInterface const*, ZELInterface const*>;
 
+  /// A pair met, which is being compared or was found equal.
+  struct Met {
+    Met(ZELInterface* a, ZELInterface* b) : a(a), b(b) {}
+    ZELInterfacePtr a;
+    ZELInterfacePtr b;
+    bool inProgress = true;
+    /// The objects' generation when its comparison began.
+    std::uint64_t since = 0;
+  };
+
   bool areHandlesEqual(ZELInterface& a, ZELInterface& b) {
     auto const [entry, isNew] = met_.try_emplace(Pair(&a, &b), &a, &b);
-    if (!isNew) return true;
+    Met& met = entry->second;
+    std::uint64_t const now = ZELInterfaceI::stateGeneration();
+    if (!isNew && (met.inProgress || met.since == now)) return true;
+    met.inProgress = true;
+    met.since = now;
     ScopeExit forget([&, entry = entry] { met_.erase(entry); });
     if (!havePropertiesEqual(a, b)) return false;
     forget.dismiss();
+    met.inProgress = false;
     return true;
   }
 
@@ -115,7 +142,7 @@ class Comparison : boost::noncopyable {
   int depth_ = 0;
   bool tooDeep_ = false;
   /// The pairs in progress and those found equal.
-  std::map<Pair, std::pair<ZELInterfacePtr, ZELInterfacePtr>> met_;
+  std::map<Pair, Met> met_;
 };
 
 class PropCompareVisitor final : public ZELVisitor<ZELPropInfo*> {
@@ -159,18 +186,18 @@ bool Comparison::havePropertiesEqual(ZELInterface& a, ZELInterface& b) {
   return visitor.equal();
 }
 
-bool areElementsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool nansEqual) {
-  // A live value object is not simply equal to itself: it may hold a NaN.
-  if (a.get() == b.get() && (nansEqual || !a || hasLeftItsClass(*a))) return true;
-  return a && b && areObjectsEqual(a.get(), b.get(), nansEqual);
+/// The answer to `question` in the comparison that it is part of: the open one, or its own.
+template <class Question>
+bool ask(bool nansEqual, Question question) {
+  if (Comparison* const open = Comparison::joinable(nansEqual)) return question(*open);
+  Comparison comparison(nansEqual);
+  return comparison.outermost(question);
 }
 
 }  // namespace
 
 bool areObjectsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool nansEqual) {
-  if (Comparison* const open = Comparison::joinable(nansEqual)) return open->areEqual(*a, *b);
-  Comparison comparison(nansEqual);
-  return comparison.outermost(*a, *b);
+  return ask(nansEqual, [&](Comparison& comparison) { return comparison.areEqual(*a, *b); });
 }
 
 bool areArraysEqual(qvArray const* a, qvArray const* b, bool nansEqual) {
@@ -179,12 +206,15 @@ bool areArraysEqual(qvArray const* a, qvArray const* b, bool nansEqual) {
     OpaqueMetaData const* const second = getMetaDataRecord(b);
     return first && second && first->isEqual(*second);
   }
+  if (!qvIsSameSize(a, b)) return false;
   auto const first = objectElements(a);
   auto const second = objectElements(b);
-  return qvIsSameSize(a, b) && std::equal(first.begin(), first.end(), second.begin(), second.end(),
-                                          [&](auto const& x, auto const& y) {
-                                            return areElementsEqual(x, y, nansEqual);
-                                          });
+  // The elements are one question, so that the objects that they share are compared once.
+  return ask(nansEqual, [&](Comparison& comparison) {
+    return std::equal(
+        first.begin(), first.end(), second.begin(), second.end(),
+        [&](auto const& x, auto const& y) { return comparison.areElementsEqual(x, y); });
+  });
 }
 
 }  // namespace zelo
