@@ -796,6 +796,36 @@ TEST_F(EnumerationPersistence, EachObjectOfAnArrayOfSeveralIsTheMemberThatItWrap
   EXPECT_EQ(shown(loaded), "    B    A\n\n");
 }
 
+// Native code may also put an object of another class there. Whatever number it wraps, it is no
+// member, one object alone or among others, as one of another class would be to a handle or value
+// enumeration.
+TEST_F(EnumerationPersistence, AnObjectOfAnotherClassIsNoMemberWhateverItWraps) {
+  host.writeClass("Rival", "class Rival [Enumeration] < int32\nenum X(2)");
+  host.writeClass("Count", "class Count < int32\nmethod obj = Count(n)\nsuper int32(n)");
+  auto const levels = [](Values const& elements) {
+    Value array = Value::adopt(omCreateZELOMatrix(1, elements.size(), "Level"));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      omSetArrayElement(array.array(), i, omGetArrayElement(elements[i].array(), 0));
+    }
+    return array;
+  };
+  auto const shown = [&](Value const& objects) {
+    omDisp(objects.array());
+    return host.takeOutput();
+  };
+  for (Value const& stranger : {host.evaluate("Rival.X"), host.value("Count", 2)}) {
+    Value const alone = levels({stranger});
+    EXPECT_EQ(shown(alone), "    []\n\n");
+    EXPECT_EQ(host.value("char", alone).text(), "[]");
+
+    Value const among = levels({stranger, host.evaluate("Level.A")});
+    EXPECT_EQ(shown(among), "    []   A\n\n");
+    SavedValues const set = saved({among});
+    EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:InvalidEnum"));
+    EXPECT_EQ(encodedObjects(set.values[0]).get("ValueNames").count(), 1);
+  }
+}
+
 // A member's saved value that does not load, or is no member, counts as a changed value.
 TEST_F(EnumerationPersistence, AMemberThatDoesNotLoadTakesItsCurrentValue) {
   SavedValues set = saved({bab("Level")});

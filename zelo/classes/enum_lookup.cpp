@@ -39,12 +39,17 @@ constexpr std::uint32_t kBucketCount = 51;
 
 /// The array that holds the number of element `index` of `array`, and its place there. One object,
 /// like an array of numbers, holds all its elements' numbers; of several objects, each wraps its
-/// own, and an element that wraps anything but one number has none.
-std::pair<qvArray const*, std::size_t> numberOf(qvArray const* array, std::size_t index) {
+/// own, and an element that wraps anything but one number has none. Nor has an object of any class
+/// but the members' own, whatever it wraps, as it would be no member of a handle or value kind.
+std::pair<qvArray const*, std::size_t> numberOf(qvArray const* array, std::size_t index,
+                                                ZELClass const* owner) {
   std::span<ZELInterfacePtr> const objects = objectElements(array);
-  if (objects.size() <= 1) return {omGetUnderlyingArray(array), index};
-  ZELInterface const* const object = index < objects.size() ? objects[index].get() : nullptr;
-  qvArray const* const wrapped = object ? wrappedArrayOf(*object) : nullptr;
+  if (objects.empty()) return {omGetUnderlyingArray(array), index};
+  std::size_t const holder = objects.size() == 1 ? 0 : index;
+  ZELInterface const* const object = holder < objects.size() ? objects[holder].get() : nullptr;
+  if (!object || object->getClass() != owner) return {nullptr, 0};
+  if (objects.size() == 1) return {omGetUnderlyingArray(array), index};
+  qvArray const* const wrapped = wrappedArrayOf(*object);
   return {wrapped && qvIsScalar(wrapped) ? wrapped : nullptr, 0};
 }
 
@@ -57,7 +62,7 @@ ZELInterface* objectAt(qvArray const* array, std::size_t index) {
 template <class T>
 class BuiltinEnumLookup final : public EnumLookup {
  public:
-  explicit BuiltinEnumLookup(qvClassID classID) : classID_(classID) {}
+  BuiltinEnumLookup(ZELClass const& owner, qvClassID classID) : owner_(&owner), classID_(classID) {}
 
   void addValue(EnumMember const& member, ZELNameID const& name) override {
     std::optional<Number<T>> const key = keyAt(member.info->getValue(), 0);
@@ -72,7 +77,7 @@ class BuiltinEnumLookup final : public EnumLookup {
  private:
   /// The number of the element; none if `array` has no such element of our class.
   std::optional<Number<T>> keyAt(qvArray const* array, std::size_t index) const {
-    auto const [data, place] = numberOf(array, index);
+    auto const [data, place] = numberOf(array, index, owner_);
     if (!data || data->get_class_id() != classID_ || place >= qvGetNumberOfElements(data)) {
       return std::nullopt;
     }
@@ -81,6 +86,7 @@ class BuiltinEnumLookup final : public EnumLookup {
     return Number<T>{numbers[2 * place], numbers[2 * place + 1]};
   }
 
+  ZELClass const* owner_;
   qvClassID classID_;
   ScalarHashMap<Number<T>> names_{kBucketCount};
 };
@@ -152,29 +158,30 @@ class HandleEnumLookup final : public ValueEnumLookup {
 };
 
 template <class T>
-std::unique_ptr<EnumLookup> byNumber(qvClassID classID) {
-  return std::make_unique<BuiltinEnumLookup<T>>(classID);
+std::unique_ptr<EnumLookup> byNumber(ZELClass const& owner, qvClassID classID) {
+  return std::make_unique<BuiltinEnumLookup<T>>(owner, classID);
 }
 
 }  // namespace
 
-std::unique_ptr<EnumLookup> EnumLookup::create(bool isHandle, qvArray const* firstValue) {
+std::unique_ptr<EnumLookup> EnumLookup::create(ZELClass const& owner, bool isHandle,
+                                               qvArray const* firstValue) {
   if (isHandle) return std::make_unique<HandleEnumLookup>();
 
   qvArray const* const data = firstValue ? omGetUnderlyingArray(firstValue) : nullptr;
   switch (qvClassID const id = data != firstValue ? data->get_class_id() : kQvNone) {
     // clang-format off
-    case kQvLogical: return byNumber<std::uint8_t>(id);
-    case kQvDouble:  return byNumber<double>(id);
-    case kQvSingle:  return byNumber<float>(id);
-    case kQvInt8:    return byNumber<std::int8_t>(id);
-    case kQvUint8:   return byNumber<std::uint8_t>(id);
-    case kQvInt16:   return byNumber<std::int16_t>(id);
-    case kQvUint16:  return byNumber<std::uint16_t>(id);
-    case kQvInt32:   return byNumber<std::int32_t>(id);
-    case kQvUint32:  return byNumber<std::uint32_t>(id);
-    case kQvInt64:   return byNumber<std::int64_t>(id);
-    case kQvUint64:  return byNumber<std::uint64_t>(id);
+    case kQvLogical: return byNumber<std::uint8_t>(owner, id);
+    case kQvDouble:  return byNumber<double>(owner, id);
+    case kQvSingle:  return byNumber<float>(owner, id);
+    case kQvInt8:    return byNumber<std::int8_t>(owner, id);
+    case kQvUint8:   return byNumber<std::uint8_t>(owner, id);
+    case kQvInt16:   return byNumber<std::int16_t>(owner, id);
+    case kQvUint16:  return byNumber<std::uint16_t>(owner, id);
+    case kQvInt32:   return byNumber<std::int32_t>(owner, id);
+    case kQvUint32:  return byNumber<std::uint32_t>(owner, id);
+    case kQvInt64:   return byNumber<std::int64_t>(owner, id);
+    case kQvUint64:  return byNumber<std::uint64_t>(owner, id);
     default:         return std::make_unique<ValueEnumLookup>();
       // clang-format on
   }

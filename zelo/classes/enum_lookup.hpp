@@ -13,9 +13,11 @@ namespace zelo {
 /// value it finds the first.
 class EnumLookup {
  public:
-  /// An empty lookup of the kind that suits a class whose first member has `firstValue`: by
-  /// identity for handles, by the number for objects that wrap one, and else by comparing objects.
-  static std::unique_ptr<EnumLookup> create(bool isHandle, qvArray const* firstValue);
+  /// An empty lookup for the members of `owner`, which outlives it, of the kind that suits a class
+  /// whose first member has `firstValue`: by identity for handles, by the number for objects that
+  /// wrap one, and else by comparing objects.
+  static std::unique_ptr<EnumLookup> create(ZELClass const& owner, bool isHandle,
+                                            qvArray const* firstValue);
 
   virtual ~EnumLookup() = default;
 

@@ -230,7 +230,9 @@ void ZELClassI::createEnumLookup() {
   std::size_t longestName = 0;
   // A copy of each member, since making its value runs a constructor.
   lists_.enumeratedValueList.forEach([&](EnumMember const member) {
-    if (!lookup) lookup = EnumLookup::create(classInfo_->isHandle(), member.info->getValue());
+    if (!lookup) {
+      lookup = EnumLookup::create(*this, classInfo_->isHandle(), member.info->getValue());
+    }
     ZELNameID const name(member.info->getName());
     longestName = std::max(longestName, name.view().size());
     lookup->addValue(member, name);

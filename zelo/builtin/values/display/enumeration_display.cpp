@@ -16,9 +16,11 @@ constexpr std::size_t kGap = 4;
 /// A page label that has grown beyond this takes no further index.
 constexpr std::size_t kLongestPageLabel = 484;
 
-/// The first two dimensions of `data`, from the element `start` on.
+/// The first two dimensions of what `objects` stand for, from the element `start` on. The names are
+/// looked up in the objects rather than in the numbers that they wrap, which only the objects'
+/// class makes members.
 struct Page {
-  qvArray const* data;
+  qvArray const* objects;
   std::size_t start;
   std::size_t rows;
   std::size_t columns;
@@ -38,7 +40,7 @@ void printRow(Page const& page, ZELClassI& cls, std::size_t row, std::size_t fir
   for (std::size_t column = firstColumn; column < endColumn; ++column) {
     line.resize((column - firstColumn) * (nameWidth + kGap) + kGap, ' ');
     std::size_t const end = line.size() + nameWidth;
-    line += cls.getEnumerationNameString(page.data, page.start + column * page.rows + row);
+    line += cls.getEnumerationNameString(page.objects, page.start + column * page.rows + row);
     if (line.size() < end) line.resize(end, ' ');
   }
   varnPrintf("%s\n", line.c_str());
@@ -83,7 +85,7 @@ void displayEnumerationArray(qvArray const* objects, ZELClassI& cls, char const*
     return printSpacing();
   }
 
-  Page page{data, 0, data->get_dimensions()[0], data->get_dimensions()[1]};
+  Page page{objects, 0, data->get_dimensions()[0], data->get_dimensions()[1]};
   if (qvGetNumberOfDimensions(data) == 2) return printEnumerationPage(page, cls);
 
   printSpacing();
