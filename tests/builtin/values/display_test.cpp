@@ -192,7 +192,7 @@ TEST_F(Display, AValueThatCannotBeReadIsLeftOutAndTheRestKeepTheirNames) {
   EXPECT_THAT(heard, ElementsAre("PreGet", "PostGet", "PreGet", "PostGet"));
 }
 
-TEST_F(Display, AGetMethodMayDeleteTheObjectAndClearItsClass) {
+TEST_F(Display, AnObjectThatAGetMethodDeletesShowsAsDeletedEvenWithoutItsClass) {
   host.writeClass("Fleeting", R"(
     class Fleeting < handle
     property A = 1
@@ -204,8 +204,8 @@ TEST_F(Display, AGetMethodMayDeleteTheObjectAndClearItsClass) {
     host.clearClasses();
     return 2;
   });
-  EXPECT_EQ(disp(host.value("Fleeting")),
-            "  Fleeting handle\n\n  Properties:\n    A: 1\n    B: 2\n\n");
+  // What was read before it went is not shown: the object is gone, as isvalid says.
+  EXPECT_EQ(disp(host.value("Fleeting")), "  deleted Fleeting handle\n\n\n");
 }
 
 TEST_F(Display, AnArrayWithoutAClassIsRefused) {

@@ -89,16 +89,25 @@ QvArrayHolder readShownValues(ZELInterface* object, ZELClass& cls) {
   return result;
 }
 
+/// Whether a handle shows as deleted: its end has begun.
+bool isShownAsDeleted(ZELInterface const& object, bool isHandle) {
+  return isHandle && object.isBeingDestroyed();
+}
+
 void displayScalar(qvArray const* objects, ZELClass& cls) {
   Heading const heading(cls);
+  bool const isHandle = cls.isHandle();
   ZELInterfacePtr const object = omGetFirstElementInterface(objects);
-  if (!object || (cls.isHandle() && object->isBeingDestroyed())) {
-    printLabel(object ? Message::DISPLAY_DELETED_HANDLE : Message::DISPLAY_EMPTY_OBJECT,
-               heading.name, heading.suffix);
-    return printSpacing();
-  }
+  auto const printGone = [&](Message label) {
+    printLabel(label, heading.name, heading.suffix);
+    printSpacing();
+  };
+  if (!object) return printGone(Message::DISPLAY_EMPTY_OBJECT);
+  if (isShownAsDeleted(*object, isHandle)) return printGone(Message::DISPLAY_DELETED_HANDLE);
 
   QvArrayHolder const values = readShownValues(object, cls);
+  // A get method may have deleted the object: then it is gone, whatever was read before.
+  if (isShownAsDeleted(*object, isHandle)) return printGone(Message::DISPLAY_DELETED_HANDLE);
   bool const hasValues = qvGetNumberOfFields(values.get()) > 0;
   qvArray const* const data = omGetUnderlyingArray(objects);
   if (!hasValues && data == objects) {
