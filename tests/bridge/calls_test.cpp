@@ -73,6 +73,28 @@ TEST_F(Methods, PrivateAndProtectedOnesAreForTheirClasses) {
   EXPECT_EQ(host.value("forward", sub, "hook").text(), "sub's hook");
 }
 
+TEST_F(Methods, AClassThatIsNamedAsTheCallerReachesItsPrivateOneOnASubclass) {
+  NativeClass keeper("MeKeeper");
+  keeper.method("secret", {"any"}, {"any"}, answer("keeper's secret"),
+                [](ZELGenericMethod& method) { method.setMemberAccess(MemberAccess::Private); });
+  NativeClass heir("MeHeir");
+  heir.superclass("MeKeeper");
+  Value const object = arrayOf(heir.make());
+  auto const secretFor = [&](ZELClient const* client) {
+    qvArray* output = nullptr;
+    qvArray const* input = object.array();
+    bool const called = omCallMethod("MeHeir", "secret", client, 1, &output, 1, &input, false);
+    Value const answer = Value::adopt(output);
+    return called ? answer.text() : "none";
+  };
+
+  // Named as the caller, or calling from its own code, the class is the same caller.
+  EXPECT_EQ(secretFor(keeper.client()), "keeper's secret");
+  host.runAs("MeKeeper", [&] { EXPECT_EQ(secretFor(nullptr), "keeper's secret"); });
+  host.runAs("MeKeeper", [&] { EXPECT_EQ(secretFor(ZELGetPublicClient()), "none"); });
+  EXPECT_EQ(secretFor(heir.client()), "none");
+}
+
 TEST_F(Methods, ArgumentCountsAreHeldToTheSignature) {
   host.writeClass("MeCounted", "class MeCounted\n method x = one(obj)");
   host.bind("MeCounted.one", [] { return 1; });

@@ -102,6 +102,26 @@ TEST_F(Properties, TheRunningCodeDecidesWhichPropertyANameMeans) {
   EXPECT_EQ(sub.get("guarded").scalar(), 3);
 }
 
+TEST_F(Properties, AClassMeansItsOwnPrivatePropertyWhereASubclassHasAMethodOfTheName) {
+  host.writeClass("PaKeeper", R"(
+    class PaKeeper < handle
+    property tag [Access=private] = 'kept'
+    method value = own(obj)
+    method retag(obj, value)
+  )");
+  host.writeClass("PaTagged", "class PaTagged < PaKeeper\nmethod value = tag(obj)");
+  host.bind("PaKeeper.own", [](Value object) { return object.get("tag"); });
+  host.bind("PaKeeper.retag", [](Value object, Value value) { object.set("tag", value); });
+  host.bind("PaTagged.tag", [] { return "the method"; });
+
+  Value const object = host.value("PaTagged");
+  EXPECT_EQ(object.get("tag").text(), "the method");
+  EXPECT_EQ(host.value("own", object).text(), "kept");
+  host.call("retag", object, "new");
+  EXPECT_EQ(host.value("own", object).text(), "new");
+  host.runAs("PaKeeper", [&] { EXPECT_EQ(host.value("tag", object).text(), "the method"); });
+}
+
 TEST_F(Properties, AClassMeansItsOwnPrivatePropertyWhateverOthersAbbreviatedBefore) {
   host.writeClass("PaOwner", R"(
     class PaOwner < handle

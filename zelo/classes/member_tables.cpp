@@ -76,7 +76,10 @@ void MemberTables::inheritMethod(ZELClassI const& cls, MethodMember const& metho
 
   if (cls.propertyTruncationAllowed() || cls.propertiesCaseInsensitive()) return;
   MemberNameRecord& record = memberNameTable_.findOrInsert(name);
-  if (!record.inUse) record.inUse = record.methodsOnly = true;
+  if (record.inUse) return;
+  record.inUse = true;
+  // A superclass's private property of the name is what that superclass's code means by it.
+  record.methodsOnly = !record.privateInherited;
 }
 
 void MemberTables::checkMethods(ZELClassI const& cls) {

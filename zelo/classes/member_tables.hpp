@@ -20,8 +20,9 @@ struct MemberNameRecord {
   bool privateInherited = false;  ///< An inherited property of this name has private get access.
   bool inUse = false;             ///< It names a property, a method or an enumeration member.
   bool enumMember = false;
-  /// Only a method has the name. Methods are not recorded at all in a class whose property names
-  /// may be abbreviated or ignore case, since their names might yet stand for a property.
+  /// Only a method has the name: no property, not even a superclass's private one, which that
+  /// superclass's code still means by it. Methods are not recorded at all in a class whose property
+  /// names may be abbreviated or ignore case, since their names might yet stand for a property.
   bool methodsOnly = false;
 };
 

@@ -128,7 +128,7 @@ bool invokeOpaqueMethod(qvArray const* method, bool isStatic, qvArray const* obj
     // Loading the class anew runs user code, which may make the host drop `method`.
     auto const pin = QvArrayHolder::sharedCopyOf(method);
     auto renewed = findMethods(methods.getClassName(), methods.getMemberName(),
-                               methods.isStatic() || methods.isPackageFunction());
+                               methods.isStatic() || methods.isPackageFunction(), client);
     if (!renewed) return false;
     *record = methods = *renewed;
   }
@@ -145,7 +145,7 @@ bool callMethodByName(ZELNameID const& className, ZELNameID const& methodName,
       return runResolvedCall(*resolved, *entry, className, methodName, request);
     }
   }
-  auto const methods = findMethods(className, methodName, isStatic);
+  auto const methods = findMethods(className, methodName, isStatic, client);
   return methods && runMethodCall(*methods, request, !isStatic);
 }
 

@@ -28,9 +28,10 @@ bool hasMethod(MethodEntry const& entry, bool isStatic) {
   });
 }
 
-/// Whether the calling code belongs to an ancestor of `cls` that has such an instance method.
-bool isMethodOfCallingAncestor(ZELClassI& cls, ZELNameID const& name) {
-  ZELNameID const& caller = getCallingClient()->getClassName();
+/// Whether `client`, or else the calling code, belongs to an ancestor of `cls` that has such an
+/// instance method.
+bool isMethodOfCallingAncestor(ZELClassI& cls, ZELNameID const& name, ZELClient const* client) {
+  ZELNameID const& caller = (client ? client : getCallingClient())->getClassName();
   Ancestor const* const ancestor = cls.ancestry().find(caller);
   // A method that is named like its class is the constructor.
   return ancestor && caller != name &&
@@ -51,7 +52,8 @@ FoundMethods findPackageFunctions(ZELNameID const& packageName, ZELNameID const&
   return functions.entry() ? FoundMethods(std::move(functions)) : std::nullopt;
 }
 
-FoundMethods loadAndFindMethods(ZELNameID const& className, ZELNameID const& name, bool isStatic) {
+FoundMethods loadAndFindMethods(ZELNameID const& className, ZELNameID const& name, bool isStatic,
+                                ZELClient const* client) {
   if (isStatic) {
     ClassUse const use;  // The question and the lookup that follows it are one use.
     return classOrClassFileExists(className.c_str(), true) ? findStaticMethods(className, name)
@@ -59,7 +61,7 @@ FoundMethods loadAndFindMethods(ZELNameID const& className, ZELNameID const& nam
   }
   // The class of an object, which stays the one it was made with whatever its file says now.
   ZELClassI* const cls = checkClassIfNotNull(lookupClassByName(className, true), true);
-  return cls ? findInstanceMethods(*cls, name) : std::nullopt;
+  return cls ? findInstanceMethods(*cls, name, client) : std::nullopt;
 }
 
 qvArray* toArray(FoundMethods methods) {
@@ -120,24 +122,25 @@ void ClassLock::unlock() {
   if (!metaObject_->isDestroyed()) omUnlockClass(cls_);
 }
 
-FoundMethods findInstanceMethods(ZELClassI& cls, ZELNameID const& name) {
+FoundMethods findInstanceMethods(ZELClassI& cls, ZELNameID const& name, ZELClient const* client) {
   auto entry = cls.memberTables().methodTable().share(name);
   if (!entry) return {};
   if (hasMethod(*entry, false) ||
-      (entry->hasInheritedPrivate() && isMethodOfCallingAncestor(cls, name))) {
+      (entry->hasInheritedPrivate() && isMethodOfCallingAncestor(cls, name, client))) {
     return FoundMethods(std::in_place, cls, name, false, std::move(entry));
   }
   return {};
 }
 
-FoundMethods findMethods(ZELNameID const& className, ZELNameID const& methodName, bool isStatic) {
+FoundMethods findMethods(ZELNameID const& className, ZELNameID const& methodName, bool isStatic,
+                         ZELClient const* client) {
   // The usual case runs no user code, and so needs no contexts.
   ZELClassI* const cls = isStatic ? nullptr : findDefinedClass(className);
-  if (cls && cls->isFinalized()) return findInstanceMethods(*cls, methodName);
+  if (cls && cls->isFinalized()) return findInstanceMethods(*cls, methodName, client);
 
   return unlessUserError(FoundMethods(), [&] {
     LanguageCallGuard const guard;
-    return loadAndFindMethods(className, methodName, isStatic);
+    return loadAndFindMethods(className, methodName, isStatic, client);
   });
 }
 

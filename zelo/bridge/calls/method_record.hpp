@@ -65,12 +65,16 @@ class OpaqueMethodMetaData final : public OpaqueMetaData {
   bool isFromFile_ = false;
 };
 
-/// The record for an instance method of a class that is finalised; none if there is no such method.
-std::optional<OpaqueMethodMetaData> findInstanceMethods(ZELClassI& cls, ZELNameID const& name);
+/// The record for an instance method of a class that is finalised; none if there is no such method
+/// that `client` could call. A private method up the line counts for its own class's code only:
+/// the caller's, unless `client` names another.
+std::optional<OpaqueMethodMetaData> findInstanceMethods(ZELClassI& cls, ZELNameID const& name,
+                                                        ZELClient const* client = nullptr);
 
-/// What createMethodMetaDataArray puts in its array.
+/// What createMethodMetaDataArray puts in its array, for `client` as findInstanceMethods has it.
 std::optional<OpaqueMethodMetaData> findMethods(ZELNameID const& className,
-                                                ZELNameID const& methodName, bool isStatic);
+                                                ZELNameID const& methodName, bool isStatic,
+                                                ZELClient const* client = nullptr);
 
 struct CallRequest {
   qvArray const* object = nullptr;  ///< Goes before the inputs.
