@@ -408,6 +408,24 @@ TEST_F(CustomPersistence, FiveHundredMayNestAndNoMore) {
   EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:class:customSaveRecursionLimit"));
 }
 
+// Each value holds the next object some containers deep: what the save takes, the load takes too.
+TEST_F(CustomPersistence, FiveHundredNestedValuesLoadWhateverHoldsTheNextObject) {
+  constexpr int kCells = 10;
+  host.bind("Box.saveobj", [](Value obj) {
+    Value value = Value::structure({{"in", obj.get("Next")}});
+    for (int i = 0; i < kCells; ++i) value = Value::cell({value});
+    return value;
+  });
+  host.bind("Box.loadobj", [this](Value value) {
+    for (int i = 0; i < kCells; ++i) value = value.cells()[0];
+    return ++loads, node(value.get("in"), "Box");
+  });
+  Value const loaded = roundTrip(chain(500, "Box"));
+  EXPECT_THAT(host.takeWarnings(), IsEmpty());
+  EXPECT_EQ(loads, 500);
+  EXPECT_EQ(lengthOf(loaded), 500);
+}
+
 TEST_F(Persistence, ACustomSaveThatFailsLeavesAnObjectWithNeitherValueNorProperties) {
   host.writeClass("Lone", "class Lone < handle\nproperty Tag = 0\nmethod s = saveobj(obj)");
   host.bind("Lone.saveobj", [] {

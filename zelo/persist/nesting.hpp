@@ -10,8 +10,8 @@ namespace zelo {
 /// struct takes one, an object several.
 ///
 /// A save and a load walk objects on stacks of their own, so a chain of any length makes the round
-/// trip. What recurses (cells, custom loads, a constructor's arguments) ends at the bound with an
-/// error.
+/// trip, and so do custom saves nested as deeply as a save lets them. What recurses (cells, a
+/// constructor's arguments) ends at the bound with an error.
 class Nesting {
  public:
   static constexpr int kContainer = 1;
@@ -36,7 +36,7 @@ class Nesting {
 
  private:
   static constexpr char kTooDeepText[] = "The value is nested too deeply to be saved or loaded.";
-  /// Room for the 500 custom loads that may nest, each with a few containers around the next.
+  /// Room for some thousands of containers, each object inside them taking a few more.
   static constexpr int kMaxDepth = 4096;
 
   bool hasRoomFor(int cost) const { return depth_ + cost <= kMaxDepth; }

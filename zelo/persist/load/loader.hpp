@@ -8,8 +8,9 @@
 // frames, one for each object under way. Before a step of one asks for objects, each that is not
 // yet made gets a frame above it, and the step runs once they are complete; so a step finds what it
 // asks for made, and the native stack stays as it is however long a chain is. Only what is asked
-// for inside a step and was not foreseen (a constructor's arguments, a custom load, an
-// enumeration's members, user code) recurses, within the bound of the nesting.
+// for inside a step and was not foreseen (a constructor's arguments, an enumeration's members,
+// user code) recurses, within the bound of the nesting. A custom load's value is foreseen: custom
+// saves nest as deep as the save allows, one inside the value of the next.
 //
 // Nothing in the tables can be trusted, and nothing that user code can reach stays as it is: any
 // step that runs a constructor, a set method or a load hook may delete the object being restored,

@@ -117,6 +117,16 @@ std::vector<RecordNumber> Loader::wantedBy(Frame const& frame) {
   std::vector<RecordNumber> wanted;
   ZELInterfacePtr const& object = progress_[frame.number].object;
   switch (frame.stage) {
+    case Stage::Build: {
+      // A custom load's value may hold the next custom-saved object, and so on as deep as the save
+      // let them nest: made here, they take no room of the nesting.
+      ObjectInfo const& record = tables_.objects[frame.number];
+      PVPair const* const value = recordAt(tables_.customSaveValues, record.customSaveValueIndex);
+      if (isCustomSaved(record) && value && !value->empty() && getDataType(value->front().name)) {
+        collectObjects(value->front(), wanted);
+      }
+      break;
+    }
     case Stage::Children:
       wanted.push_back(frame.children[frame.item]);
       break;
