@@ -476,6 +476,37 @@ TEST_F(Changes, EachRoadThatNamesAClassReadsItsFilesAgainAndTellsOfThoseItCannot
   }
 }
 
+TEST_F(Changes, AStaticCallTellsOfAnEditHoweverOftenItWasMadeBefore) {
+  host.writeClass("StBase", "class StBase\n property A");
+  host.writeClass("StMaker", "class StMaker < StBase\n method r = make() [Static]");
+  host.bind("StMaker.make", answering("made"));
+  Value const handle = host.handleTo("StMaker.make");
+  std::vector<std::function<void()>> const calls = {[&] { host.call("StMaker.make"); },
+                                                    [&] { handle(); }};
+  // The subclass's object keeps both files from being applied.
+  for (char const* edited : {"StMaker", "StBase"}) {
+    SCOPED_TRACE(edited);
+    Value old = host.call("StMaker");
+    for (auto const& call : calls) call();
+    host.writeClass(edited,
+                    std::string(edited) == "StBase"
+                        ? "class StBase\n property A\n property B"
+                        : "class StMaker < StBase\n property S\n method r = make() [Static]");
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      for (auto const& call : calls) {
+        call();
+        EXPECT_THAT(takeUpdateWarning(), HasSubstr(std::string("The class file for '") + edited +
+                                                   "' has been changed;"));
+      }
+    }
+    old = {};
+    for (auto const& call : calls) call();
+    EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+  }
+  EXPECT_THAT(host.value("properties", "StMaker").texts(), ElementsAre("S", "A", "B"));
+}
+
 TEST_F(Changes, OneUseTellsOfAFileOnceHoweverManyOfItsRoadsReachIt) {
   struct Case {
     char const* name;

@@ -141,7 +141,7 @@ bool callMethod(qvArray const* method, int nlhs, qvArray** plhs, int nrhs, qvArr
 }
 
 bool callStaticMethod(qvArray const* method, int nlhs, qvArray** plhs, int nrhs, qvArray** prhs) {
-  return invokeOpaqueMethod(method, true, nullptr, nlhs, plhs, nrhs, prhs, getCallingClient());
+  return invokeStaticMethod(method, nlhs, plhs, nrhs, prhs, getCallingClient());
 }
 
 bool isFirstArgDispatch(qvArray const* method) {

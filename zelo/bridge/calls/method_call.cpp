@@ -6,6 +6,7 @@
 #include <zelo/bridge/calls/method_call.hpp>
 #include <zelo/bridge/calls/method_selection.hpp>
 #include <zelo/bridge/errors.hpp>
+#include <zelo/bridge/upcalls.hpp>
 #include <zelo/classes/upcalls.hpp>
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/client.hpp>
@@ -133,6 +134,24 @@ bool invokeOpaqueMethod(qvArray const* method, bool isStatic, qvArray const* obj
     *record = methods = *renewed;
   }
   return runMethodCall(methods, {object, nlhs, plhs, nrhs, prhs, client, !isStatic});
+}
+
+bool invokeStaticMethod(qvArray const* method, int nlhs, qvArray** plhs, int nrhs,
+                        qvArray const* const* prhs, ZELClient const* client) {
+  OpaqueMetaData* const found = getMetaDataRecord(method);
+  bool const isOfFileClass = found && typeid(*found) == typeid(OpaqueMethodMetaData) &&
+                             static_cast<OpaqueMethodMetaData*>(found)->isFromFile();
+  if (!isOfFileClass)
+    return invokeOpaqueMethod(method, true, nullptr, nlhs, plhs, nrhs, prhs, client);
+  // The lookup that made the array read the class's changed files anew and told of those that it
+  // could not apply; a call through the kept array must do the same, or the user hears of an edit
+  // only on the first call after it. The call and a renewal of the array are one use with it.
+  // Reading a file anew runs user code, which may make the host drop `method`.
+  ClassUse const use;
+  auto const pin = QvArrayHolder::sharedCopyOf(method);
+  ZELNameID const className = found->getClassName();
+  useClassByName(className, false);
+  return invokeOpaqueMethod(pin.get(), true, nullptr, nlhs, plhs, nrhs, prhs, client);
 }
 
 bool callMethodByName(ZELNameID const& className, ZELNameID const& methodName,

@@ -13,7 +13,8 @@
 namespace zelo {
 
 /// A new method metadata array; null if there is nothing of that name to call, or if the class
-/// fails to load. With `isStatic`, `className` may also be a package.
+/// fails to load. With `isStatic`, `className` may also be a package. The lookup reads changed
+/// class files anew, but tells the user nothing: a call through the array does.
 qvArray* createMethodMetaDataArray(ZELNameID const& className, ZELNameID const& methodName,
                                    bool isStatic);
 
@@ -28,6 +29,11 @@ qvArray* findMethodByQualifiedName(char const* qualifiedName);
 bool invokeOpaqueMethod(qvArray const* method, bool isStatic, qvArray const* object, int nlhs,
                         qvArray** plhs, int nrhs, qvArray const* const* prhs,
                         ZELClient const* client);
+
+/// A static call that the host makes through a method metadata array, as invokeOpaqueMethod makes
+/// it. It names the class, however long ago the array was made: it is a use of the class by name.
+bool invokeStaticMethod(qvArray const* method, int nlhs, qvArray** plhs, int nrhs,
+                        qvArray const* const* prhs, ZELClient const* client);
 
 /// omCallMethod; without `checkSealed`, any method accepts a heterogeneous array.
 bool callMethodByName(ZELNameID const& className, ZELNameID const& methodName,

@@ -38,8 +38,10 @@ bool isMethodOfCallingAncestor(ZELClassI& cls, ZELNameID const& name, ZELClient 
          hasMethod(ancestor->cls->memberTables().methodTable().lookup(name), false);
 }
 
-FoundMethods findStaticMethods(ZELNameID const& className, ZELNameID const& name) {
-  ZELClassI* const cls = checkClassIfNotNull(useClassByName(className, false), true);
+/// After classOrClassFileExists, which has read the class's changed files anew.
+FoundMethods findStaticMethods(ZELNameID const& className, ZELNameID const& name, bool isQuestion) {
+  ZELClassI* const cls = checkClassIfNotNull(
+      isQuestion ? lookupClassByName(className, false) : useClassByName(className, false), true);
   auto entry = cls ? cls->memberTables().methodTable().share(name) : nullptr;
   if (!entry || !hasMethod(*entry, true)) return {};
   return OpaqueMethodMetaData(*cls, name, true, std::move(entry));
@@ -53,11 +55,12 @@ FoundMethods findPackageFunctions(ZELNameID const& packageName, ZELNameID const&
 }
 
 FoundMethods loadAndFindMethods(ZELNameID const& className, ZELNameID const& name, bool isStatic,
-                                ZELClient const* client) {
+                                ZELClient const* client, bool isQuestion) {
   if (isStatic) {
     ClassUse const use;  // The question and the lookup that follows it are one use.
-    return classOrClassFileExists(className.c_str(), true) ? findStaticMethods(className, name)
-                                                           : findPackageFunctions(className, name);
+    return classOrClassFileExists(className.c_str(), true)
+               ? findStaticMethods(className, name, isQuestion)
+               : findPackageFunctions(className, name);
   }
   // The class of an object, which stays the one it was made with whatever its file says now.
   ZELClassI* const cls = checkClassIfNotNull(lookupClassByName(className, true), true);
@@ -133,20 +136,20 @@ FoundMethods findInstanceMethods(ZELClassI& cls, ZELNameID const& name, ZELClien
 }
 
 FoundMethods findMethods(ZELNameID const& className, ZELNameID const& methodName, bool isStatic,
-                         ZELClient const* client) {
+                         ZELClient const* client, bool isQuestion) {
   // The usual case runs no user code, and so needs no contexts.
   ZELClassI* const cls = isStatic ? nullptr : findDefinedClass(className);
   if (cls && cls->isFinalized()) return findInstanceMethods(*cls, methodName, client);
 
   return unlessUserError(FoundMethods(), [&] {
     LanguageCallGuard const guard;
-    return loadAndFindMethods(className, methodName, isStatic, client);
+    return loadAndFindMethods(className, methodName, isStatic, client, isQuestion);
   });
 }
 
 qvArray* createMethodMetaDataArray(ZELNameID const& className, ZELNameID const& methodName,
                                    bool isStatic) {
-  return toArray(findMethods(className, methodName, isStatic));
+  return toArray(findMethods(className, methodName, isStatic, nullptr, true));
 }
 
 qvArray* findMethodForArray(qvArray const* array, char const* methodName) {

@@ -72,9 +72,14 @@ std::optional<OpaqueMethodMetaData> findInstanceMethods(ZELClassI& cls, ZELNameI
                                                         ZELClient const* client = nullptr);
 
 /// What createMethodMetaDataArray puts in its array, for `client` as findInstanceMethods has it.
+/// A static lookup reads the class's changed files anew; unless `isQuestion`, it is also a use of
+/// the class by name, which tells the user of each that cannot be applied. A host that only asks
+/// before its call, or of a name that nothing goes on to call, is told by the call
+/// (invokeStaticMethod).
 std::optional<OpaqueMethodMetaData> findMethods(ZELNameID const& className,
                                                 ZELNameID const& methodName, bool isStatic,
-                                                ZELClient const* client = nullptr);
+                                                ZELClient const* client = nullptr,
+                                                bool isQuestion = false);
 
 struct CallRequest {
   qvArray const* object = nullptr;  ///< Goes before the inputs.
