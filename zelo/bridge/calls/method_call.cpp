@@ -117,13 +117,23 @@ bool runMethodCall(OpaqueMethodMetaData const& methods, CallRequest const& reque
   return true;
 }
 
+namespace {
+
+/// The methods that `method` stands for; null if it is no method metadata array.
+OpaqueMethodMetaData* methodRecordOf(qvArray const* method) {
+  OpaqueMetaData* const found = getMetaDataRecord(method);
+  // The record's class is final, and comparing the type is much cheaper than a dynamic_cast.
+  if (!found || typeid(*found) != typeid(OpaqueMethodMetaData)) return nullptr;
+  return static_cast<OpaqueMethodMetaData*>(found);
+}
+
+}  // namespace
+
 bool invokeOpaqueMethod(qvArray const* method, bool isStatic, qvArray const* object, int nlhs,
                         qvArray** plhs, int nrhs, qvArray const* const* prhs,
                         ZELClient const* client) {
-  OpaqueMetaData* const found = getMetaDataRecord(method);
-  // The record's class is final, and comparing the type is much cheaper than a dynamic_cast.
-  if (!found || typeid(*found) != typeid(OpaqueMethodMetaData)) return false;
-  auto* const record = static_cast<OpaqueMethodMetaData*>(found);
+  OpaqueMethodMetaData* const record = methodRecordOf(method);
+  if (!record) return false;
   OpaqueMethodMetaData methods = *record;
   if (methods.isStale()) {
     // Loading the class anew runs user code, which may make the host drop `method`.
@@ -138,11 +148,10 @@ bool invokeOpaqueMethod(qvArray const* method, bool isStatic, qvArray const* obj
 
 bool invokeStaticMethod(qvArray const* method, int nlhs, qvArray** plhs, int nrhs,
                         qvArray const* const* prhs, ZELClient const* client) {
-  OpaqueMetaData* const found = getMetaDataRecord(method);
-  bool const isOfFileClass = found && typeid(*found) == typeid(OpaqueMethodMetaData) &&
-                             static_cast<OpaqueMethodMetaData*>(found)->isFromFile();
-  if (!isOfFileClass)
+  OpaqueMethodMetaData const* const found = methodRecordOf(method);
+  if (!found || !found->isFromFile()) {
     return invokeOpaqueMethod(method, true, nullptr, nlhs, plhs, nrhs, prhs, client);
+  }
   // The lookup that made the array read the class's changed files anew and told of those that it
   // could not apply; a call through the kept array must do the same, or the user hears of an edit
   // only on the first call after it. The call and a renewal of the array are one use with it.
