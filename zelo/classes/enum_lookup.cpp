@@ -37,25 +37,24 @@ namespace {
 
 constexpr std::uint32_t kBucketCount = 51;
 
+ZELInterface* objectAt(qvArray const* array, std::size_t index) {
+  std::span<ZELInterfacePtr> const elements = objectElements(array);
+  return index < elements.size() ? elements[index].get() : nullptr;
+}
+
 /// The array that holds the number of element `index` of `array`, and its place there. One object,
 /// like an array of numbers, holds all its elements' numbers; of several objects, each wraps its
 /// own, and an element that wraps anything but one number has none. Nor has an object of any class
 /// but the members' own, whatever it wraps, as it would be no member of a handle or value kind.
 std::pair<qvArray const*, std::size_t> numberOf(qvArray const* array, std::size_t index,
                                                 ZELClass const* owner) {
-  std::span<ZELInterfacePtr> const objects = objectElements(array);
-  if (objects.empty()) return {omGetUnderlyingArray(array), index};
-  std::size_t const holder = objects.size() == 1 ? 0 : index;
-  ZELInterface const* const object = holder < objects.size() ? objects[holder].get() : nullptr;
+  std::size_t const count = objectElements(array).size();
+  if (count == 0) return {omGetUnderlyingArray(array), index};
+  ZELInterface const* const object = objectAt(array, count == 1 ? 0 : index);
   if (!object || object->getClass() != owner) return {nullptr, 0};
-  if (objects.size() == 1) return {omGetUnderlyingArray(array), index};
+  if (count == 1) return {omGetUnderlyingArray(array), index};
   qvArray const* const wrapped = wrappedArrayOf(*object);
   return {wrapped && qvIsScalar(wrapped) ? wrapped : nullptr, 0};
-}
-
-ZELInterface* objectAt(qvArray const* array, std::size_t index) {
-  std::span<ZELInterfacePtr> const elements = objectElements(array);
-  return index < elements.size() ? elements[index].get() : nullptr;
 }
 
 /// For members that wrap a number or a logical value, stored as `T`.
