@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <pthread.h>
 
 #include <gmock/gmock.h>
 
@@ -12,6 +11,7 @@
 #include <standin/embedding/saving.hpp>
 #include <tests/robustness/sizes.hpp>
 #include <tests/support/raises.hpp>
+#include <tests/support/small_stack.hpp>
 
 namespace zelo {
 namespace {
@@ -22,19 +22,9 @@ using standin::Values;
 constexpr int kChainLength = test::sized(1'000'000, 20'000);
 constexpr int kTreeDepth = 10'000;
 
-/// Runs `action` on a thread of its own with an 8 MiB stack.
-void onHostStack(std::function<void()> action) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, std::size_t{8} << 20);
-  pthread_t thread;
-  auto const run = [](void* function) -> void* {
-    (*static_cast<std::function<void()>*>(function))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &action), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
+/// Runs `action` on a thread with the stack that a host's main thread has.
+void onHostStack(std::function<void()> const& action) {
+  test::runOnStack(std::size_t{8} << 20, action);
 }
 
 class Depth : public testing::Test {
