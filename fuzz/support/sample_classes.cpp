@@ -53,6 +53,20 @@ constexpr std::pair<char const*, char const*> kClassFiles[] = {
     {"Left", "class Left < Root\nproperty Name"},
     {"Right", "class Right < Root & dynamicprops\nproperty Tag"},
     {"Abstract", "class Abstract < handle\ndeclare run(obj) [Abstract]"},
+    // Their user code meddles with what it can reach, in the middle of the walk that runs it.
+    {"Hooky", R"(class Hooky < TreeNode & dynamicprops
+      property Next
+      property Other
+      property Probe = 0
+      method value = get.Probe(obj)
+      method set.Other(obj, value)
+      method s = saveobj(obj)
+      method obj = loadobj(s) [Static]
+      method delete(obj))"},
+    {"Vlink", R"(class Vlink
+      property Next
+      property Watch = 0
+      method value = get.Watch(obj))"},
     {"Broken", "class Broken < Missing"},
 };
 
@@ -117,6 +131,28 @@ class SampleHost : public standin::Host {
     });
     bind("Touchy.filterAmbiguousPropName", [](Value touchy) { return touchy.get("Tag"); });
 
+    bind("Hooky.get.Probe", [](Value hooky) {
+      Samples::meddle(hooky);
+      return Value(0.0);
+    });
+    bind("Hooky.set.Other", [](Value hooky, Value other) {
+      Samples::meddle(hooky);
+      hooky.set("Other", other);
+    });
+    bind("Hooky.saveobj", [](Value hooky) {
+      Samples::meddle(hooky);
+      return hooky;
+    });
+    bind("Hooky.loadobj", [](Value hooky) {
+      Samples::meddle(hooky);
+      return hooky;
+    });
+    bind("Hooky.delete", [](Value hooky) { Samples::meddle(hooky); });
+    bind("Vlink.get.Watch", [](Value link) {
+      Samples::meddle(link);
+      return Value(0.0);
+    });
+
     folder().writeFunction("@old/old", [this](Value next) {
       return value("class", Value::structure({{"Next", next}}), "old");
     });
@@ -168,6 +204,14 @@ std::vector<SampleKind> const& sampleKinds() {
       {"?Node", {}},
       {"findprop(Node(), 'Tag')", {}},
       {"addlistener(Node(), 'Changed', @disp)", {"Enabled", "Recursive"}},
+  };
+  return kinds;
+}
+
+std::vector<SampleKind> const& meddlingKinds() {
+  static std::vector<SampleKind> const kinds = {
+      {"Hooky()", {"Next", "Other", "Probe"}},
+      {"Vlink()", {"Next", "Watch"}},
   };
   return kinds;
 }

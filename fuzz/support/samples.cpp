@@ -1,3 +1,5 @@
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -6,6 +8,7 @@
 #include <fuzz/support/attempt.hpp>
 #include <fuzz/support/samples.hpp>
 #include <fuzz/support/trace.hpp>
+#include <standin/embedding/saving.hpp>
 #include <zelo/core/scope.hpp>
 
 namespace zelo::fuzz {
@@ -15,6 +18,16 @@ using standin::Value;
 using standin::Values;
 
 constexpr int kMaxDepth = 8;
+/// User code that meddles runs the walks that run user code again, this deep at the most.
+constexpr int kMaxMeddling = 2;
+/// A byte at or above this picks one of the later ways, so that an input of the earlier ones keeps
+/// its meaning once its bytes for them are lowered by 16.
+constexpr std::uint8_t kLaterWays = 240;
+
+/// Long enough that a walk which recurses by the length, or walks its tail again at each link,
+/// shows it; short enough that a run with a sound walk stays quick.
+constexpr std::size_t kChainLengths[] = {2, 30, 300, 1000};
+constexpr std::size_t kTwiceHeldSizes[] = {2, 30, 300};
 
 // clang-format off
 constexpr char const* kNames[] = {
@@ -153,9 +166,17 @@ Value Samples::function() {
   }
 }
 
+Samples::Samples(Choices& choices)
+    : choices_(choices), host_(sampleHost()), outer_(std::exchange(current_, this)) {}
+
+Samples::~Samples() { current_ = outer_; }
+
 Value Samples::objects() {
   return nested([&] {
-    std::size_t const way = choices_.below(8);
+    std::uint8_t const choice = choices_.byte();
+    std::size_t const way = choice < kLaterWays ? choice % 8 : 8 + choice % 2;
+    if (way == 8) return valueChain();
+    if (way == 9) return twiceHeld();
     if (way < 4 || made_.empty()) return newObject();
     Value known = choices_.among(made_);
     if (way == 6) return host_.value("horzcat", known, objects());
@@ -165,7 +186,9 @@ Value Samples::objects() {
 }
 
 Value Samples::newObject() {
-  SampleKind const& kind = choices_.among(sampleKinds());
+  std::uint8_t const choice = choices_.byte();
+  std::vector<SampleKind> const& kinds = choice < kLaterWays ? sampleKinds() : meddlingKinds();
+  SampleKind const& kind = kinds[choice % kinds.size()];
   trace(indent(), kind.expression);
   Value object = host_.evaluate(kind.expression);
   // The others may be shared with later runs, which must find them as they were.
@@ -189,6 +212,94 @@ Value Samples::newObject() {
     });
   }
   return made_[place] = object;
+}
+
+/// Value objects, each holding the next as it is, in a cell or in a struct: so that each write and
+/// read of a link copies the links behind it.
+Value Samples::valueChain() {
+  std::size_t const length = choices_.among(kChainLengths);
+  std::size_t const holding = choices_.below(3);
+  trace(indent(), "value chain of", length, "held", holding);
+  Value chain = host_.value("Vlink");
+  for (std::size_t i = 1; i < length; ++i) {
+    Value link = host_.value("Vlink");
+    link.set("Next", holding == 0   ? chain
+                     : holding == 1 ? Value::cell({chain})
+                                    : Value::structure({{"f", chain}}));
+    chain = std::move(link);
+  }
+  return made_.emplace_back(chain);
+}
+
+/// Handles each of which holds the one made before it twice, through two properties.
+Value Samples::twiceHeld() {
+  std::size_t const size = choices_.among(kTwiceHeldSizes);
+  trace(indent(), "twice held", size);
+  Value below = Value::empty();
+  for (std::size_t i = 0; i < size; ++i) {
+    Value node = host_.value("Hooky");
+    node.set("Next", below);
+    node.set("Other", below);
+    below = std::move(node);
+  }
+  return made_.emplace_back(below);
+}
+
+void Samples::meddle(Value const& object) {
+  if (current_) current_->meddleWith(object);
+}
+
+void Samples::meddleWith(Value const& object) {
+  if (meddling_ == kMaxMeddling || meddlesLeft_ == 0) return;
+  --meddlesLeft_;
+  ScopedValue const deeper(meddling_, meddling_ + 1);
+  std::size_t const way = choices_.below(10);
+  trace(indent(), "meddle", way);
+  attempt([&] {
+    switch (way) {
+      case 0:
+        return;
+      case 1:
+        return void(host_.call("delete", reachableFrom(object)));
+      case 2: {
+        Value target = reachableFrom(object);
+        return target.set("Next", choices_.flag() ? reachableFrom(object) : Value::empty());
+      }
+      case 3: {
+        bool const isParent = choices_.flag();
+        Value const other = reachableFrom(object);
+        return void(isParent ? host_.call("addChildren", object, other)
+                             : host_.call("addChildren", other, object));
+      }
+      case 4:
+        return void(host_.call("addprop", object, name()));
+      case 5:
+        return void(standin::decode(standin::encode({object})));
+      case 6:
+        return void(host_.call("isequal", object, reachableFrom(object)));
+      case 7:
+        return host_.clearClasses();
+      case 8: {
+        // A value object's copy, changed: its links are copied as the write makes them.
+        Value copy = reachableFrom(object);
+        return copy.set("Next", object);
+      }
+      default:
+        return void(host_.display(reachableFrom(object)));
+    }
+  });
+}
+
+/// The object itself, what it holds in Next, or an object made before.
+Value Samples::reachableFrom(Value const& object) {
+  switch (choices_.below(3)) {
+    case 0:
+      return object;
+    case 1:
+      return object.get("Next");
+    default:
+      return made_.empty() ? object : Value(choices_.among(made_));
+  }
 }
 
 void Samples::addDynamicProperty(Value& object) {

@@ -21,12 +21,25 @@ struct SampleKind {
 
 /// The ways to an object of the sample host, be its class a sample or a built-in one.
 std::vector<SampleKind> const& sampleKinds();
+/// The ways to an object of a class whose user code meddles (Samples::meddle).
+std::vector<SampleKind> const& meddlingKinds();
 
 /// Makes the values of one run, as its choices say. Objects refer to those made before them and to
 /// themselves. Nothing here raises a user error: what cannot be made is left out, or is [].
+///
+/// While a run's samples live, the user code of the meddling sample classes (their get and set
+/// methods, saveobj and loadobj, delete methods) does what the choices say to what it can reach, in
+/// the middle of whatever walk ran it: a save, a load, a copy, a comparison or an end.
 class Samples {
  public:
-  explicit Samples(Choices& choices) : choices_(choices), host_(sampleHost()) {}
+  explicit Samples(Choices& choices);
+  ~Samples();
+  Samples(Samples const&) = delete;
+  Samples& operator=(Samples const&) = delete;
+
+  /// What the user code of a meddling sample class does, with `object` the one it runs for. It
+  /// raises nothing.
+  static void meddle(standin::Value const& object);
 
   /// Mostly a name that means something: of a property, a class, a type or a function.
   std::string name();
@@ -47,7 +60,11 @@ class Samples {
   standin::Value numbers();
   standin::Value container(qvClassID classID, bool isPlain);
   standin::Value newObject();
+  standin::Value valueChain();
+  standin::Value twiceHeld();
   void addDynamicProperty(standin::Value& object);
+  void meddleWith(standin::Value const& object);
+  standin::Value reachableFrom(standin::Value const& object);
   std::string indent() const { return std::string(2 * depth_, ' '); }
 
   Choices& choices_;
@@ -55,6 +72,10 @@ class Samples {
   standin::Values made_;
   int depth_ = 0;
   int valuesLeft_ = 200;
+  int meddling_ = 0;
+  int meddlesLeft_ = 48;
+  Samples* outer_;
+  static inline Samples* current_ = nullptr;
 };
 
 /// Runs `run` on the input, and aborts if that leaves a context open or objects or arrays behind.
