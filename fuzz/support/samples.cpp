@@ -191,6 +191,7 @@ Value Samples::newObject() {
   SampleKind const& kind = kinds[choice % kinds.size()];
   trace(indent(), kind.expression);
   Value object = host_.evaluate(kind.expression);
+  if (&kinds == &meddlingKinds() && object.isa("handle") && choices_.flag()) listenToEnd(object);
   // The others may be shared with later runs, which must find them as they were.
   if (kind.properties.empty()) return made_.emplace_back(object);
 
@@ -243,6 +244,13 @@ Value Samples::twiceHeld() {
     below = std::move(node);
   }
   return made_.emplace_back(below);
+}
+
+/// A listener whose callback meddles as the object ends, from inside whatever end or walk ends it.
+void Samples::listenToEnd(Value const& object) {
+  trace(indent(), "listen to its end");
+  host_.call("addlistener", object, "ObjectBeingDestroyed",
+             host_.function([](Value source, Value) { meddle(source); }));
 }
 
 void Samples::meddle(Value const& object) {

@@ -28,8 +28,9 @@ std::vector<SampleKind> const& meddlingKinds();
 /// themselves. Nothing here raises a user error: what cannot be made is left out, or is [].
 ///
 /// While a run's samples live, the user code of the meddling sample classes (their get and set
-/// methods, saveobj and loadobj, delete methods) does what the choices say to what it can reach, in
-/// the middle of whatever walk ran it: a save, a load, a copy, a comparison or an end.
+/// methods, saveobj and loadobj, delete methods, listeners to their end) does what the choices say
+/// to what it can reach, in the middle of whatever walk ran it: a save, a load, a copy, a
+/// comparison or an end.
 class Samples {
  public:
   explicit Samples(Choices& choices);
@@ -63,6 +64,7 @@ class Samples {
   standin::Value valueChain();
   standin::Value twiceHeld();
   void addDynamicProperty(standin::Value& object);
+  void listenToEnd(standin::Value const& object);
   void meddleWith(standin::Value const& object);
   standin::Value reachableFrom(standin::Value const& object);
   std::string indent() const { return std::string(2 * depth_, ' '); }
