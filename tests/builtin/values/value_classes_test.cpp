@@ -298,6 +298,32 @@ TEST_F(ValueClasses, AFunctionHandleObjectCallsItsHandle) {
   EXPECT_THAT([&] { construct(5); }, Raises("VELKOR:class:inputNotValidFunctionHandle"));
 }
 
+// The host's functions that a method of the value class calls act for the method's caller, so a dot
+// reaches what the caller may reach: never the value class's own Data.
+TEST_F(ValueClasses, ADotReachesWhatTheCallerMayReach) {
+  derive("Flag", "logical");
+  derive("Vault", "double",
+         "property Secret [GetAccess=private, SetAccess=private] = 3\nmethod s = peek(obj)");
+  host.bind("Vault.peek",
+            [&](Value obj) { return host.value("subsref", obj, subscript(".", "Secret")); });
+  Value const vault = host.value("Vault", 4);
+  for (Value const& object : {meters({1, 2}), host.value("Flag", true), vault}) {
+    Value const data = Value::share(omGetUnderlyingArray(object.array()));
+    EXPECT_THAT([&] { host.value("subsref", object, subscript(".", "Data")); },
+                Raises("VELKOR:class:InvalidProperty"))
+        << object;
+    EXPECT_THAT([&] { host.value("subsasgn", object, subscript(".", "Data"), "zz"); },
+                Raises("VELKOR:class:InvalidProperty"))
+        << object;
+    EXPECT_THAT(object, Wraps(object.className(), data));
+  }
+  EXPECT_THAT([&] { host.value("subsref", vault, subscript(".", "Secret")); },
+              Raises("VELKOR:class:GetProhibited"));
+  EXPECT_THAT([&] { host.value("subsasgn", vault, subscript(".", "Secret"), 1); },
+              Raises("VELKOR:class:SetProhibited"));
+  EXPECT_EQ(host.value("peek", host.value("Vault", 4)), Value(3));
+}
+
 TEST_F(ValueClasses, TheTimingCommandsPrintAndClearTheStatistics) {
   Mdispatcher::dro_counter.setActive(true);
   host.value("horzcat", meters({1}), 2);
