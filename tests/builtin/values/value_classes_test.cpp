@@ -178,6 +178,55 @@ TEST_F(ValueClasses, AssignmentIntoAnEmptyArrayTakesTheClassOfTheValue) {
   }
 }
 
+// A plain array that takes an object becomes an object of its class, and so goes through the class
+// first, as a plain part of a concatenation does; where the class refuses it, nothing changes.
+TEST_F(ValueClasses, APlainArrayThatTakesAnObjectGoesThroughItsClass) {
+  derive("Flag", "logical");
+  derive("Byte", "int8");
+  host.writeClass("Tone", R"(
+    class Tone [Enumeration] < int32
+    method obj = Tone(varargin)
+    super int32(varargin)
+    enum Red(1)
+    enum Green(2))");
+  struct Case {
+    Value target;
+    std::size_t index;
+    Value value;
+    char const* className;
+    Value wrapped;
+  };
+  for (auto const& [target, index, value, className, wrapped] : {
+           Case{Value::row({5, 7}), 0, host.value("Flag", true), "Flag",
+                host.value("logical", Value::row({1, 1}))},
+           Case{Value("ab"), 1, meters({66}), "Meters", Value::row({97, 66})},
+           Case{host.value("int8", Value::row({1, 2})), 1, meters({2.5}), "Meters",
+                Value::row({1, 2.5})},
+           Case{host.value("logical", Value::row({1, 0})), 1, host.value("Byte", 5), "Byte",
+                host.value("int8", Value::row({1, 5}))},
+           Case{Value::row({2, 1}), 1, host.evaluate("Tone.Green"), "Tone",
+                host.value("int32", Value::row({2, 2}))},
+           Case{Value::row({5, 7}), 3, host.value("Flag", true), "Flag",
+                host.value("logical", Value::row({1, 1, 0, 1}))},
+       }) {
+    Value x = target;
+    x.assign(index, value);
+    EXPECT_THAT(x, Wraps(className, wrapped)) << target << " <- " << value;
+    EXPECT_EQ(host.value(wrapped.className(), x), wrapped) << target;
+  }
+
+  Value x = Value::row({7, 9});
+  std::string refusal;
+  try {
+    host.value("Tone", x);
+  } catch (Quorvane::System::IUserException const& error) {
+    refusal = error.GetID();
+  }
+  ASSERT_FALSE(refusal.empty());
+  EXPECT_THAT([&] { x.assign(0, host.evaluate("Tone.Green")); }, Raises(refusal));
+  EXPECT_EQ(x, Value::row({7, 9}));
+}
+
 TEST_F(ValueClasses, GapsAreFilledWithTheDefaultValueOrTheFirstMember) {
   derive("Padded", "double", "method value = getDefaultValue() [Static]");
   host.bind("Padded.getDefaultValue", [] { return -1; });
