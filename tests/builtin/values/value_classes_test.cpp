@@ -371,6 +371,17 @@ TEST_F(ValueClasses, ADotReachesWhatTheCallerMayReach) {
   EXPECT_THAT([&] { host.value("subsasgn", vault, subscript(".", "Secret"), 1); },
               Raises("VELKOR:class:SetProhibited"));
   EXPECT_EQ(host.value("peek", host.value("Vault", 4)), Value(3));
+
+  // An object of the value class itself has Data as its own property, which is private all the same.
+  Value const function = host.function([] { return 1; });
+  qvArray const* handle = function.array();
+  Value const wrapped =
+      Value::adopt(omConstructObjectWithClient("function_handle", 1, &handle, nullptr));
+  EXPECT_THAT([&] { host.value("subsref", wrapped, subscript(".", "Data")); },
+              Raises("VELKOR:class:GetProhibited"));
+  EXPECT_THAT([&] { host.value("subsasgn", wrapped, subscript(".", "Data"), "zz"); },
+              Raises("VELKOR:class:SetProhibited"));
+  EXPECT_THAT(wrapped, Wraps("function_handle", function));
 }
 
 TEST_F(ValueClasses, TheTimingCommandsPrintAndClearTheStatistics) {
