@@ -369,10 +369,10 @@ TEST_F(Properties, AWriteNamesATypeThatDoesNotResolveAsAReadDoes) {
     property Hooks : function_handle vector
   )");
   Value const gauge = host.value("PaGauge");
-  for (auto const& [name, type] : {std::pair{"Pins", "handle vecotr"},
-                                   std::pair{"Hooks", "function_handle vector"}}) {
-    auto const invalid =
-        Raises("VELKOR:class:InvalidType", "'" + std::string(type) + "' is not a valid class name.");
+  for (auto const& [name, type] :
+       {std::pair{"Pins", "handle vecotr"}, std::pair{"Hooks", "function_handle vector"}}) {
+    auto const invalid = Raises("VELKOR:class:InvalidType",
+                                "'" + std::string(type) + "' is not a valid class name.");
     EXPECT_THAT([&] { gauge.get(name); }, invalid);
     EXPECT_THAT([&] { write(gauge, name, Value(1)); }, invalid);
     EXPECT_THAT([&] { write(gauge, name, Value()); }, invalid);

@@ -372,7 +372,7 @@ TEST_F(ValueClasses, ADotReachesWhatTheCallerMayReach) {
               Raises("VELKOR:class:SetProhibited"));
   EXPECT_EQ(host.value("peek", host.value("Vault", 4)), Value(3));
 
-  // An object of the value class itself has Data as its own property, which is private all the same.
+  // An object of the value class itself has Data as a property of its own, private all the same.
   Value const function = host.function([] { return 1; });
   qvArray const* handle = function.array();
   Value const wrapped =
