@@ -372,6 +372,18 @@ TEST_F(ValueClasses, ADotReachesWhatTheCallerMayReach) {
               Raises("VELKOR:class:SetProhibited"));
   EXPECT_EQ(host.value("peek", host.value("Vault", 4)), Value(3));
 
+  // An overload that the host's function reaches still acts as its own class.
+  host.writeClass("Keeper", R"(class Keeper < handle
+    property Secret [GetAccess=private, SetAccess=private] = 5
+    method r = isequal(a, b))");
+  host.bind("Keeper.isequal", [](Value, Value keeper) { return keeper.get("Secret"); });
+  Value const keeper = host.value("Keeper");
+  Value const length = meters({1});
+  qvArray const* inputs[] = {length.array(), keeper.array()};
+  qvArray* output = nullptr;
+  ASSERT_TRUE(omCallMethod("Meters", "isequal", nullptr, 1, &output, 2, inputs, false));
+  EXPECT_EQ(Value::adopt(output), Value(5));
+
   // An object of the value class itself has Data as a property of its own, private all the same.
   Value const function = host.function([] { return 1; });
   qvArray const* handle = function.array();
