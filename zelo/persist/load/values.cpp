@@ -5,6 +5,7 @@
 
 #include <zelo/core/exception.hpp>
 #include <zelo/core/object_array.hpp>
+#include <zelo/core/text.hpp>
 #include <zelo/persist/load/loader.hpp>
 #include <zelo/types/nested_array_walker.hpp>
 #include <zelo/types/repository.hpp>
@@ -15,15 +16,10 @@ namespace {
 /// Gives `out` the value, which is owned, if the type takes it as it would from a write; else
 /// releases it. A damaged set may have anything where a type expects something particular, and a
 /// value of the wrong kind could hold what the type cannot show, such as a cycle through an object.
-/// An enumeration takes only its members, which a write could only name.
 bool keepIfValid(ZELTypedValue& out, ZELValue value, ZELDataTypePtr const& type) {
   ZELTypedValue checked(value, type);
   ZELMsgException refusal;
   if (!type->isValueValid(checked, refusal)) return false;
-  if (auto const* const enumeration = EnumerationType::get(type);
-      enumeration && !enumeration->isFlagSet() && !enumeration->getStringFromValue(checked)) {
-    return false;
-  }
   out.setValueAndType(checked, type);
   checked = ZELTypedValue();
   return true;
@@ -62,25 +58,35 @@ ZELNameID const* savedIntegerTypeName(qvArray const* savedDefault) {
   return nullptr;
 }
 
-/// The value that an integer entry was saved as, as a write of it would be taken now.
-bool convertSavedInteger(ZELTypedValue& out, std::uint32_t integer, ZELDataTypePtr const& saved,
+/// Whether a number is a member where `type` is an enumeration, whose values a write can only name.
+bool isMemberIfNamed(ZELValue value, ZELDataType const& type) {
+  if (!type.isPossibleValuesFinite()) return true;
+  auto const* const enumeration = dynamic_cast<EnumerationType const*>(&type);
+  return !enumeration || enumeration->isFlagSet() || enumeration->getStringFromValue(value);
+}
+
+/// The value that an integer entry was saved as, taken as a write of it would be now.
+bool convertSavedInteger(ZELTypedValue& out, std::uint32_t integer, HostType const& saved,
                          ZELDataTypePtr const& type) {
-  std::optional<ZELValue> const value = saved ? integerAs(integer, *saved) : std::nullopt;
-  ZELTypeConversion const* const conversion = value ? hostConversionOf(saved) : nullptr;
-  if (!conversion) return false;
-  QvArrayHolder const array(conversion->convertToExternal(*value).as<qvArray*>());
+  std::optional<ZELValue> const value = integerAs(integer, *saved.data);
+  if (!value || !saved.conversion) return false;
+  QvArrayHolder const array(saved.conversion->convertToExternal(*value).as<qvArray*>());
   return array && fromHostArray(out, array.get(), type);
 }
 
 bool convertInteger(ZELTypedValue& out, std::uint32_t integer, ZELDataTypePtr const& type,
                     qvArray const* savedDefault) {
-  ZELNameID const* const saved = savedIntegerTypeName(savedDefault);
-  if (saved && *saved != type.getID()) {
-    return convertSavedInteger(out, integer, ZELDataTypePtr(*saved), type);
+  ZELDataType const& now = *type;  // Each use of `type` would find it from its meta-object again.
+  // A type is asked for only when it is not the type now, which a name tells as well.
+  ZELNameID const* const savedName = savedIntegerTypeName(savedDefault);
+  if (savedName && compareText(now.getName(), savedName->c_str()) != 0) {
+    if (HostType const saved = findHostType(*savedName); saved.data) {
+      return convertSavedInteger(out, integer, saved, type);
+    }
   }
   // Nothing tells, or the type is the same: the bits are read as the type reads them.
-  std::optional<ZELValue> const value = integerAs(integer, *type);
-  return value && keepIfValid(out, *value, type);
+  std::optional<ZELValue> const value = integerAs(integer, now);
+  return value && isMemberIfNamed(*value, now) && keepIfValid(out, *value, type);
 }
 
 bool convertText(ZELTypedValue& out, char const* text, ZELDataTypePtr const& type) {
