@@ -532,5 +532,37 @@ void growth_listener_sources(benchmark::State& state) {
 }
 BENCHMARK(growth_listener_sources)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// Small integers, which a set keeps as their bits alone and a load reads by the saved defaults
+
+/// A row of objects, each with three integer properties away from their defaults.
+void growth_load_integers(benchmark::State& state) {
+  standin::Host host;
+  host.writeClass("GrowthCounts",
+                  "class GrowthCounts < handle\nproperty A : int8 scalar = 0\n"
+                  "property B : int16 scalar = 0\nproperty C : int32 scalar = 0");
+  std::int64_t const count = state.range(0);
+  Values objects;
+  objects.reserve(count);
+  for (std::int64_t i = 0; i < count; ++i) {
+    objects.push_back(host.value("GrowthCounts"));
+    objects.back().set("A", -5);
+    objects.back().set("B", -300);
+    objects.back().set("C", static_cast<double>(i + 1));
+  }
+  std::string const bytes =
+      standin::toBytes(standin::encode({host.value("horzcat", std::move(objects))}));
+  Values loaded;
+  timeOnly(
+      state, [] {}, [&] { loaded = standin::decode(standin::fromBytes(bytes)); },
+      [&] {
+        if (loaded.size() != 1 || loaded[0].count() != static_cast<std::size_t>(count)) {
+          state.SkipWithError("The objects did not come back.");
+        }
+        loaded.clear();
+      });
+  perItem(state, count);
+}
+BENCHMARK(growth_load_integers)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zelo

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,25 @@ std::string fillPlaceholders(char const* text, std::vector<std::string> const& a
   return result;
 }
 
+bool isShiftJisLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+/// Copies as much of `text` as the buffer holds, ending between two characters: the translations
+/// are Shift-JIS, whose characters take one byte or two.
+void copyCut(std::string const& text, char* buffer, std::size_t size) {
+  if (size == 0) return;
+  std::size_t length = 0;
+  while (length < text.size()) {
+    std::size_t const next =
+        length + (isShiftJisLeadByte(static_cast<unsigned char>(text[length])) ? 2 : 1);
+    if (next > size - 1 || next > text.size()) break;
+    length = next;
+  }
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+}
+
 }  // namespace
 
 varnMemoryContext* varnGetMemoryContext() noexcept {
@@ -122,8 +142,7 @@ void varn_vsprintm(varnMessageContext* context, char* buffer, std::size_t size,
   if (!english) {
     std::snprintf(buffer, size, "Unknown message 0x%X.", number);
   } else if (char const* translation = findTranslation(number, context->language)) {
-    std::string const text = fillPlaceholders(translation, argumentTexts(english, arguments));
-    std::snprintf(buffer, size, "%s", text.c_str());
+    copyCut(fillPlaceholders(translation, argumentTexts(english, arguments)), buffer, size);
   } else {
     std::vsnprintf(buffer, size, english, arguments);
   }

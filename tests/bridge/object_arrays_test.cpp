@@ -361,6 +361,24 @@ TEST_F(Properties, AFailedWriteLetsGoOfTheValue) {
   EXPECT_EQ(deleted, 3);
 }
 
+// The first word of each names a class, so the class is there and only the type is not.
+TEST_F(Properties, AWriteNamesATypeThatDoesNotResolveAsAReadDoes) {
+  host.writeClass("PaGauge", R"(
+    class PaGauge < handle
+    property Pins : handle vecotr
+    property Hooks : function_handle vector
+  )");
+  Value const gauge = host.value("PaGauge");
+  for (auto const& [name, type] :
+       {std::pair{"Pins", "handle vecotr"}, std::pair{"Hooks", "function_handle vector"}}) {
+    auto const invalid = Raises("VELKOR:class:InvalidType",
+                                "'" + std::string(type) + "' is not a valid class name.");
+    EXPECT_THAT([&] { gauge.get(name); }, invalid);
+    EXPECT_THAT([&] { write(gauge, name, Value(1)); }, invalid);
+    EXPECT_THAT([&] { write(gauge, name, Value()); }, invalid);
+  }
+}
+
 TEST_F(Properties, AWrittenValueOutlivesTheArrayItCameFrom) {
   int deleted = 0;
   NativeClass held("PaKept");

@@ -66,6 +66,32 @@ TEST(Messages, ALongTextIsCut) {
   EXPECT_LE(format(Message::ERR_ZELO_DUPLICATE_PROP, name.c_str()).size(), 4095);
 }
 
+// Shift-JIS: a lead byte and the byte after it are one character.
+std::size_t lastBoundaryAtMost(std::string const& text, std::size_t limit) {
+  std::size_t boundary = 0;
+  for (std::size_t at = 0; at <= limit && at <= text.size();) {
+    boundary = at;
+    auto const byte = static_cast<unsigned char>(text[at]);
+    at += (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? 2 : 1;
+  }
+  return boundary;
+}
+
+TEST(Messages, ALongJapaneseTextIsCutBetweenCharacters) {
+  auto const japanese = inJapanese();
+  // No byte of a digit is the second byte of a character.
+  std::string const model = format(Message::ERR_ZELO_INVALID_PROPERTY_NAME_EXCEPTION, "0", "C");
+  std::size_t const argument = model.find('0');
+  ASSERT_NE(argument, std::string::npos);
+  for (std::size_t length = 4000; length < 4100; ++length) {
+    std::string const name(length, 'x');
+    std::string const whole = std::string(model).replace(argument, 1, name);
+    std::string const cut =
+        format(Message::ERR_ZELO_INVALID_PROPERTY_NAME_EXCEPTION, name.c_str(), "C");
+    EXPECT_EQ(cut, whole.substr(0, lastBoundaryAtMost(whole, 4095))) << length;
+  }
+}
+
 TEST(Messages, JapaneseTextsAreShiftJis) {
   auto const japanese = inJapanese();
   EXPECT_EQ(format(Message::DISPLAY_TWO_COLUMN_ENUMERATION_HEADER, 3, 5),

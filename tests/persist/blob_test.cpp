@@ -98,6 +98,12 @@ class Blob : public testing::Test {
   Blob() { host.writeClass("Pt", "class Pt\nproperty X = 0\nproperty Y = 0"); }
   void TearDown() override { EXPECT_THAT(host.takeWarnings(), IsEmpty()); }
 
+  /// The hand-made set holds Y as the bits of an integer, which only a property whose type saves
+  /// such bits takes where the set has no default to tell what they were.
+  void useIntegerY() {
+    host.writeClass("Pt", "class Pt\nproperty X = 0\nproperty Y : int32 scalar = 0");
+  }
+
   /// A set of the old layout gives its one value at once, in place of the state.
   Value load(HandMade const& set) {
     SavedValues const saved = set.saved();
@@ -140,6 +146,7 @@ TEST_F(Blob, IsWrittenToTheByte) {
 }
 
 TEST_F(Blob, EveryVersionLoadsInBothByteOrders) {
+  useIntegerY();
   for (auto const& [major, minor] : {std::pair{1, 0}, {1, 1}, {1, 2}, {2, 0}, {7, 7}}) {
     for (bool const bigEndian : {false, true}) {
       HandMade set;
@@ -148,7 +155,7 @@ TEST_F(Blob, EveryVersionLoadsInBothByteOrders) {
       set.bigEndian = bigEndian;
       Value const loaded = load(set);
       EXPECT_EQ(loaded.get("X"), 3) << major << '.' << minor;
-      EXPECT_EQ(loaded.get("Y"), 4) << major << '.' << minor;
+      EXPECT_EQ(loaded.get("Y"), host.value("int32", 4)) << major << '.' << minor;
     }
   }
 }
@@ -185,6 +192,7 @@ TEST_F(Blob, IsWrittenBackWithItsDataBlocksInItsOwnOrder) {
 }
 
 TEST_F(Blob, AnOlderVersionIsWrittenAgainAsTheCurrentOneOrAsItWas) {
+  useIntegerY();
   for (std::uint8_t const minor : {0, 1, 2}) {
     HandMade set;
     set.major = 1;
@@ -203,7 +211,7 @@ TEST_F(Blob, AnOlderVersionIsWrittenAgainAsTheCurrentOneOrAsItWas) {
     EXPECT_THAT(std::span(bytes).first(2), ElementsAre(2, 0));
     EXPECT_EQ(written.count(), 4);
     saved.savedSet = written;
-    EXPECT_EQ(decode(saved)[0].get("Y"), 4);
+    EXPECT_EQ(decode(saved)[0].get("Y"), host.value("int32", 4));
   }
 }
 

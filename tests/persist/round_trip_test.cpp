@@ -1,5 +1,7 @@
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include <gmock/gmock.h>
 
@@ -69,6 +71,15 @@ class Persistence : public testing::Test {
     EXPECT_THAT([&] { host.value("struct", loaded); }, Raises("VELKOR:class:InvalidHandle"))
         << className;
     EXPECT_THAT(host.takeWarningIds(), ElementsAre("VELKOR:structOnObject"));
+  }
+
+  /// A set that holds an object of the class Sign whose property P, of that type, is `value`.
+  SavedValues savedSign(char const* type, Value const& value) {
+    host.writeClass("Sign", std::string("class Sign < handle\nproperty P : ") + type);
+    host.clearClasses();
+    Value object = host.call("Sign");
+    object.set("P", value);
+    return saved({object});
   }
 
   static int lengthOf(Value link) {
@@ -326,6 +337,54 @@ TEST_F(Persistence, AnOmittedPropertyGetsTheDefaultThatItHad) {
   SavedValues const set =
       savedBeforeChanging("Node()", "Node", "class Node < handle\nproperty Tag = 9");
   EXPECT_EQ(decode(set)[0].get("Tag"), 0);
+}
+
+// A set saves a small integer as its bits alone. The default that it keeps for the property, an
+// array of the type that the property had, tells what they were, and the value then loads as a write
+// of it would be taken now; where nothing tells, only a type that saves such bits itself takes them.
+TEST_F(Persistence, ASmallIntegerLoadsAsItWasSavedAfterItsPropertysTypeChanged) {
+  struct Case {
+    char const* before;
+    char const* after;
+    Value written;
+    std::optional<Value> loaded;  ///< Without one, the property keeps what a new object has.
+  };
+  Case const cases[] = {
+      {"int8 scalar = 0", "", -5, host.value("int8", -5)},
+      {"int16 scalar = 0", "", -300, host.value("int16", -300)},
+      {"int32 scalar = 0", "", -1, host.value("int32", -1)},
+      {"int8 scalar = 0", ": int32 scalar", -5, host.value("int32", -5)},
+      {"int32 scalar = 0", ": double scalar", -3, -3},
+      {"int16 scalar = 0", ": single scalar", 7, host.value("single", 7)},
+      {"char scalar = 'x'", "", "a", "a"},
+      {"logical scalar = false", "", true, true},
+      {"int32 scalar = 0", ": int8 scalar", -100000, host.value("int8", -128)},
+      {"uint8 scalar = 0", ": int8 scalar", 200, host.value("int8", 127)},
+      {"int16 scalar = 0", ": MemberAccess", 9, std::nullopt},
+      {"int8 scalar", "", -5, std::nullopt},
+      {"int32 scalar", ": double scalar", -3, std::nullopt},
+      {"int16 scalar", ": single scalar", 7, std::nullopt},
+      {"int16 scalar", ": MemberAccess", 9, std::nullopt},
+      // Between two types that save bits, nothing tells: they are read as the type now reads them.
+      {"int8 scalar", ": int32 scalar", -5, host.value("int32", 251)},
+      {"int16 scalar", ": MemberAccess", 1, "protected"},
+  };
+  for (auto const& [before, after, written, loaded] : cases) {
+    SCOPED_TRACE(std::string(before) + " -> " + after);
+    SavedValues const set = savedSign(before, written);
+    host.writeClass("Sign", std::string("class Sign < handle\nproperty P ") + after);
+    host.clearClasses();
+    EXPECT_EQ(decode(set)[0].get("P"), loaded ? *loaded : host.call("Sign").get("P"));
+  }
+
+  // The struct that a load hook gets holds the value as it was saved too.
+  SavedValues const set = savedSign("int8 scalar = 0", -5);
+  host.writeClass("Sign", "class Sign < handle\nmethod o = loadobj(s) [Static]");
+  host.clearClasses();
+  Value given;
+  host.bind("Sign.loadobj", [&](Value s) { return given = s, host.call("Sign"); });
+  decode(set);
+  EXPECT_EQ(given, Value::structure({{"P", host.value("int8", -5)}}));
 }
 
 TEST_F(Persistence, AValueThatCannotBeTakenGivesLoadobjAStruct) {

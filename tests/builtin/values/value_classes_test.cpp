@@ -178,6 +178,55 @@ TEST_F(ValueClasses, AssignmentIntoAnEmptyArrayTakesTheClassOfTheValue) {
   }
 }
 
+// A plain array that takes an object becomes an object of its class, and so goes through the class
+// first, as a plain part of a concatenation does; where the class refuses it, nothing changes.
+TEST_F(ValueClasses, APlainArrayThatTakesAnObjectGoesThroughItsClass) {
+  derive("Flag", "logical");
+  derive("Byte", "int8");
+  host.writeClass("Tone", R"(
+    class Tone [Enumeration] < int32
+    method obj = Tone(varargin)
+    super int32(varargin)
+    enum Red(1)
+    enum Green(2))");
+  struct Case {
+    Value target;
+    std::size_t index;
+    Value value;
+    char const* className;
+    Value wrapped;
+  };
+  for (auto const& [target, index, value, className, wrapped] : {
+           Case{Value::row({5, 7}), 0, host.value("Flag", true), "Flag",
+                host.value("logical", Value::row({1, 1}))},
+           Case{Value("ab"), 1, meters({66}), "Meters", Value::row({97, 66})},
+           Case{host.value("int8", Value::row({1, 2})), 1, meters({2.5}), "Meters",
+                Value::row({1, 2.5})},
+           Case{host.value("logical", Value::row({1, 0})), 1, host.value("Byte", 5), "Byte",
+                host.value("int8", Value::row({1, 5}))},
+           Case{Value::row({2, 1}), 1, host.evaluate("Tone.Green"), "Tone",
+                host.value("int32", Value::row({2, 2}))},
+           Case{Value::row({5, 7}), 3, host.value("Flag", true), "Flag",
+                host.value("logical", Value::row({1, 1, 0, 1}))},
+       }) {
+    Value x = target;
+    x.assign(index, value);
+    EXPECT_THAT(x, Wraps(className, wrapped)) << target << " <- " << value;
+    EXPECT_EQ(host.value(wrapped.className(), x), wrapped) << target;
+  }
+
+  Value x = Value::row({7, 9});
+  std::string refusal;
+  try {
+    host.value("Tone", x);
+  } catch (Quorvane::System::IUserException const& error) {
+    refusal = error.GetID();
+  }
+  ASSERT_FALSE(refusal.empty());
+  EXPECT_THAT([&] { x.assign(0, host.evaluate("Tone.Green")); }, Raises(refusal));
+  EXPECT_EQ(x, Value::row({7, 9}));
+}
+
 TEST_F(ValueClasses, GapsAreFilledWithTheDefaultValueOrTheFirstMember) {
   derive("Padded", "double", "method value = getDefaultValue() [Static]");
   host.bind("Padded.getDefaultValue", [] { return -1; });
@@ -296,6 +345,55 @@ TEST_F(ValueClasses, AFunctionHandleObjectCallsItsHandle) {
       },
       Raises("VELKOR:class:wrongFunctionHandleInvokeFormat"));
   EXPECT_THAT([&] { construct(5); }, Raises("VELKOR:class:inputNotValidFunctionHandle"));
+}
+
+// The host's functions that a method of the value class calls act for the method's caller, so a dot
+// reaches what the caller may reach: never the value class's own Data.
+TEST_F(ValueClasses, ADotReachesWhatTheCallerMayReach) {
+  derive("Flag", "logical");
+  derive("Vault", "double",
+         "property Secret [GetAccess=private, SetAccess=private] = 3\nmethod s = peek(obj)");
+  host.bind("Vault.peek",
+            [&](Value obj) { return host.value("subsref", obj, subscript(".", "Secret")); });
+  Value const vault = host.value("Vault", 4);
+  for (Value const& object : {meters({1, 2}), host.value("Flag", true), vault}) {
+    Value const data = Value::share(omGetUnderlyingArray(object.array()));
+    EXPECT_THAT([&] { host.value("subsref", object, subscript(".", "Data")); },
+                Raises("VELKOR:class:InvalidProperty"))
+        << object;
+    EXPECT_THAT([&] { host.value("subsasgn", object, subscript(".", "Data"), "zz"); },
+                Raises("VELKOR:class:InvalidProperty"))
+        << object;
+    EXPECT_THAT(object, Wraps(object.className(), data));
+  }
+  EXPECT_THAT([&] { host.value("subsref", vault, subscript(".", "Secret")); },
+              Raises("VELKOR:class:GetProhibited"));
+  EXPECT_THAT([&] { host.value("subsasgn", vault, subscript(".", "Secret"), 1); },
+              Raises("VELKOR:class:SetProhibited"));
+  EXPECT_EQ(host.value("peek", host.value("Vault", 4)), Value(3));
+
+  // An overload that the host's function reaches still acts as its own class.
+  host.writeClass("Keeper", R"(class Keeper < handle
+    property Secret [GetAccess=private, SetAccess=private] = 5
+    method r = isequal(a, b))");
+  host.bind("Keeper.isequal", [](Value, Value keeper) { return keeper.get("Secret"); });
+  Value const keeper = host.value("Keeper");
+  Value const length = meters({1});
+  qvArray const* inputs[] = {length.array(), keeper.array()};
+  qvArray* output = nullptr;
+  ASSERT_TRUE(omCallMethod("Meters", "isequal", nullptr, 1, &output, 2, inputs, false));
+  EXPECT_EQ(Value::adopt(output), Value(5));
+
+  // An object of the value class itself has Data as a property of its own, private all the same.
+  Value const function = host.function([] { return 1; });
+  qvArray const* handle = function.array();
+  Value const wrapped =
+      Value::adopt(omConstructObjectWithClient("function_handle", 1, &handle, nullptr));
+  EXPECT_THAT([&] { host.value("subsref", wrapped, subscript(".", "Data")); },
+              Raises("VELKOR:class:GetProhibited"));
+  EXPECT_THAT([&] { host.value("subsasgn", wrapped, subscript(".", "Data"), "zz"); },
+              Raises("VELKOR:class:SetProhibited"));
+  EXPECT_THAT(wrapped, Wraps("function_handle", function));
 }
 
 TEST_F(ValueClasses, TheTimingCommandsPrintAndClearTheStatistics) {

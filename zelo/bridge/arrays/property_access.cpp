@@ -171,10 +171,12 @@ PropertySite siteInClass(ZELClassI& cls, ZELNameID const& name, bool exactOnly) 
 }
 
 /// requireHostConversion(type), where `type` is what the site's property gives now. A generic
-/// property keeps the answer for its type.
+/// property keeps the answer for its type, and names its type as it was written where that names
+/// none, as a read of it does: a null type has no name to give.
 ZELTypeConversion const& requireConversionAt(PropertySite const& site, ZELDataTypePtr const& type) {
   ZELGenericPropI const* const generic = site.property.generic;
-  if (!generic || type.isNULL()) return requireHostConversion(type);
+  if (generic && type.isNULL()) raise(InvalidTypeMsgException(generic->getTypeName()));
+  if (!generic) return requireHostConversion(type);
   ZELTypeConversion const* const conversion = generic->hostConversion();
   if (!conversion) raise(InvalidTypeMsgException(type.getID()));
   return *conversion;

@@ -134,15 +134,18 @@ class Loader : public HostAllocated, boost::noncopyable {
 
   // properties.cpp
   void restoreDefault(ZELInterfacePtr const& object, char const* name, qvArray const* saved);
-  bool restoreProperty(ZELInterfacePtr const& object, Entry const& entry);
+  bool restoreProperty(ZELInterfacePtr const& object, Entry const& entry, qvArray const* defaults);
   QvArrayHolder toStruct(PVPair const& entries, qvArray const* defaults);
   void restoreDynamicProperty(ZELInterfacePtr const& object, RecordNumber metaObject);
   void attachDynamicProperty(ZELInterface& object, RecordNumber metaObject);
   bool isDynamicProperty(RecordNumber metaObject);
 
   // values.cpp
-  /// False if the entry holds no value of that type; `out` then stays as it is.
-  bool convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTypePtr const& type);
+  /// False if the entry holds no value of that type; `out` then stays as it is. `defaults` are
+  /// those that the set saved for the class of a property set's entry, if any: the default of the
+  /// entry's property tells what type the bits of an integer were saved from.
+  bool convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTypePtr const& type,
+                         qvArray const* defaults = nullptr);
   /// The objects that converting the entry asks for, in their order.
   void collectObjects(Entry const& entry, std::vector<RecordNumber>& found);
   void collectObjects(qvArray const* stored, std::vector<RecordNumber>& found);

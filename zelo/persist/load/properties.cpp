@@ -51,7 +51,8 @@ void Loader::restoreDefault(ZELInterfacePtr const& object, char const* name, qvA
   });
 }
 
-bool Loader::restoreProperty(ZELInterfacePtr const& object, Entry const& entry) {
+bool Loader::restoreProperty(ZELInterfacePtr const& object, Entry const& entry,
+                             qvArray const* defaults) {
   std::optional<PropertyMember> const property =
       loadableProperty(*object, file_.getName(entry.name));
   if (!property) return false;
@@ -59,7 +60,7 @@ bool Loader::restoreProperty(ZELInterfacePtr const& object, Entry const& entry) 
   bool isSet = false;
   std::optional<Failure> const failure = attempt([&] {
     ZELTypedValue value;
-    if (!convertSavedValue(value, entry, property->info->getDataType())) return;
+    if (!convertSavedValue(value, entry, property->info->getDataType(), defaults)) return;
     asObject(object)->setPropertyValueUnchecked(property->object, value);
     isSet = true;
   });
@@ -83,7 +84,8 @@ QvArrayHolder Loader::toStruct(PVPair const& entries, qvArray const* defaults) {
   for (Entry const& entry : entries) {
     add(file_.getName(entry.name), [&] {
       ZELTypedValue value;
-      return convertSavedValue(value, entry, any) ? toHostArray(any, value) : QvArrayHolder();
+      return convertSavedValue(value, entry, any, defaults) ? toHostArray(any, value)
+                                                            : QvArrayHolder();
     });
   }
   forEachDefault(defaults, [&](char const* name, qvArray const* saved) {

@@ -92,7 +92,7 @@ void Loader::runItem(Frame& frame) {
       return restoreDefault(object, qvGetFieldNameByNumber(frame.defaults, frame.item), saved);
     }
     case Stage::Values:
-      frame.isComplete &= restoreProperty(object, (*frame.entries)[frame.item]);
+      frame.isComplete &= restoreProperty(object, (*frame.entries)[frame.item], frame.defaults);
       return;
     case Stage::Hook: {
       // The load hook gets the object or, if that could not take every value, a struct of them.

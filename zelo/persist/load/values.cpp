@@ -1,7 +1,11 @@
 // From an entry to a typed value, and from a stored array to the value that it was.
 
+#include <optional>
+#include <utility>
+
 #include <zelo/core/exception.hpp>
 #include <zelo/core/object_array.hpp>
+#include <zelo/core/text.hpp>
 #include <zelo/persist/load/loader.hpp>
 #include <zelo/types/nested_array_walker.hpp>
 #include <zelo/types/repository.hpp>
@@ -21,21 +25,68 @@ bool keepIfValid(ZELTypedValue& out, ZELValue value, ZELDataTypePtr const& type)
   return true;
 }
 
-bool convertInteger(ZELTypedValue& out, std::uint32_t integer, ZELDataTypePtr const& type) {
-  auto const give = [&](ZELValue value) { return keepIfValid(out, value, type); };
-  switch (type->getStorageKind()) {
+/// The bits of an integer entry as a value of `type`, which saves such bits itself: none for any
+/// other type, which could not have written them.
+std::optional<ZELValue> integerAs(std::uint32_t integer, ZELDataType const& type) {
+  switch (type.getStorageKind()) {
     case StorageKind::Bool:
-      return give(integer != 0);
+      return integer != 0;
     case StorageKind::Int8:
-      return give(static_cast<std::uint8_t>(integer));
+      return static_cast<std::uint8_t>(integer);
     case StorageKind::Int16:
-      return give(static_cast<std::uint16_t>(integer));
+      return static_cast<std::uint16_t>(integer);
     case StorageKind::Int32:
-      return give(integer);
+      return integer;
     default:
-      return type.getID() == knownName<"any">() &&
-             give(owned(qvCreateDoubleScalar(integer)).release());
+      return std::nullopt;
   }
+}
+
+/// The name of the type that an integer entry was saved from, where the set tells it: the set keeps
+/// the default of each property as an array of the property's type then, and each class whose
+/// scalars are saved as bits has its scalar type. Null where nothing tells.
+ZELNameID const* savedIntegerTypeName(qvArray const* savedDefault) {
+  if (!savedDefault || !qvIsScalar(savedDefault) || qvIsComplex(savedDefault)) return nullptr;
+  static constexpr std::pair<qvClassID, ZELNameID const& (*)()> kScalarTypes[] = {
+      {kQvLogical, &knownName<"logical scalar">}, {kQvChar, &knownName<"char scalar">},
+      {kQvInt8, &knownName<"int8 scalar">},       {kQvUint8, &knownName<"uint8 scalar">},
+      {kQvInt16, &knownName<"int16 scalar">},     {kQvUint16, &knownName<"uint16 scalar">},
+      {kQvInt32, &knownName<"int32 scalar">},     {kQvUint32, &knownName<"uint32 scalar">}};
+  for (auto const& [classID, name] : kScalarTypes) {
+    if (savedDefault->get_class_id() == classID) return &name();
+  }
+  return nullptr;
+}
+
+/// Whether a number is a member where `type` is an enumeration, whose values a write can only name.
+bool isMemberIfNamed(ZELValue value, ZELDataType const& type) {
+  if (!type.isPossibleValuesFinite()) return true;
+  auto const* const enumeration = dynamic_cast<EnumerationType const*>(&type);
+  return !enumeration || enumeration->isFlagSet() || enumeration->getStringFromValue(value);
+}
+
+/// The value that an integer entry was saved as, taken as a write of it would be now.
+bool convertSavedInteger(ZELTypedValue& out, std::uint32_t integer, HostType const& saved,
+                         ZELDataTypePtr const& type) {
+  std::optional<ZELValue> const value = integerAs(integer, *saved.data);
+  if (!value || !saved.conversion) return false;
+  QvArrayHolder const array(saved.conversion->convertToExternal(*value).as<qvArray*>());
+  return array && fromHostArray(out, array.get(), type);
+}
+
+bool convertInteger(ZELTypedValue& out, std::uint32_t integer, ZELDataTypePtr const& type,
+                    qvArray const* savedDefault) {
+  ZELDataType const& now = *type;  // Each use of `type` would find it from its meta-object again.
+  // A type is asked for only when it is not the type now, which a name tells as well.
+  ZELNameID const* const savedName = savedIntegerTypeName(savedDefault);
+  if (savedName && compareText(now.getName(), savedName->c_str()) != 0) {
+    if (HostType const saved = findHostType(*savedName); saved.data) {
+      return convertSavedInteger(out, integer, saved, type);
+    }
+  }
+  // Nothing tells, or the type is the same: the bits are read as the type reads them.
+  std::optional<ZELValue> const value = integerAs(integer, now);
+  return value && isMemberIfNamed(*value, now) && keepIfValid(out, *value, type);
 }
 
 bool convertText(ZELTypedValue& out, char const* text, ZELDataTypePtr const& type) {
@@ -53,7 +104,8 @@ bool fromHostArray(ZELTypedValue& out, qvArray const* array, ZELDataTypePtr cons
   return conversion && keepIfValid(out, conversion->convertToInternal(array), type);
 }
 
-bool Loader::convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTypePtr const& type) {
+bool Loader::convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTypePtr const& type,
+                               qvArray const* defaults) {
   if (!type) return false;
   switch (entry.kind) {
     case EntryKind::Text:
@@ -62,8 +114,11 @@ bool Loader::convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTy
       qvArray const* const stored = storedArrayAt(entry.value);
       return stored && fromHostArray(out, restoreStoredArray(stored).get(), type);
     }
-    case EntryKind::Integer:
-      return convertInteger(out, entry.value, type);
+    case EntryKind::Integer: {
+      char const* const name = defaults ? file_.getName(entry.name) : nullptr;
+      return convertInteger(out, entry.value, type,
+                            name ? qvGetField_730(defaults, 0, name) : nullptr);
+    }
     case EntryKind::Object:
       return fromHostArray(out, owned(omCreateZELOScalar(loadObject(entry.value, true))).get(),
                            type);

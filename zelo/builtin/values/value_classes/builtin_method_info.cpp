@@ -2,6 +2,7 @@
 
 #include <zelo/builtin/values/errors.hpp>
 #include <zelo/builtin/values/value_classes/builtin_method_info.hpp>
+#include <zelo/core/client.hpp>
 #include <zelo/core/host_call.hpp>
 #include <zelo/core/host_guards.hpp>
 #include <zelo/host/drosk.hpp>
@@ -64,6 +65,9 @@ void BuiltinMethodInfo::run(MethodCall const& call) {
 
 void BuiltinMethodInfo::callBuiltin(MethodCall const& call, Objects objects,
                                     char const* function) const {
+  // The host's function acts for whoever called this method, not for the value class, which would
+  // let it reach the class's private Data and keep it from the caller's own private members.
+  ZELClientContext const asCaller(call.caller ? call.caller : ZELGetPublicClient(), 1);
   Mdispatcher& dispatcher = *Mdispatcher::pDMain;
   int const index = dispatcher.set_hfuncname_to_funcidx(dispatcher.add_name(function));
   if (objects == Objects::AsTheyAre) {

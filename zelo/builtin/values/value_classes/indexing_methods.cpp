@@ -82,11 +82,12 @@ void SubsrefMethodInfo::run(MethodCall const& call) {
 }
 
 void SubsasgnMethodInfo::run(MethodCall const& call) {
+  constexpr std::size_t kTarget = 0;
   constexpr std::size_t kValue = 2;
   if (*call.nlhs > 1) qvErrMsg(kQvTooManyOutputs);
   if (call.nrhs < 3) qvErrMsg(kQvTooFewInputs);
 
-  qvArray const* const target = call.prhs[0];
+  qvArray const* const target = call.prhs[kTarget];
   // Left as double, the [] of `x = []; x(3) = object` would have a say in the type of the result.
   if (!isObjectArray(target) && qvIsEmpty(target)) {
     qvSetArrayType(const_cast<qvArray*>(target), valueClass().classID());
@@ -94,7 +95,13 @@ void SubsasgnMethodInfo::run(MethodCall const& call) {
 
   bool const isDot = classifySubscript(call.prhs[1]) == SubscriptKind::Dot;
   ArgumentSubstitution arguments(call);
-  if (!isDot && isObjectArray(target)) arguments.convertToClassID(kValue, qvGetTypeID(target));
+  // The result is an object of one class, and so wraps an array of its type: the part that is not
+  // yet of that class goes through it first, as the parts of a concatenation do.
+  if (!isDot && isObjectArray(target)) {
+    arguments.convertToClassID(kValue, qvGetTypeID(target));
+  } else if (!isDot && !qvIsEmpty(target) && valueClass().isInstance(call.prhs[kValue])) {
+    arguments.convertToClassID(kTarget, qvGetTypeID(call.prhs[kValue]));
+  }
   // Only an indexed assignment can make the array grow.
   QvArrayHolder const filler = isDot ? QvArrayHolder() : findFiller(arguments[kValue], call.caller);
   if (filler) arguments.append(filler.get());
@@ -102,7 +109,9 @@ void SubsasgnMethodInfo::run(MethodCall const& call) {
   callBuiltin(arguments.call(), isDot ? Objects::AsTheyAre : Objects::Unwrapped,
               filler ? "_subsasgnwithfiller" : "subsasgn");
   if (isDot) return;
-  wrapResult(call, isObjectArray(target) && !qvIsEmpty(target) ? target : arguments[kValue]);
+  qvArray const* const converted = arguments[kTarget];
+  wrapResult(call,
+             isObjectArray(converted) && !qvIsEmpty(converted) ? converted : arguments[kValue]);
 }
 
 void CatMethodInfo::run(MethodCall const& call) {
