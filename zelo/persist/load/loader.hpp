@@ -33,10 +33,14 @@ class Loader : public HostAllocated, boost::noncopyable {
  public:
   Loader(File& file, bool warnOnLoad);
 
+  // Each call is one use of each class that it names, through its class check and each lookup of
+  // its loadobj, so that an edited file is told of once however many objects name the class. The
+  // use ends with the call: native code may keep the set open for as long as it likes.
+
   /// The array that an encoded array or a struct form stands for; none if nothing of it loads.
   QvArrayHolder loadHeterogeneousArray(qvArray const* encoded);
   /// The object of that number; null if there is none or it cannot be made.
-  ZELInterfacePtr getObject(RecordNumber number) { return loadObject(number, warnOnLoad_); }
+  ZELInterfacePtr getObject(RecordNumber number);
 
  private:
   class ArrayDecoder;
@@ -173,9 +177,6 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::deque<Frame> frames_;
   /// The weight of the value objects that were handed out inside the object being built.
   std::size_t weight_ = 0;
-  /// A load is one use of each class that it names, through its class check and each lookup of its
-  /// loadobj, so that an edited file is told of once however many objects name the class.
-  ClassUse const use_;
 };
 
 /// Whether `object` is still there. One that user code has deleted is dropped. The object of a

@@ -33,6 +33,11 @@ void warnNoConstructor(char const* className) {
 
 }  // namespace
 
+ZELInterfacePtr Loader::getObject(RecordNumber number) {
+  ClassUse const use;
+  return loadObject(number, warnOnLoad_);
+}
+
 ZELInterfacePtr Loader::loadObject(RecordNumber number, bool warn) {
   if (!classOfObject(number)) return {};
   Progress& progress = progress_[number];
