@@ -36,6 +36,72 @@ class LoadWalk : public testing::Test {
   Host host;
 };
 
+// The outer object's frame waits below the inner one while the inner one's user code deletes it:
+// once that has run, the outer object takes nothing more of the set.
+TEST_F(LoadWalk, AnObjectThatUserCodeDeletesFurtherUpTakesNoMoreOfItsValues) {
+  host.writeClass("LdOuter", R"(class LdOuter < handle
+    property First
+    method set.First(obj, value)
+    property Second = 0
+    method set.Second(obj, value))");
+  host.writeClass("LdInner", R"(class LdInner < handle
+    property Victim
+    method set.Victim(obj, value)
+    property Again
+    method o = loadobj(s) [Static])");
+  int seconds = 0;
+  host.bind("LdOuter.set.Second", [&](Value obj, Value value) {
+    seconds += value == 7;  // Not the saved default.
+    obj.set("Second", value);
+  });
+  host.bind("LdOuter.set.First", [](Value obj, Value value) { obj.set("First", value); });
+  host.bind("LdInner.set.Victim", [](Value obj, Value value) { obj.set("Victim", value); });
+  host.bind("LdInner.loadobj", [](Value s) { return s; });
+  Value outer = host.call("LdOuter");
+  Value inner = host.call("LdInner");
+  outer.set("First", inner);
+  outer.set("Second", 7);
+  inner.set("Victim", outer);
+  inner.set("Again", outer);
+  SavedValues const set = fromBytes(toBytes(encode({outer})));
+
+  // Where the user code runs: the inner object's set method, its load hook, or the outer object's
+  // own set method.
+  struct Case {
+    char const* name;
+    std::function<void()> deleteOuter;
+  };
+  for (Case const& test : {Case{"set method of the inner object",
+                                [&] {
+                                  host.bind("LdInner.set.Victim", [&](Value obj, Value value) {
+                                    obj.set("Victim", value);
+                                    host.call("delete", value);
+                                  });
+                                }},
+                           Case{"load hook of the inner object",
+                                [&] {
+                                  host.bind("LdInner.loadobj", [&](Value s) {
+                                    host.call("delete", s.get("Victim"));
+                                    return s;
+                                  });
+                                }},
+                           Case{"own set method", [&] {
+                                  host.bind("LdOuter.set.First",
+                                            [&](Value obj) { host.call("delete", obj); });
+                                }}}) {
+    SCOPED_TRACE(test.name);
+    host.bind("LdInner.set.Victim", [](Value obj, Value value) { obj.set("Victim", value); });
+    host.bind("LdInner.loadobj", [](Value s) { return s; });
+    host.bind("LdOuter.set.First", [](Value obj, Value value) { obj.set("First", value); });
+    test.deleteOuter();
+    seconds = 0;
+    Values const loaded = decode(set);
+    ASSERT_EQ(loaded.size(), 1u);
+    expectDeletedHandle(loaded[0], "LdOuter");
+    EXPECT_EQ(seconds, 0);
+  }
+}
+
 // A use of classes lasts for one call into the set, however long native code keeps the set open.
 TEST_F(LoadWalk, ASetThatNativeCodeKeepsOpenLeavesLaterUsesOfClassesTheirOwn) {
   host.writeClass("KsNode", "class KsNode < handle\nproperty Tag = 0");

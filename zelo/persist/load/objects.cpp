@@ -139,7 +139,8 @@ void Loader::complete(std::size_t bottom) {
 /// stack above it. False once the object is complete.
 bool Loader::advance(Frame& frame) {
   if (!frame.knowsWanted) {
-    if (!findNextItem(frame)) return false;
+    // The last item may have run user code that deleted the object: then it asks for nothing more.
+    if (!findNextItem(frame) || !keepsObject(frame.number)) return false;
     frame.wanted = wantedBy(frame);
     frame.nextWanted = 0;
     frame.knowsWanted = true;

@@ -29,10 +29,9 @@ bool Loader::findNextItem(Frame& frame) {
   return true;
 }
 
+// The objects that the item asked for have run their own user code, which may have deleted this one.
 bool Loader::runStep(Frame& frame) {
-  // Saved defaults and values go on as they began, as the recursion's loop over them did.
-  bool const needsObject = frame.stage != Stage::Defaults && frame.stage != Stage::Values;
-  if (needsObject && !keepsObject(frame.number)) return false;
+  if (!keepsObject(frame.number)) return false;
   Nesting::Level const level(file_.nesting(), Nesting::kObject);
   runItem(frame);
   ++frame.item;
@@ -48,7 +47,7 @@ void Loader::enterStage(Frame& frame, Stage stage) {
   if (isCustomSaved(record) && stage > Stage::Children && stage < Stage::Loaded) {
     frame.stage = Stage::Loaded;
   }
-  if (frame.stage != Stage::Values && !keepsObject(frame.number)) {
+  if (!keepsObject(frame.number)) {
     frame.stage = Stage::Complete;
   } else if (frame.stage == Stage::Children) {
     frame.children = childrenOf(frame.number);
@@ -81,6 +80,9 @@ std::size_t Loader::itemsOf(Frame const& frame) const {
 
 void Loader::runItem(Frame& frame) {
   ZELInterfacePtr& object = progress_[frame.number].object;
+  // Held for the item: what it asks for unforeseen may run user code that deletes the object, and
+  // the record then lets it go.
+  ZELInterfacePtr const held = object;
   switch (frame.stage) {
     case Stage::Build:
       return buildObject(frame.number);
@@ -89,23 +91,24 @@ void Loader::runItem(Frame& frame) {
     case Stage::Defaults: {
       qvArray const* const saved = qvGetFieldByNumber_730(frame.defaults, 0, frame.item);
       if (!saved) return;
-      return restoreDefault(object, qvGetFieldNameByNumber(frame.defaults, frame.item), saved);
+      return restoreDefault(held, qvGetFieldNameByNumber(frame.defaults, frame.item), saved);
     }
     case Stage::Values:
-      frame.isComplete &= restoreProperty(object, (*frame.entries)[frame.item]);
+      frame.isComplete &= restoreProperty(held, (*frame.entries)[frame.item]);
       return;
     case Stage::Hook: {
       // The load hook gets the object or, if that could not take every value, a struct of them.
       QvArrayHolder value =
           frame.isComplete ? owned(omCreateZELOScalar(object))
                            : toStruct(frame.entries ? *frame.entries : PVPair(), frame.defaults);
+      if (!keepsObject(frame.number)) return;
       classObjectOf(*object)->customLoad(object, value.get(), ZELDataTypePtr(knownName<"any">()));
       return;
     }
     case Stage::DynamicProperties:
-      return restoreDynamicProperty(object, frame.dynamic->metaObjects[frame.item]);
+      return restoreDynamicProperty(held, frame.dynamic->metaObjects[frame.item]);
     case Stage::Loaded:
-      return object->getClass()->getClassInfo()->instanceLoaded(object, nullptr);
+      return held->getClass()->getClassInfo()->instanceLoaded(held, nullptr);
     case Stage::Complete:
       return;
   }
