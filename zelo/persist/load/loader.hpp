@@ -132,16 +132,18 @@ class Loader : public HostAllocated, boost::noncopyable {
   void enterStage(Frame& frame, Stage stage);
   std::size_t itemsOf(Frame const& frame) const;
   void runItem(Frame& frame);
+  void runLoadHook(Frame const& frame);
   std::vector<RecordNumber> wantedBy(Frame const& frame);
   std::vector<RecordNumber> childrenOf(RecordNumber number);
   void addChild(RecordNumber parent, RecordNumber child);
 
   // properties.cpp
-  void restoreDefault(ZELInterfacePtr const& object, char const* name, qvArray const* saved);
-  bool restoreProperty(ZELInterfacePtr const& object, Entry const& entry);
+  // Each restores into the object of record `number`, if it still stands once its value is made.
+  void restoreDefault(RecordNumber number, char const* name, qvArray const* saved);
+  bool restoreProperty(RecordNumber number, Entry const& entry);
   QvArrayHolder toStruct(PVPair const& entries, qvArray const* defaults);
-  void restoreDynamicProperty(ZELInterfacePtr const& object, RecordNumber metaObject);
-  void attachDynamicProperty(ZELInterface& object, RecordNumber metaObject);
+  void restoreDynamicProperty(RecordNumber number, RecordNumber metaObject);
+  void attachDynamicProperty(RecordNumber number, RecordNumber metaObject);
   bool isDynamicProperty(RecordNumber metaObject);
 
   // values.cpp

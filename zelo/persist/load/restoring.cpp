@@ -4,8 +4,10 @@
 // the objects that it needs (wantedBy), which the stack completes before the item runs, so that the
 // item finds them made: that keeps the order of the recursion without its depth.
 //
-// An item may run user code that deletes the object. Where the recursion looked, a frame looks too,
-// and ends when the object is gone.
+// User code may delete the object at any step: the objects that an item asks for run theirs before
+// it, and the item runs its own. So after each stretch of user code the frame asks keepsObject, the
+// one question that every road of the load asks, and ends as soon as the object is gone: what is
+// deleted takes nothing more of the set, and loads as a deleted handle.
 
 #include <unordered_set>
 
@@ -78,11 +80,9 @@ std::size_t Loader::itemsOf(Frame const& frame) const {
   return 0;
 }
 
+// Each item that makes a value first asks whether the object still stands once that is made: what
+// it asks for unforeseen (an enumeration's members, a class that loads) may run user code.
 void Loader::runItem(Frame& frame) {
-  ZELInterfacePtr& object = progress_[frame.number].object;
-  // Held for the item: what it asks for unforeseen may run user code that deletes the object, and
-  // the record then lets it go.
-  ZELInterfacePtr const held = object;
   switch (frame.stage) {
     case Stage::Build:
       return buildObject(frame.number);
@@ -91,27 +91,32 @@ void Loader::runItem(Frame& frame) {
     case Stage::Defaults: {
       qvArray const* const saved = qvGetFieldByNumber_730(frame.defaults, 0, frame.item);
       if (!saved) return;
-      return restoreDefault(held, qvGetFieldNameByNumber(frame.defaults, frame.item), saved);
+      return restoreDefault(frame.number, qvGetFieldNameByNumber(frame.defaults, frame.item), saved);
     }
     case Stage::Values:
-      frame.isComplete &= restoreProperty(held, (*frame.entries)[frame.item]);
+      frame.isComplete &= restoreProperty(frame.number, (*frame.entries)[frame.item]);
       return;
-    case Stage::Hook: {
-      // The load hook gets the object or, if that could not take every value, a struct of them.
-      QvArrayHolder value =
-          frame.isComplete ? owned(omCreateZELOScalar(object))
-                           : toStruct(frame.entries ? *frame.entries : PVPair(), frame.defaults);
-      if (!keepsObject(frame.number)) return;
-      classObjectOf(*object)->customLoad(object, value.get(), ZELDataTypePtr(knownName<"any">()));
-      return;
-    }
+    case Stage::Hook:
+      return runLoadHook(frame);
     case Stage::DynamicProperties:
-      return restoreDynamicProperty(held, frame.dynamic->metaObjects[frame.item]);
-    case Stage::Loaded:
-      return held->getClass()->getClassInfo()->instanceLoaded(held, nullptr);
+      return restoreDynamicProperty(frame.number, frame.dynamic->metaObjects[frame.item]);
+    case Stage::Loaded: {
+      ZELInterfacePtr const object = progress_[frame.number].object;
+      return object->getClass()->getClassInfo()->instanceLoaded(object, nullptr);
+    }
     case Stage::Complete:
       return;
   }
+}
+
+// The load hook gets the object or, if that could not take every value, a struct of them.
+void Loader::runLoadHook(Frame const& frame) {
+  QvArrayHolder const value =
+      frame.isComplete ? owned(omCreateZELOScalar(progress_[frame.number].object))
+                       : toStruct(frame.entries ? *frame.entries : PVPair(), frame.defaults);
+  if (!keepsObject(frame.number)) return;
+  ZELInterfacePtr& object = progress_[frame.number].object;
+  classObjectOf(*object)->customLoad(object, value.get(), ZELDataTypePtr(knownName<"any">()));
 }
 
 // What the item would ask for as it runs, in the same order; anything else that it asks for it
