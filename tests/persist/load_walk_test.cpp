@@ -36,69 +36,66 @@ class LoadWalk : public testing::Test {
   Host host;
 };
 
-// The outer object's frame waits below the inner one while the inner one's user code deletes it:
-// once that has run, the outer object takes nothing more of the set.
-TEST_F(LoadWalk, AnObjectThatUserCodeDeletesFurtherUpTakesNoMoreOfItsValues) {
-  host.writeClass("LdOuter", R"(class LdOuter < handle
+// User code at each step of a load deletes the outer object, which is still being restored: its
+// frame waits below the inner object's, or runs a step of its own. Once that code has run, the outer
+// object takes nothing more of the set, and loads as a deleted handle.
+TEST_F(LoadWalk, AnObjectThatUserCodeOfItsLoadDeletesTakesNoMoreOfTheSet) {
+  host.writeClass("LdOuter", R"(class LdOuter [ConstructOnLoad] < dynamicprops
     property First
     method set.First(obj, value)
     property Second = 0
-    method set.Second(obj, value))");
+    method set.Second(obj, value)
+    method o = LdOuter()
+    method o = loadobj(s) [Static])");
   host.writeClass("LdInner", R"(class LdInner < handle
     property Victim
     method set.Victim(obj, value)
     property Again
     method o = loadobj(s) [Static])");
+  std::string road;
   int seconds = 0;
+  auto const deleteOn = [&](char const* here, Value const& outer) {
+    if (road == here) host.call("delete", outer);
+  };
+  host.bind("LdOuter.LdOuter", [&](Value obj) { deleteOn("constructor", obj); });
+  host.bind("LdOuter.set.First", [&](Value obj, Value value) {
+    obj.set("First", value);
+    deleteOn("own set method", obj);
+  });
   host.bind("LdOuter.set.Second", [&](Value obj, Value value) {
     seconds += value == 7;  // Not the saved default.
     obj.set("Second", value);
   });
-  host.bind("LdOuter.set.First", [](Value obj, Value value) { obj.set("First", value); });
-  host.bind("LdInner.set.Victim", [](Value obj, Value value) { obj.set("Victim", value); });
-  host.bind("LdInner.loadobj", [](Value s) { return s; });
+  host.bind("LdOuter.loadobj", [&](Value s) { return deleteOn("own load hook", s), s; });
+  host.bind("LdInner.set.Victim", [&](Value obj, Value value) {
+    obj.set("Victim", value);
+    deleteOn("set method of the inner object", value);
+  });
+  host.bind("LdInner.loadobj", [&](Value s) {
+    return deleteOn("load hook of the inner object", s.get("Victim")), s;
+  });
+
   Value outer = host.call("LdOuter");
   Value inner = host.call("LdInner");
+  host.value("addprop", outer, "Extra");
+  outer.set("Extra", 3);
   outer.set("First", inner);
   outer.set("Second", 7);
   inner.set("Victim", outer);
   inner.set("Again", outer);
   SavedValues const set = fromBytes(toBytes(encode({outer})));
 
-  // Where the user code runs: the inner object's set method, its load hook, or the outer object's
-  // own set method.
-  struct Case {
-    char const* name;
-    std::function<void()> deleteOuter;
-  };
-  for (Case const& test : {Case{"set method of the inner object",
-                                [&] {
-                                  host.bind("LdInner.set.Victim", [&](Value obj, Value value) {
-                                    obj.set("Victim", value);
-                                    host.call("delete", value);
-                                  });
-                                }},
-                           Case{"load hook of the inner object",
-                                [&] {
-                                  host.bind("LdInner.loadobj", [&](Value s) {
-                                    host.call("delete", s.get("Victim"));
-                                    return s;
-                                  });
-                                }},
-                           Case{"own set method", [&] {
-                                  host.bind("LdOuter.set.First",
-                                            [&](Value obj) { host.call("delete", obj); });
-                                }}}) {
-    SCOPED_TRACE(test.name);
-    host.bind("LdInner.set.Victim", [](Value obj, Value value) { obj.set("Victim", value); });
-    host.bind("LdInner.loadobj", [](Value s) { return s; });
-    host.bind("LdOuter.set.First", [](Value obj, Value value) { obj.set("First", value); });
-    test.deleteOuter();
+  for (char const* const where : {"constructor", "set method of the inner object",
+                                  "load hook of the inner object", "own set method",
+                                  "own load hook"}) {
+    SCOPED_TRACE(where);
+    road = where;
     seconds = 0;
     Values const loaded = decode(set);
     ASSERT_EQ(loaded.size(), 1u);
     expectDeletedHandle(loaded[0], "LdOuter");
-    EXPECT_EQ(seconds, 0);
+    // Its own load hook runs once every saved value is in.
+    EXPECT_EQ(seconds, road == "own load hook" ? 1 : 0);
   }
 }
 
