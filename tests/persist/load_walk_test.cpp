@@ -99,6 +99,84 @@ TEST_F(LoadWalk, AnObjectThatUserCodeOfItsLoadDeletesTakesNoMoreOfTheSet) {
   }
 }
 
+// A value object has no identity: the first request gets the loaded object itself, and nothing
+// keeps a copy of the tail behind any link.
+TEST_F(LoadWalk, AChainOfValueObjectsIsLoadedWithoutCopiesOfItsTail) {
+  host.writeClass("Vlink", R"(class Vlink
+    property Next
+    property Watch = 0
+    method obj = set.Watch(obj, value))");
+  double most = 0;
+  host.bind("Vlink.set.Watch", [&](Value& obj, Value value) {
+    most = std::max(most, host.queryFeature("zelocount").scalar());
+    obj.set("Watch", value);
+  });
+  constexpr int kLength = 300;
+  struct Case {
+    char const* name;
+    std::function<Value(Value const&)> hold;
+    std::function<Value(Value const&)> next;
+  };
+  for (Case const& test : {
+           Case{"directly", [](Value const& next) { return next; },
+                [](Value const& held) { return held; }},
+           Case{"in a cell", [](Value const& next) { return Value::cell({next}); },
+                [](Value const& held) { return held.cells()[0]; }},
+           Case{"in a struct",
+                [](Value const& next) {
+                  return Value::structure({{"f", next}});
+                },
+                [](Value const& held) { return held.get("f"); }},
+       }) {
+    SCOPED_TRACE(test.name);
+    Value head = Value::empty();
+    for (int i = 0; i < kLength; ++i) {
+      Value link = host.call("Vlink");
+      link.set("Next", i == 0 ? Value::empty() : test.hold(head));
+      link.set("Watch", i);
+      head = link;
+    }
+    SavedValues const set = fromBytes(toBytes(encode({head})));
+    head = Value();
+    double const before = host.queryFeature("zelocount").scalar();
+    most = 0;
+    Value link = decode(set)[0];
+    EXPECT_LT(most - before, 4 * kLength);
+    std::vector<double> watches{link.get("Watch").scalar()};
+    for (; !link.get("Next").isEmpty(); watches.push_back(link.get("Watch").scalar())) {
+      link = test.next(link.get("Next"));
+    }
+    ASSERT_EQ(watches.size(), std::size_t{kLength});
+    for (int place = 0; place < kLength; ++place) EXPECT_EQ(watches[place], kLength - 1 - place);
+  }
+}
+
+// The record of a value object that one object refers to keeps it until that object is complete:
+// its load hook may ask for it again, in the struct of its saved values, and gets a copy.
+TEST_F(LoadWalk, AValueObjectReferredToOnceIsAtHandForTheLoadHookOfItsReferrer) {
+  host.writeClass("VlItem", "class VlItem\nproperty X = 0");
+  char const* const holder = R"(class VlHolder < handle
+    property Item
+    method o = loadobj(s) [Static])";
+  host.writeClass("VlHolder", std::string(holder) + "\nproperty Gone = 0");
+  Value item = host.call("VlItem");
+  item.set("X", 5);
+  Value outer = host.call("VlHolder");
+  outer.set("Item", item);
+  outer.set("Gone", 1);
+  SavedValues const set = fromBytes(toBytes(encode({outer})));
+  outer = Value();
+
+  host.writeClass("VlHolder", holder);  // Gone is gone: the hook gets a struct.
+  std::vector<double> seen;
+  host.bind("VlHolder.loadobj", [&](Value s) {
+    seen.push_back(s.get("Item").get("X").scalar());
+    return host.call("VlHolder");
+  });
+  decode(set);
+  EXPECT_THAT(seen, ElementsAre(5));
+}
+
 // A use of classes lasts for one call into the set, however long native code keeps the set open.
 TEST_F(LoadWalk, ASetThatNativeCodeKeepsOpenLeavesLaterUsesOfClassesTheirOwn) {
   host.writeClass("KsNode", "class KsNode < handle\nproperty Tag = 0");

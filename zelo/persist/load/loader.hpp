@@ -56,6 +56,8 @@ class Loader : public HostAllocated, boost::noncopyable {
     std::size_t weight = 0;
     /// Made, and then deleted by user code of the load: the record stands for a deleted handle.
     bool isDeleted = false;
+    /// A value object that the one record that refers to it has taken; the record keeps nothing.
+    bool isHandedOver = false;
   };
 
   /// The steps of restoring one object, in their order. A custom-saved object has only its build,
@@ -82,6 +84,8 @@ class Loader : public HostAllocated, boost::noncopyable {
     qvArray const* defaults = nullptr;
     PVPair const* entries = nullptr;
     DynamicPropsInfo const* dynamic = nullptr;
+    /// The value objects that only this object refers to, whose records let them go with it.
+    std::vector<RecordNumber> handedOver;
   };
 
   struct LoadedClass {
@@ -116,8 +120,12 @@ class Loader : public HostAllocated, boost::noncopyable {
   /// Whether an object of `cls` may stand for that record. An enumeration has no objects but its
   /// members, and a set holds those only as the values of its struct forms.
   bool mayStandFor(ZELClassI& cls, RecordNumber number);
-  ZELInterfacePtr handOut(Progress& progress);
+  ZELInterfacePtr handOut(RecordNumber number);
   ZELInterfacePtr requestAgain(Progress const& progress);
+  /// Whether the record of a value object may let it go once the object that asked first for it is
+  /// complete: the set's records refer to it once, so no later request comes from them.
+  bool mayHandOver(RecordNumber number);
+  void countReferrals();
   bool begin(RecordNumber number, bool warn);
   void complete(std::size_t bottom);
   bool advance(Frame& frame);
@@ -172,6 +180,9 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::deque<LoadedClass> classes_;
   std::unordered_map<ZELNameID, RecordNumber> classNumbers_;
   std::deque<Progress> progress_;
+  /// How many times the set's property sets and custom values refer to each record, up to 2,
+  /// counted when first asked. A default that a class saved counts as 2: each object asks for it.
+  std::vector<std::uint32_t> referrals_;
   std::unordered_map<RecordNumber, DeletedHandle> deletedHandles_;
   /// The records that the struct forms met so far hold as their members' values.
   std::unordered_set<RecordNumber> enumerationMembers_;
