@@ -32,6 +32,7 @@ namespace zelo {
 class Loader : public HostAllocated, boost::noncopyable {
  public:
   Loader(File& file, bool warnOnLoad);
+  ~Loader();
 
   // Each call is one use of each class that it names, through its class check and each lookup of
   // its loadobj, so that an edited file is told of once however many objects name the class. The
@@ -74,8 +75,9 @@ class Loader : public HostAllocated, boost::noncopyable {
     std::size_t outerWeight;
     Stage stage = Stage::Build;
     std::size_t item = 0;  ///< Within the stage: a child, a default, a value or a property.
-    /// The objects that the next item asks for, and how many of them have been seen to.
-    std::vector<RecordNumber> wanted;
+    /// Where the objects that the next item asks for begin on the loader's stack of them, and the
+    /// next of them to be seen to.
+    std::size_t firstWanted = 0;
     std::size_t nextWanted = 0;
     bool knowsWanted = false;
     /// Whether the object has taken each saved value so far.
@@ -141,7 +143,8 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::size_t itemsOf(Frame const& frame) const;
   void runItem(Frame& frame);
   void runLoadHook(Frame const& frame);
-  std::vector<RecordNumber> wantedBy(Frame const& frame);
+  /// Appends to `wanted` what the item of `frame` asks for.
+  void addWantedBy(Frame const& frame, std::vector<RecordNumber>& wanted);
   std::vector<RecordNumber> childrenOf(RecordNumber number);
   void addChild(RecordNumber parent, RecordNumber child);
 
@@ -188,6 +191,9 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::unordered_set<RecordNumber> enumerationMembers_;
   /// The objects under way, innermost last. A deque, so that a frame stays where it is.
   std::deque<Frame> frames_;
+  /// What the next item of each frame asks for, the innermost frame's last: one stack for all of
+  /// them, so that a step allocates nothing of its own.
+  std::vector<RecordNumber> wanted_;
   /// The weight of the value objects that were handed out inside the object being built.
   std::size_t weight_ = 0;
 };

@@ -186,20 +186,23 @@ bool Loader::advance(Frame& frame) {
   if (!frame.knowsWanted) {
     // The last item may have run user code that deleted the object: then it asks for nothing more.
     if (!findNextItem(frame) || !keepsObject(frame.number)) return false;
-    frame.wanted = wantedBy(frame);
-    frame.nextWanted = 0;
+    frame.firstWanted = frame.nextWanted = wanted_.size();
+    addWantedBy(frame, wanted_);
     frame.knowsWanted = true;
   }
-  // Silently: the step asks again, as loudly as it would have.
-  while (frame.nextWanted < frame.wanted.size()) {
-    if (begin(frame.wanted[frame.nextWanted++], false)) return true;
+  // Silently: the step asks again, as loudly as it would have. The frames put on the stack above
+  // take their own lists off it before this one goes on.
+  while (frame.nextWanted < wanted_.size()) {
+    if (begin(wanted_[frame.nextWanted++], false)) return true;
   }
+  wanted_.resize(frame.firstWanted);
   frame.knowsWanted = false;
   return runStep(frame);
 }
 
 void Loader::endFrame(bool isAbandoned) {
   Frame const& frame = frames_.back();
+  if (frame.knowsWanted) wanted_.resize(frame.firstWanted);
   for (RecordNumber const number : frame.handedOver) {
     progress_[number].object.release();
     progress_[number].isHandedOver = true;

@@ -1,7 +1,7 @@
 // The restoring of one object, on its frame, always in this order: its build (a custom load, or
 // else its construction); its children; its saved defaults and then its saved values; its load
 // hook; its dynamic properties; and the word to its class info. Each item of a stage first asks for
-// the objects that it needs (wantedBy), which the stack completes before the item runs, so that the
+// the objects that it needs (addWantedBy), which the stack completes before the item runs, so that the
 // item finds them made: that keeps the order of the recursion without its depth.
 //
 // User code may delete the object at any step: the objects that an item asks for run theirs before
@@ -121,8 +121,7 @@ void Loader::runLoadHook(Frame const& frame) {
 
 // What the item would ask for as it runs, in the same order; anything else that it asks for it
 // loads at once.
-std::vector<RecordNumber> Loader::wantedBy(Frame const& frame) {
-  std::vector<RecordNumber> wanted;
+void Loader::addWantedBy(Frame const& frame, std::vector<RecordNumber>& wanted) {
   ZELInterfacePtr const& object = progress_[frame.number].object;
   switch (frame.stage) {
     case Stage::Build: {
@@ -167,7 +166,6 @@ std::vector<RecordNumber> Loader::wantedBy(Frame const& frame) {
     default:
       break;
   }
-  return wanted;
 }
 
 /// The saved children, in their order, each once: a damaged set may chain them in a ring.
