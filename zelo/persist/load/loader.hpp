@@ -183,8 +183,8 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::deque<LoadedClass> classes_;
   std::unordered_map<ZELNameID, RecordNumber> classNumbers_;
   std::deque<Progress> progress_;
-  /// How many times the set's property sets and custom values refer to each record, up to 2,
-  /// counted when first asked. A default that a class saved counts as 2: each object asks for it.
+  /// How many times the set's property sets and custom values refer to each record, up to 2. A
+  /// default that a class saved counts as 2: each object of the class asks for it.
   std::vector<std::uint32_t> referrals_;
   std::unordered_map<RecordNumber, DeletedHandle> deletedHandles_;
   /// The records that the struct forms met so far hold as their members' values.

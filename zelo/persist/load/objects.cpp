@@ -123,11 +123,11 @@ bool Loader::mayHandOver(RecordNumber number) {
   ZELInterfacePtr const& object = progress_[number].object;
   if (frames_.empty() || !object || object->isHandle()) return false;
   ZELClass* const cls = object->getClass();
-  if (!cls || cls->isEnumeration()) return false;
-  if (referrals_.empty()) countReferrals();
-  return referrals_[number] == 1;
+  return cls && !cls->isEnumeration() && referrals_[number] == 1;
 }
 
+// Counted before anything is restored, at the outermost nesting: a walk that met the bound would
+// count too few.
 void Loader::countReferrals() {
   constexpr std::uint32_t kMany = 2;
   referrals_.assign(progress_.size(), 0);
