@@ -80,9 +80,10 @@ void Loader::collectObjects(Entry const& entry, std::vector<RecordNumber>& found
 // nested too deeply asks for nothing, since restoring it is refused.
 void Loader::collectObjects(qvArray const* stored, std::vector<RecordNumber>& found) {
   if (auto const words = wordsOf(stored); !words.empty()) {
-    std::optional<EncodedArray> const encoded =
-        words[0] == kSavedFormMark ? EncodedArray::parse(stored) : std::nullopt;
-    if (encoded) found.insert(found.end(), encoded->objects.begin(), encoded->objects.end());
+    if (words[0] != kSavedFormMark) return;
+    if (auto const objects = EncodedArray::objectsOf(stored)) {
+      found.insert(found.end(), objects->begin(), objects->end());
+    }
     return;
   }
   if (!stored || !isContainer(stored) || EnumerationForm::isMarked(stored)) return;
@@ -110,7 +111,7 @@ QvArrayHolder Loader::restoreStoredArray(qvArray const* stored) {
 
 Rewritten Loader::restoreSavedValue(qvArray const* value) {
   if (auto const words = wordsOf(value); !words.empty()) {
-    if (words[0] != kSavedFormMark || !EncodedArray::parse(value)) return std::nullopt;
+    if (words[0] != kSavedFormMark || !EncodedArray::objectsOf(value)) return std::nullopt;
     return loadHeterogeneousArray(value);
   }
   if (!value || !isContainer(value)) return std::nullopt;
