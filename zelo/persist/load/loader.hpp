@@ -138,7 +138,7 @@ class Loader : public HostAllocated, boost::noncopyable {
 
   // restoring.cpp
   bool findNextItem(Frame& frame);
-  bool runStep(Frame& frame);
+  void runStep(Frame& frame);
   void enterStage(Frame& frame, Stage stage);
   std::size_t itemsOf(Frame const& frame) const;
   void runItem(Frame& frame);

@@ -185,7 +185,7 @@ void Loader::complete(std::size_t bottom) {
 bool Loader::advance(Frame& frame) {
   if (!frame.knowsWanted) {
     // The last item may have run user code that deleted the object: then it asks for nothing more.
-    if (!findNextItem(frame) || !keepsObject(frame.number)) return false;
+    if (!keepsObject(frame.number) || !findNextItem(frame)) return false;
     frame.firstWanted = frame.nextWanted = wanted_.size();
     addWantedBy(frame, wanted_);
     frame.knowsWanted = true;
@@ -195,9 +195,13 @@ bool Loader::advance(Frame& frame) {
   while (frame.nextWanted < wanted_.size()) {
     if (begin(wanted_[frame.nextWanted++], false)) return true;
   }
+  bool const askedForAny = frame.firstWanted < wanted_.size();
   wanted_.resize(frame.firstWanted);
   frame.knowsWanted = false;
-  return runStep(frame);
+  // What the step asked for has run user code of its own.
+  if (askedForAny && !keepsObject(frame.number)) return false;
+  runStep(frame);
+  return true;
 }
 
 void Loader::endFrame(bool isAbandoned) {

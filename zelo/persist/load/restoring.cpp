@@ -31,13 +31,10 @@ bool Loader::findNextItem(Frame& frame) {
   return true;
 }
 
-// The objects that the item asked for have run their own user code, which may have deleted this one.
-bool Loader::runStep(Frame& frame) {
-  if (!keepsObject(frame.number)) return false;
+void Loader::runStep(Frame& frame) {
   Nesting::Level const level(file_.nesting(), Nesting::kObject);
   runItem(frame);
   ++frame.item;
-  return true;
 }
 
 void Loader::enterStage(Frame& frame, Stage stage) {
@@ -49,9 +46,7 @@ void Loader::enterStage(Frame& frame, Stage stage) {
   if (isCustomSaved(record) && stage > Stage::Children && stage < Stage::Loaded) {
     frame.stage = Stage::Loaded;
   }
-  if (!keepsObject(frame.number)) {
-    frame.stage = Stage::Complete;
-  } else if (frame.stage == Stage::Children) {
+  if (frame.stage == Stage::Children) {
     frame.children = childrenOf(frame.number);
   } else if (frame.stage == Stage::Defaults) {
     frame.defaults = savedDefaultsOf(frame.number, *object);
