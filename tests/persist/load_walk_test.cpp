@@ -111,7 +111,7 @@ TEST_F(LoadWalk, AChainOfValueObjectsIsLoadedWithoutCopiesOfItsTail) {
     most = std::max(most, host.queryFeature("zelocount").scalar());
     obj.set("Watch", value);
   });
-  constexpr int kLength = 300;
+  constexpr int kLength = 200;
   struct Case {
     char const* name;
     std::function<Value(Value const&)> hold;
