@@ -20,7 +20,6 @@ Loader::Loader(File& file, bool warnOnLoad)
     saved.qualifiedName = qualifyName(file.getName(record.packageName), saved.name);
     classNumbers_.try_emplace(saved.qualifiedName, number);
   }
-  countReferrals();
 }
 
 // The records let go of their objects from the last: a set numbers an object before those that it

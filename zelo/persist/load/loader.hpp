@@ -160,9 +160,10 @@ class Loader : public HostAllocated, boost::noncopyable {
   // values.cpp
   /// False if the entry holds no value of that type; `out` then stays as it is.
   bool convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTypePtr const& type);
-  /// The objects that converting the entry asks for, in their order.
-  void collectObjects(Entry const& entry, std::vector<RecordNumber>& found);
-  void collectObjects(qvArray const* stored, std::vector<RecordNumber>& found);
+  /// Appends the objects that converting the entry asks for, in their order. False if the walk
+  /// met the bound of the nesting, and found only some.
+  bool collectObjects(Entry const& entry, std::vector<RecordNumber>& found);
+  bool collectObjects(qvArray const* stored, std::vector<RecordNumber>& found);
   qvArray const* storedArrayAt(std::uint32_t number) const;
   QvArrayHolder restoreStoredArray(qvArray const* stored);
   Rewritten restoreSavedValue(qvArray const* value);
@@ -183,8 +184,9 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::deque<LoadedClass> classes_;
   std::unordered_map<ZELNameID, RecordNumber> classNumbers_;
   std::deque<Progress> progress_;
-  /// How many times the set's property sets and custom values refer to each record, up to 2. A
-  /// default that a class saved counts as 2: each object of the class asks for it.
+  /// How many times the set's property sets and custom values refer to each record, up to 2,
+  /// counted when a value object is first handed out. A default that a class saved counts as 2:
+  /// each object of the class asks for it.
   std::vector<std::uint32_t> referrals_;
   std::unordered_map<RecordNumber, DeletedHandle> deletedHandles_;
   /// The records that the struct forms met so far hold as their members' values.

@@ -123,15 +123,19 @@ bool Loader::mayHandOver(RecordNumber number) {
   ZELInterfacePtr const& object = progress_[number].object;
   if (frames_.empty() || !object || object->isHandle()) return false;
   ZELClass* const cls = object->getClass();
-  return cls && !cls->isEnumeration() && referrals_[number] == 1;
+  if (!cls || cls->isEnumeration()) return false;
+  if (referrals_.empty()) countReferrals();
+  return referrals_[number] == 1;
 }
 
-// Counted before anything is restored, at the outermost nesting: a walk that met the bound would
-// count too few.
+// Counted once, for a set that has value objects to hand out. A walk that meets the bound of the
+// nesting, deeper inside it than the load will be, may have missed a reference: then none is
+// handed over.
 void Loader::countReferrals() {
   constexpr std::uint32_t kMany = 2;
   referrals_.assign(progress_.size(), 0);
   std::vector<RecordNumber> found;
+  bool isWhole = true;
   auto const count = [&](std::uint32_t times) {
     for (RecordNumber const number : found) {
       if (number < referrals_.size()) {
@@ -142,14 +146,15 @@ void Loader::countReferrals() {
   };
   for (auto const* table : {&tables_.propertySets, &tables_.customSaveValues}) {
     for (PVPair const& entries : *table) {
-      for (Entry const& entry : entries) collectObjects(entry, found);
+      for (Entry const& entry : entries) isWhole &= collectObjects(entry, found);
       count(1);
     }
   }
   for (ClassInfo const& saved : tables_.classes) {
-    collectObjects(saved.defaults.get(), found);
+    isWhole &= collectObjects(saved.defaults.get(), found);
     count(kMany);
   }
+  if (!isWhole) referrals_.assign(progress_.size(), kMany);
 }
 
 /// Makes the instance of a record that has none, and puts it on the stack, to be built and
