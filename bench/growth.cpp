@@ -532,11 +532,10 @@ void growth_listener_sources(benchmark::State& state) {
 }
 BENCHMARK(growth_listener_sources)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-
 // The load of linked graphs: handle objects that each hold the next, as a chain and as a ring, and
-// value objects that each hold the next, directly, in a cell or in a struct. Each link is built once,
-// and a value object's first request gets the link itself; a property that stores it still makes a
-// copy of its own, tail and all.
+// value objects that each hold the next, directly, in a cell or in a struct. Each link is built
+// once, and a value object's first request gets the link itself; a property that stores it still
+// makes a copy of its own, tail and all.
 
 struct LinkedLoadHost : standin::Host {
   LinkedLoadHost() {
@@ -600,7 +599,11 @@ void growth_load_value_chain(benchmark::State& state) {
     return host.values(n, [](Value const& next) { return next; });
   });
 }
-BENCHMARK(growth_load_value_chain)->Arg(1000)->Arg(3000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(growth_load_value_chain)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
 
 void growth_load_value_chain_in_cells(benchmark::State& state) {
   loadingLinks(state, [](LinkedLoadHost& host, std::int64_t n) {
@@ -614,7 +617,10 @@ void growth_load_value_chain_in_structs(benchmark::State& state) {
     return host.values(n, [](Value const& next) { return Value::structure({{"f", next}}); });
   });
 }
-BENCHMARK(growth_load_value_chain_in_structs)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(growth_load_value_chain_in_structs)
+    ->Arg(1000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelo

@@ -37,8 +37,8 @@ class LoadWalk : public testing::Test {
 };
 
 // User code at each step of a load deletes the outer object, which is still being restored: its
-// frame waits below the inner object's, or runs a step of its own. Once that code has run, the outer
-// object takes nothing more of the set, and loads as a deleted handle.
+// frame waits below the inner object's, or runs a step of its own. Once that code has run, the
+// outer object takes nothing more of the set, and loads as a deleted handle.
 TEST_F(LoadWalk, AnObjectThatUserCodeOfItsLoadDeletesTakesNoMoreOfTheSet) {
   host.writeClass("LdOuter", R"(class LdOuter [ConstructOnLoad] < dynamicprops
     property First
@@ -71,9 +71,8 @@ TEST_F(LoadWalk, AnObjectThatUserCodeOfItsLoadDeletesTakesNoMoreOfTheSet) {
     obj.set("Victim", value);
     deleteOn("set method of the inner object", value);
   });
-  host.bind("LdInner.loadobj", [&](Value s) {
-    return deleteOn("load hook of the inner object", s.get("Victim")), s;
-  });
+  host.bind("LdInner.loadobj",
+            [&](Value s) { return deleteOn("load hook of the inner object", s.get("Victim")), s; });
 
   Value outer = host.call("LdOuter");
   Value inner = host.call("LdInner");
@@ -85,9 +84,9 @@ TEST_F(LoadWalk, AnObjectThatUserCodeOfItsLoadDeletesTakesNoMoreOfTheSet) {
   inner.set("Again", outer);
   SavedValues const set = fromBytes(toBytes(encode({outer})));
 
-  for (char const* const where : {"constructor", "set method of the inner object",
-                                  "load hook of the inner object", "own set method",
-                                  "own load hook"}) {
+  for (char const* const where :
+       {"constructor", "set method of the inner object", "load hook of the inner object",
+        "own set method", "own load hook"}) {
     SCOPED_TRACE(where);
     road = where;
     seconds = 0;

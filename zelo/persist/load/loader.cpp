@@ -23,7 +23,8 @@ Loader::Loader(File& file, bool warnOnLoad)
 }
 
 // The records let go of their objects from the last: a set numbers an object before those that it
-// refers to, so each release finds its referrer still held, and its cycle test ends where it starts.
+// refers to, so each release finds its referrer still held, and its cycle test ends where it
+// starts.
 Loader::~Loader() {
   for (auto record = progress_.rbegin(); record != progress_.rend(); ++record) {
     record->object.release();

@@ -1,8 +1,8 @@
 // The restoring of one object, on its frame, always in this order: its build (a custom load, or
 // else its construction); its children; its saved defaults and then its saved values; its load
 // hook; its dynamic properties; and the word to its class info. Each item of a stage first asks for
-// the objects that it needs (addWantedBy), which the stack completes before the item runs, so that the
-// item finds them made: that keeps the order of the recursion without its depth.
+// the objects that it needs (addWantedBy), which the stack completes before the item runs, so that
+// the item finds them made: that keeps the order of the recursion without its depth.
 //
 // User code may delete the object at any step: the objects that an item asks for run theirs before
 // it, and the item runs its own. So after each stretch of user code the frame asks keepsObject, the
@@ -86,7 +86,8 @@ void Loader::runItem(Frame& frame) {
     case Stage::Defaults: {
       qvArray const* const saved = qvGetFieldByNumber_730(frame.defaults, 0, frame.item);
       if (!saved) return;
-      return restoreDefault(frame.number, qvGetFieldNameByNumber(frame.defaults, frame.item), saved);
+      return restoreDefault(frame.number, qvGetFieldNameByNumber(frame.defaults, frame.item),
+                            saved);
     }
     case Stage::Values:
       frame.isComplete &= restoreProperty(frame.number, (*frame.entries)[frame.item]);
