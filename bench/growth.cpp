@@ -564,5 +564,95 @@ void growth_load_integers(benchmark::State& state) {
 }
 BENCHMARK(growth_load_integers)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// The load of linked graphs: handle objects that each hold the next, as a chain and as a ring, and
+// value objects that each hold the next, directly, in a cell or in a struct. Each link is built
+// once, and a value object's first request gets the link itself; a property that stores it still
+// makes a copy of its own, tail and all.
+
+struct LinkedLoadHost : standin::Host {
+  LinkedLoadHost() {
+    writeClass("LoadHandleLink", "class LoadHandleLink < handle\nproperty Next");
+    writeClass("LoadValueLink", "class LoadValueLink\nproperty Next");
+  }
+
+  /// Handle links from the first on; the last holds the first when `ring` is set.
+  Value handles(std::int64_t length, bool ring) {
+    Value const first = value("LoadHandleLink");
+    Value last = first;
+    for (std::int64_t i = 1; i < length; ++i) {
+      Value next = value("LoadHandleLink");
+      last.set("Next", next);
+      last = std::move(next);
+    }
+    last.set("Next", ring ? first : Value::empty());
+    return first;
+  }
+
+  /// Value links from the tail on, each held by the one before it as `hold` makes it.
+  template <class Hold>
+  Value values(std::int64_t length, Hold hold) {
+    Value head = Value::empty();
+    for (std::int64_t i = 0; i < length; ++i) {
+      Value link = value("LoadValueLink");
+      link.set("Next", i == 0 ? Value::empty() : hold(head));
+      head = std::move(link);
+    }
+    return head;
+  }
+};
+
+void loadingLinks(benchmark::State& state, Value (*make)(LinkedLoadHost&, std::int64_t)) {
+  LinkedLoadHost host;
+  std::string const bytes = standin::toBytes(standin::encode({make(host, state.range(0))}));
+  Values loaded;
+  timeOnly(
+      state, [] {}, [&] { loaded = standin::decode(standin::fromBytes(bytes)); },
+      [&] {
+        if (loaded.size() != 1 || loaded[0].get("Next").isEmpty()) {
+          state.SkipWithError("The links did not come back.");
+        }
+        loaded.clear();
+      });
+  perItem(state, state.range(0));
+}
+
+void growth_load_handle_chain(benchmark::State& state) {
+  loadingLinks(state, [](LinkedLoadHost& host, std::int64_t n) { return host.handles(n, false); });
+}
+BENCHMARK(growth_load_handle_chain)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void growth_load_handle_ring(benchmark::State& state) {
+  loadingLinks(state, [](LinkedLoadHost& host, std::int64_t n) { return host.handles(n, true); });
+}
+BENCHMARK(growth_load_handle_ring)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void growth_load_value_chain(benchmark::State& state) {
+  loadingLinks(state, [](LinkedLoadHost& host, std::int64_t n) {
+    return host.values(n, [](Value const& next) { return next; });
+  });
+}
+BENCHMARK(growth_load_value_chain)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
+
+void growth_load_value_chain_in_cells(benchmark::State& state) {
+  loadingLinks(state, [](LinkedLoadHost& host, std::int64_t n) {
+    return host.values(n, [](Value const& next) { return Value::cell({next}); });
+  });
+}
+BENCHMARK(growth_load_value_chain_in_cells)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void growth_load_value_chain_in_structs(benchmark::State& state) {
+  loadingLinks(state, [](LinkedLoadHost& host, std::int64_t n) {
+    return host.values(n, [](Value const& next) { return Value::structure({{"f", next}}); });
+  });
+}
+BENCHMARK(growth_load_value_chain_in_structs)
+    ->Arg(1000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zelo

@@ -66,20 +66,43 @@ QvArrayHolder makeStruct(Fields fields) {
   return result;
 }
 
-std::optional<EncodedArray> EncodedArray::parse(qvArray const* array) {
-  std::span<std::uint32_t const> words = wordsOf(array);
-  if (words.size() < 2 || words[1] > words.size() - 2) return std::nullopt;
-  auto const sizes = words.subspan(2, words[1]);
-  words = words.subspan(2 + sizes.size());
-  std::optional<std::size_t> const count = boundedProduct(sizes, words.size());
-  if (!count) return std::nullopt;
+namespace {
 
-  EncodedArray encoded;
-  encoded.dimensions.assign(sizes.begin(), sizes.end());
-  encoded.dimensions.resize(std::max<std::size_t>(sizes.size(), 2), 1);
-  encoded.objects.assign(words.data(), words.data() + *count);
-  if (*count < words.size()) encoded.classIndex = words[*count];
+/// The dimensions of an encoded array, and the words after them: its object numbers, then its class
+/// number if it has one. None unless there are as many numbers as the dimensions announce.
+struct EncodedWords {
+  std::span<std::uint32_t const> sizes;
+  std::span<std::uint32_t const> rest;
+  std::size_t count = 0;
+};
+
+std::optional<EncodedWords> readEncoded(qvArray const* array) {
+  std::span<std::uint32_t const> const words = wordsOf(array);
+  if (words.size() < 2 || words[1] > words.size() - 2) return std::nullopt;
+  EncodedWords encoded{words.subspan(2, words[1]), words.subspan(2 + words[1])};
+  std::optional<std::size_t> const count = boundedProduct(encoded.sizes, encoded.rest.size());
+  if (!count) return std::nullopt;
+  encoded.count = *count;
   return encoded;
+}
+
+}  // namespace
+
+std::optional<EncodedArray> EncodedArray::parse(qvArray const* array) {
+  std::optional<EncodedWords> const words = readEncoded(array);
+  if (!words) return std::nullopt;
+  EncodedArray encoded;
+  encoded.dimensions.assign(words->sizes.begin(), words->sizes.end());
+  encoded.dimensions.resize(std::max<std::size_t>(words->sizes.size(), 2), 1);
+  encoded.objects.assign(words->rest.begin(), words->rest.begin() + words->count);
+  if (words->count < words->rest.size()) encoded.classIndex = words->rest[words->count];
+  return encoded;
+}
+
+std::optional<std::span<std::uint32_t const>> EncodedArray::objectsOf(qvArray const* array) {
+  std::optional<EncodedWords> const words = readEncoded(array);
+  if (!words) return std::nullopt;
+  return words->rest.first(words->count);
 }
 
 QvArrayHolder EncodedArray::toColumn() const {

@@ -42,6 +42,8 @@ QvArrayHolder makeStruct(Fields fields);
 struct EncodedArray {
   /// None unless `array` has the words that its dimensions announce. The mark is not looked at.
   static std::optional<EncodedArray> parse(qvArray const* array);
+  /// The object numbers of an array that parse takes, read in place.
+  static std::optional<std::span<std::uint32_t const>> objectsOf(qvArray const* array);
 
   QvArrayHolder toColumn() const;
 

@@ -149,6 +149,7 @@ ZELInterfacePtr Loader::deletedHandle(RecordNumber number, ZELClassI& cls) {
 
 QvArrayHolder Loader::loadHeterogeneousArray(qvArray const* encoded) {
   if (!encoded) return {};
+  ClassUse const use;
   if (qvIsStruct(encoded) || encoded->get_class_id() == kQvObject) {
     return decodeEnumerationStruct(encoded);
   }

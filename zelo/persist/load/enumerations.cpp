@@ -89,8 +89,8 @@ std::optional<std::vector<QvArrayHolder>> Loader::loadMembers(LoadedClass& saved
                                                               EnumerationForm const& form) {
   std::vector<QvArrayHolder> members;
   for (QvArrayHolder const& value : form.values) {
-    if (std::optional<EncodedArray> const encoded = EncodedArray::parse(value.get())) {
-      enumerationMembers_.insert(encoded->objects.begin(), encoded->objects.end());
+    if (auto const objects = EncodedArray::objectsOf(value.get())) {
+      enumerationMembers_.insert(objects->begin(), objects->end());
     }
   }
   for (std::size_t i = 0; i < form.values.size(); ++i) {

@@ -22,6 +22,15 @@ Loader::Loader(File& file, bool warnOnLoad)
   }
 }
 
+// The records let go of their objects from the last: a set numbers an object before those that it
+// refers to, so each release finds its referrer still held, and its cycle test ends where it
+// starts.
+Loader::~Loader() {
+  for (auto record = progress_.rbegin(); record != progress_.rend(); ++record) {
+    record->object.release();
+  }
+}
+
 Loader::LoadedClass* Loader::classAt(RecordNumber number) { return recordAt(classes_, number); }
 
 Loader::LoadedClass* Loader::classOfObject(RecordNumber number) {

@@ -32,11 +32,16 @@ namespace zelo {
 class Loader : public HostAllocated, boost::noncopyable {
  public:
   Loader(File& file, bool warnOnLoad);
+  ~Loader();
+
+  // Each call is one use of each class that it names, through its class check and each lookup of
+  // its loadobj, so that an edited file is told of once however many objects name the class. The
+  // use ends with the call: native code may keep the set open for as long as it likes.
 
   /// The array that an encoded array or a struct form stands for; none if nothing of it loads.
   QvArrayHolder loadHeterogeneousArray(qvArray const* encoded);
   /// The object of that number; null if there is none or it cannot be made.
-  ZELInterfacePtr getObject(RecordNumber number) { return loadObject(number, warnOnLoad_); }
+  ZELInterfacePtr getObject(RecordNumber number);
 
  private:
   class ArrayDecoder;
@@ -52,6 +57,8 @@ class Loader : public HostAllocated, boost::noncopyable {
     std::size_t weight = 0;
     /// Made, and then deleted by user code of the load: the record stands for a deleted handle.
     bool isDeleted = false;
+    /// A value object that the one record that refers to it has taken; the record keeps nothing.
+    bool isHandedOver = false;
   };
 
   /// The steps of restoring one object, in their order. A custom-saved object has only its build,
@@ -68,8 +75,9 @@ class Loader : public HostAllocated, boost::noncopyable {
     std::size_t outerWeight;
     Stage stage = Stage::Build;
     std::size_t item = 0;  ///< Within the stage: a child, a default, a value or a property.
-    /// The objects that the next item asks for, and how many of them have been seen to.
-    std::vector<RecordNumber> wanted;
+    /// Where the objects that the next item asks for begin on the loader's stack of them, and the
+    /// next of them to be seen to.
+    std::size_t firstWanted = 0;
     std::size_t nextWanted = 0;
     bool knowsWanted = false;
     /// Whether the object has taken each saved value so far.
@@ -78,6 +86,8 @@ class Loader : public HostAllocated, boost::noncopyable {
     qvArray const* defaults = nullptr;
     PVPair const* entries = nullptr;
     DynamicPropsInfo const* dynamic = nullptr;
+    /// The value objects that only this object refers to, whose records let them go with it.
+    std::vector<RecordNumber> handedOver;
   };
 
   struct LoadedClass {
@@ -112,8 +122,12 @@ class Loader : public HostAllocated, boost::noncopyable {
   /// Whether an object of `cls` may stand for that record. An enumeration has no objects but its
   /// members, and a set holds those only as the values of its struct forms.
   bool mayStandFor(ZELClassI& cls, RecordNumber number);
-  ZELInterfacePtr handOut(Progress& progress);
+  ZELInterfacePtr handOut(RecordNumber number);
   ZELInterfacePtr requestAgain(Progress const& progress);
+  /// Whether the record of a value object may let it go once the object that asked first for it is
+  /// complete: the set's records refer to it once, so no later request comes from them.
+  bool mayHandOver(RecordNumber number);
+  void countReferrals();
   bool begin(RecordNumber number, bool warn);
   void complete(std::size_t bottom);
   bool advance(Frame& frame);
@@ -124,20 +138,23 @@ class Loader : public HostAllocated, boost::noncopyable {
 
   // restoring.cpp
   bool findNextItem(Frame& frame);
-  bool runStep(Frame& frame);
+  void runStep(Frame& frame);
   void enterStage(Frame& frame, Stage stage);
   std::size_t itemsOf(Frame const& frame) const;
   void runItem(Frame& frame);
-  std::vector<RecordNumber> wantedBy(Frame const& frame);
+  void runLoadHook(Frame const& frame);
+  /// Appends to `wanted` what the item of `frame` asks for.
+  void addWantedBy(Frame const& frame, std::vector<RecordNumber>& wanted);
   std::vector<RecordNumber> childrenOf(RecordNumber number);
   void addChild(RecordNumber parent, RecordNumber child);
 
   // properties.cpp
-  void restoreDefault(ZELInterfacePtr const& object, char const* name, qvArray const* saved);
-  bool restoreProperty(ZELInterfacePtr const& object, Entry const& entry, qvArray const* defaults);
+  // Each restores into the object of record `number`, if it still stands once its value is made.
+  void restoreDefault(RecordNumber number, char const* name, qvArray const* saved);
+  bool restoreProperty(RecordNumber number, Entry const& entry, qvArray const* defaults);
   QvArrayHolder toStruct(PVPair const& entries, qvArray const* defaults);
-  void restoreDynamicProperty(ZELInterfacePtr const& object, RecordNumber metaObject);
-  void attachDynamicProperty(ZELInterface& object, RecordNumber metaObject);
+  void restoreDynamicProperty(RecordNumber number, RecordNumber metaObject);
+  void attachDynamicProperty(RecordNumber number, RecordNumber metaObject);
   bool isDynamicProperty(RecordNumber metaObject);
 
   // values.cpp
@@ -146,9 +163,10 @@ class Loader : public HostAllocated, boost::noncopyable {
   /// entry's property tells what type the bits of an integer were saved from.
   bool convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTypePtr const& type,
                          qvArray const* defaults = nullptr);
-  /// The objects that converting the entry asks for, in their order.
-  void collectObjects(Entry const& entry, std::vector<RecordNumber>& found);
-  void collectObjects(qvArray const* stored, std::vector<RecordNumber>& found);
+  /// Appends the objects that converting the entry asks for, in their order. False if the walk
+  /// met the bound of the nesting, and found only some.
+  bool collectObjects(Entry const& entry, std::vector<RecordNumber>& found);
+  bool collectObjects(qvArray const* stored, std::vector<RecordNumber>& found);
   qvArray const* storedArrayAt(std::uint32_t number) const;
   QvArrayHolder restoreStoredArray(qvArray const* stored);
   Rewritten restoreSavedValue(qvArray const* value);
@@ -169,16 +187,20 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::deque<LoadedClass> classes_;
   std::unordered_map<ZELNameID, RecordNumber> classNumbers_;
   std::deque<Progress> progress_;
+  /// How many times the set's property sets and custom values refer to each record, up to 2,
+  /// counted when a value object is first handed out. A default that a class saved counts as 2:
+  /// each object of the class asks for it.
+  std::vector<std::uint32_t> referrals_;
   std::unordered_map<RecordNumber, DeletedHandle> deletedHandles_;
   /// The records that the struct forms met so far hold as their members' values.
   std::unordered_set<RecordNumber> enumerationMembers_;
   /// The objects under way, innermost last. A deque, so that a frame stays where it is.
   std::deque<Frame> frames_;
+  /// What the next item of each frame asks for, the innermost frame's last: one stack for all of
+  /// them, so that a step allocates nothing of its own.
+  std::vector<RecordNumber> wanted_;
   /// The weight of the value objects that were handed out inside the object being built.
   std::size_t weight_ = 0;
-  /// A load is one use of each class that it names, through its class check and each lookup of its
-  /// loadobj, so that an edited file is told of once however many objects name the class.
-  ClassUse const use_;
 };
 
 /// Whether `object` is still there. One that user code has deleted is dropped. The object of a

@@ -33,6 +33,11 @@ void warnNoConstructor(char const* className) {
 
 }  // namespace
 
+ZELInterfacePtr Loader::getObject(RecordNumber number) {
+  ClassUse const use;
+  return loadObject(number, warnOnLoad_);
+}
+
 ZELInterfacePtr Loader::loadObject(RecordNumber number, bool warn) {
   if (!classOfObject(number)) return {};
   Progress& progress = progress_[number];
@@ -41,7 +46,7 @@ ZELInterfacePtr Loader::loadObject(RecordNumber number, bool warn) {
     auto const deleted = deletedHandles_.find(number);
     return deleted == deletedHandles_.end() ? ZELInterfacePtr() : deleted->second.object;
   }
-  return progress.done ? handOut(progress) : ZELInterfacePtr();
+  return progress.done ? handOut(number) : ZELInterfacePtr();
 }
 
 ZELInterfacePtr Loader::createInstance(RecordNumber number, LoadedClass& saved, bool warn) {
@@ -78,9 +83,14 @@ bool Loader::mayStandFor(ZELClassI& cls, RecordNumber number) {
 }
 
 // The first request for a complete object gets it; a value object is copied for each later one.
-ZELInterfacePtr Loader::handOut(Progress& progress) {
+// The record of a value object that only one record refers to lets it go once the referrer is
+// complete: kept for longer, it would hold on to what it holds, so that a chain of them would be
+// alive once for each of its links. Until then the referrer may ask again, for its load hook.
+ZELInterfacePtr Loader::handOut(RecordNumber number) {
+  Progress& progress = progress_[number];
   if (!std::exchange(progress.fresh, false)) return requestAgain(progress);
   weight_ += progress.weight;
+  if (mayHandOver(number)) frames_.back().handedOver.push_back(number);
   return progress.object;
 }
 
@@ -88,6 +98,11 @@ ZELInterfacePtr Loader::handOut(Progress& progress) {
 // Nor can a value hold itself: only a damaged set refers to a value object from inside it, and one
 // handed out there would be copied path by path, for ever, by whatever copies it.
 ZELInterfacePtr Loader::requestAgain(Progress const& progress) {
+  if (progress.isHandedOver) {
+    // Only a damaged set asks again for what a single reference took.
+    warnFileInconsistent();
+    return {};
+  }
   if (progress.weight == 0) {
     if (!progress.object || progress.object->isHandle()) return progress.object;
     warnFileInconsistent();
@@ -100,6 +115,46 @@ ZELInterfacePtr Loader::requestAgain(Progress const& progress) {
   }
   weight_ += progress.weight;
   return progress.object->createCopy();
+}
+
+// A request from outside the walk, from the host or native code, may be followed by another one
+// from there, of which the set knows nothing. So may a request for an enumeration's member.
+bool Loader::mayHandOver(RecordNumber number) {
+  ZELInterfacePtr const& object = progress_[number].object;
+  if (frames_.empty() || !object || object->isHandle()) return false;
+  ZELClass* const cls = object->getClass();
+  if (!cls || cls->isEnumeration()) return false;
+  if (referrals_.empty()) countReferrals();
+  return referrals_[number] == 1;
+}
+
+// Counted once, for a set that has value objects to hand out. A walk that meets the bound of the
+// nesting, deeper inside it than the load will be, may have missed a reference: then none is
+// handed over.
+void Loader::countReferrals() {
+  constexpr std::uint32_t kMany = 2;
+  referrals_.assign(progress_.size(), 0);
+  std::vector<RecordNumber> found;
+  bool isWhole = true;
+  auto const count = [&](std::uint32_t times) {
+    for (RecordNumber const number : found) {
+      if (number < referrals_.size()) {
+        referrals_[number] = std::min(referrals_[number] + times, kMany);
+      }
+    }
+    found.clear();
+  };
+  for (auto const* table : {&tables_.propertySets, &tables_.customSaveValues}) {
+    for (PVPair const& entries : *table) {
+      for (Entry const& entry : entries) isWhole &= collectObjects(entry, found);
+      count(1);
+    }
+  }
+  for (ClassInfo const& saved : tables_.classes) {
+    isWhole &= collectObjects(saved.defaults.get(), found);
+    count(kMany);
+  }
+  if (!isWhole) referrals_.assign(progress_.size(), kMany);
 }
 
 /// Makes the instance of a record that has none, and puts it on the stack, to be built and
@@ -134,21 +189,33 @@ void Loader::complete(std::size_t bottom) {
 /// stack above it. False once the object is complete.
 bool Loader::advance(Frame& frame) {
   if (!frame.knowsWanted) {
-    if (!findNextItem(frame)) return false;
-    frame.wanted = wantedBy(frame);
-    frame.nextWanted = 0;
+    // The last item may have run user code that deleted the object: then it asks for nothing more.
+    if (!keepsObject(frame.number) || !findNextItem(frame)) return false;
+    frame.firstWanted = frame.nextWanted = wanted_.size();
+    addWantedBy(frame, wanted_);
     frame.knowsWanted = true;
   }
-  // Silently: the step asks again, as loudly as it would have.
-  while (frame.nextWanted < frame.wanted.size()) {
-    if (begin(frame.wanted[frame.nextWanted++], false)) return true;
+  // Silently: the step asks again, as loudly as it would have. The frames put on the stack above
+  // take their own lists off it before this one goes on.
+  while (frame.nextWanted < wanted_.size()) {
+    if (begin(wanted_[frame.nextWanted++], false)) return true;
   }
+  bool const askedForAny = frame.firstWanted < wanted_.size();
+  wanted_.resize(frame.firstWanted);
   frame.knowsWanted = false;
-  return runStep(frame);
+  // What the step asked for has run user code of its own.
+  if (askedForAny && !keepsObject(frame.number)) return false;
+  runStep(frame);
+  return true;
 }
 
 void Loader::endFrame(bool isAbandoned) {
   Frame const& frame = frames_.back();
+  if (frame.knowsWanted) wanted_.resize(frame.firstWanted);
+  for (RecordNumber const number : frame.handedOver) {
+    progress_[number].object.release();
+    progress_[number].isHandedOver = true;
+  }
   Progress& progress = progress_[frame.number];
   if (isAbandoned) {
     progress.object.release();

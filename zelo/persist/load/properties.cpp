@@ -43,16 +43,19 @@ void setFromArray(ZELInterface& object, ZELInterfacePtr const& property, qvArray
 
 }  // namespace
 
-void Loader::restoreDefault(ZELInterfacePtr const& object, char const* name, qvArray const* saved) {
+void Loader::restoreDefault(RecordNumber number, char const* name, qvArray const* saved) {
   attempt([&] {
     QvArrayHolder const value = restoreStoredArray(saved);
+    if (!keepsObject(number)) return;
+    // Held: a set method may delete the object, and a request from it then lets the record's go.
+    ZELInterfacePtr const object = progress_[number].object;
     std::optional<PropertyMember> const property = loadableProperty(*object, name);
     if (property && property->generic) setFromArray(*object, property->object, value.get());
   });
 }
 
-bool Loader::restoreProperty(ZELInterfacePtr const& object, Entry const& entry,
-                             qvArray const* defaults) {
+bool Loader::restoreProperty(RecordNumber number, Entry const& entry, qvArray const* defaults) {
+  ZELInterfacePtr const object = progress_[number].object;
   std::optional<PropertyMember> const property =
       loadableProperty(*object, file_.getName(entry.name));
   if (!property) return false;
@@ -61,6 +64,7 @@ bool Loader::restoreProperty(ZELInterfacePtr const& object, Entry const& entry,
   std::optional<Failure> const failure = attempt([&] {
     ZELTypedValue value;
     if (!convertSavedValue(value, entry, property->info->getDataType(), defaults)) return;
+    if (!keepsObject(number)) return;
     asObject(object)->setPropertyValueUnchecked(property->object, value);
     isSet = true;
   });
@@ -95,9 +99,9 @@ QvArrayHolder Loader::toStruct(PVPair const& entries, qvArray const* defaults) {
   return makeStruct(std::move(fields));
 }
 
-void Loader::restoreDynamicProperty(ZELInterfacePtr const& object, RecordNumber metaObject) {
-  ZELString const className = object->getClass()->getUnqualifiedName();
-  auto const failure = attemptUserCode([&] { attachDynamicProperty(*object, metaObject); });
+void Loader::restoreDynamicProperty(RecordNumber number, RecordNumber metaObject) {
+  ZELString const className = progress_[number].object->getClass()->getUnqualifiedName();
+  auto const failure = attemptUserCode([&] { attachDynamicProperty(number, metaObject); });
   if (failure) warnClassError(className, *failure);
 }
 
@@ -107,10 +111,12 @@ bool Loader::isDynamicProperty(RecordNumber metaObject) {
 }
 
 // The property was saved as an object of its own, a meta.DynamicProperty, which gives up its info.
-void Loader::attachDynamicProperty(ZELInterface& object, RecordNumber metaObject) {
+void Loader::attachDynamicProperty(RecordNumber number, RecordNumber metaObject) {
   if (!isDynamicProperty(metaObject)) return;
   ZELInterfacePtr const loaded = getObject(metaObject);
-  if (standsForDeleted(metaObject)) return;
+  if (standsForDeleted(metaObject) || !keepsObject(number)) return;
+  ZELInterfacePtr const holder = progress_[number].object;
+  ZELInterface& object = *holder;
   auto* const info = dynamic_cast<ZELGenericDynamicPropI*>(zeliToProp(loaded));
   if (!info || *orEmpty(info->getName()) == '\0') return;
   ZELDataTypePtr const type = info->getDataType();

@@ -1,11 +1,13 @@
 // The restoring of one object, on its frame, always in this order: its build (a custom load, or
 // else its construction); its children; its saved defaults and then its saved values; its load
 // hook; its dynamic properties; and the word to its class info. Each item of a stage first asks for
-// the objects that it needs (wantedBy), which the stack completes before the item runs, so that the
-// item finds them made: that keeps the order of the recursion without its depth.
+// the objects that it needs (addWantedBy), which the stack completes before the item runs, so that
+// the item finds them made: that keeps the order of the recursion without its depth.
 //
-// An item may run user code that deletes the object. Where the recursion looked, a frame looks too,
-// and ends when the object is gone.
+// User code may delete the object at any step: the objects that an item asks for run theirs before
+// it, and the item runs its own. So after each stretch of user code the frame asks keepsObject, the
+// one question that every road of the load asks, and ends as soon as the object is gone: what is
+// deleted takes nothing more of the set, and loads as a deleted handle.
 
 #include <unordered_set>
 
@@ -29,14 +31,10 @@ bool Loader::findNextItem(Frame& frame) {
   return true;
 }
 
-bool Loader::runStep(Frame& frame) {
-  // Saved defaults and values go on as they began, as the recursion's loop over them did.
-  bool const needsObject = frame.stage != Stage::Defaults && frame.stage != Stage::Values;
-  if (needsObject && !keepsObject(frame.number)) return false;
+void Loader::runStep(Frame& frame) {
   Nesting::Level const level(file_.nesting(), Nesting::kObject);
   runItem(frame);
   ++frame.item;
-  return true;
 }
 
 void Loader::enterStage(Frame& frame, Stage stage) {
@@ -48,9 +46,7 @@ void Loader::enterStage(Frame& frame, Stage stage) {
   if (isCustomSaved(record) && stage > Stage::Children && stage < Stage::Loaded) {
     frame.stage = Stage::Loaded;
   }
-  if (frame.stage != Stage::Values && !keepsObject(frame.number)) {
-    frame.stage = Stage::Complete;
-  } else if (frame.stage == Stage::Children) {
+  if (frame.stage == Stage::Children) {
     frame.children = childrenOf(frame.number);
   } else if (frame.stage == Stage::Defaults) {
     frame.defaults = savedDefaultsOf(frame.number, *object);
@@ -79,8 +75,9 @@ std::size_t Loader::itemsOf(Frame const& frame) const {
   return 0;
 }
 
+// Each item that makes a value first asks whether the object still stands once that is made: what
+// it asks for unforeseen (an enumeration's members, a class that loads) may run user code.
 void Loader::runItem(Frame& frame) {
-  ZELInterfacePtr& object = progress_[frame.number].object;
   switch (frame.stage) {
     case Stage::Build:
       return buildObject(frame.number);
@@ -89,32 +86,39 @@ void Loader::runItem(Frame& frame) {
     case Stage::Defaults: {
       qvArray const* const saved = qvGetFieldByNumber_730(frame.defaults, 0, frame.item);
       if (!saved) return;
-      return restoreDefault(object, qvGetFieldNameByNumber(frame.defaults, frame.item), saved);
+      return restoreDefault(frame.number, qvGetFieldNameByNumber(frame.defaults, frame.item),
+                            saved);
     }
     case Stage::Values:
-      frame.isComplete &= restoreProperty(object, (*frame.entries)[frame.item], frame.defaults);
+      frame.isComplete &= restoreProperty(frame.number, (*frame.entries)[frame.item],
+                                          frame.defaults);
       return;
-    case Stage::Hook: {
-      // The load hook gets the object or, if that could not take every value, a struct of them.
-      QvArrayHolder value =
-          frame.isComplete ? owned(omCreateZELOScalar(object))
-                           : toStruct(frame.entries ? *frame.entries : PVPair(), frame.defaults);
-      classObjectOf(*object)->customLoad(object, value.get(), ZELDataTypePtr(knownName<"any">()));
-      return;
-    }
+    case Stage::Hook:
+      return runLoadHook(frame);
     case Stage::DynamicProperties:
-      return restoreDynamicProperty(object, frame.dynamic->metaObjects[frame.item]);
-    case Stage::Loaded:
+      return restoreDynamicProperty(frame.number, frame.dynamic->metaObjects[frame.item]);
+    case Stage::Loaded: {
+      ZELInterfacePtr const object = progress_[frame.number].object;
       return object->getClass()->getClassInfo()->instanceLoaded(object, nullptr);
+    }
     case Stage::Complete:
       return;
   }
 }
 
+// The load hook gets the object or, if that could not take every value, a struct of them.
+void Loader::runLoadHook(Frame const& frame) {
+  QvArrayHolder const value =
+      frame.isComplete ? owned(omCreateZELOScalar(progress_[frame.number].object))
+                       : toStruct(frame.entries ? *frame.entries : PVPair(), frame.defaults);
+  if (!keepsObject(frame.number)) return;
+  ZELInterfacePtr& object = progress_[frame.number].object;
+  classObjectOf(*object)->customLoad(object, value.get(), ZELDataTypePtr(knownName<"any">()));
+}
+
 // What the item would ask for as it runs, in the same order; anything else that it asks for it
 // loads at once.
-std::vector<RecordNumber> Loader::wantedBy(Frame const& frame) {
-  std::vector<RecordNumber> wanted;
+void Loader::addWantedBy(Frame const& frame, std::vector<RecordNumber>& wanted) {
   ZELInterfacePtr const& object = progress_[frame.number].object;
   switch (frame.stage) {
     case Stage::Build: {
@@ -159,7 +163,6 @@ std::vector<RecordNumber> Loader::wantedBy(Frame const& frame) {
     default:
       break;
   }
-  return wanted;
 }
 
 /// The saved children, in their order, each once: a damaged set may chain them in a ring.

@@ -126,28 +126,35 @@ bool Loader::convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTy
   return false;
 }
 
-void Loader::collectObjects(Entry const& entry, std::vector<RecordNumber>& found) {
+bool Loader::collectObjects(Entry const& entry, std::vector<RecordNumber>& found) {
   if (entry.kind == EntryKind::Object) found.push_back(entry.value);
-  if (entry.kind == EntryKind::StoredArray) collectObjects(storedArrayAt(entry.value), found);
+  if (entry.kind != EntryKind::StoredArray) return true;
+  return collectObjects(storedArrayAt(entry.value), found);
 }
 
 // As restoreSavedValue walks, but for an enumeration's members, which it may not need; and what is
 // nested too deeply asks for nothing, since restoring it is refused.
-void Loader::collectObjects(qvArray const* stored, std::vector<RecordNumber>& found) {
+bool Loader::collectObjects(qvArray const* stored, std::vector<RecordNumber>& found) {
   if (auto const words = wordsOf(stored); !words.empty()) {
-    std::optional<EncodedArray> const encoded =
-        words[0] == kSavedFormMark ? EncodedArray::parse(stored) : std::nullopt;
-    if (encoded) found.insert(found.end(), encoded->objects.begin(), encoded->objects.end());
-    return;
+    if (words[0] != kSavedFormMark) return true;
+    if (auto const objects = EncodedArray::objectsOf(stored)) {
+      found.insert(found.end(), objects->begin(), objects->end());
+    }
+    return true;
   }
-  if (!stored || !isContainer(stored) || EnumerationForm::isMarked(stored)) return;
-  attempt([&] {
+  if (!stored || !isContainer(stored) || EnumerationForm::isMarked(stored)) return true;
+  bool isWhole = true;
+  std::optional<Failure> const failure = attempt([&] {
     Nesting::Level const level(file_.nesting(), Nesting::kContainer);
     if (qvArray const* const description = functionHandleDescription(stored)) {
-      return collectObjects(description, found);
+      isWhole = collectObjects(description, found);
+      return;
     }
-    forEachSlot(stored, [&](std::size_t, qvArray const* inner) { collectObjects(inner, found); });
+    forEachSlot(stored, [&](std::size_t, qvArray const* inner) {
+      isWhole &= collectObjects(inner, found);
+    });
   });
+  return isWhole && !failure;
 }
 
 qvArray const* Loader::storedArrayAt(std::uint32_t number) const {
@@ -165,7 +172,7 @@ QvArrayHolder Loader::restoreStoredArray(qvArray const* stored) {
 
 Rewritten Loader::restoreSavedValue(qvArray const* value) {
   if (auto const words = wordsOf(value); !words.empty()) {
-    if (words[0] != kSavedFormMark || !EncodedArray::parse(value)) return std::nullopt;
+    if (words[0] != kSavedFormMark || !EncodedArray::objectsOf(value)) return std::nullopt;
     return loadHeterogeneousArray(value);
   }
   if (!value || !isContainer(value)) return std::nullopt;
