@@ -90,8 +90,8 @@ void Loader::runItem(Frame& frame) {
                             saved);
     }
     case Stage::Values:
-      frame.isComplete &= restoreProperty(frame.number, (*frame.entries)[frame.item],
-                                          frame.defaults);
+      frame.isComplete &=
+          restoreProperty(frame.number, (*frame.entries)[frame.item], frame.defaults);
       return;
     case Stage::Hook:
       return runLoadHook(frame);
