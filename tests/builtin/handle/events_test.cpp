@@ -107,6 +107,24 @@ TEST_F(Events, NotifyAndListenAccessAreThoseOfTheCaller) {
   EXPECT_EQ(log, "heard");
 }
 
+TEST_F(Events, EnablingAListenerAgainDoesNotLetItHearAnEventItsMakerMayNot) {
+  Value const h = bell();
+  Value listener = make("event.listener", h, "E", logging("heard"));
+  auto const refused =
+      Raises("VELKOR:class:ListenRestricted", "Cannot listen to event 'Inner' in class 'Bell'.");
+  EXPECT_THAT([&] { listener.set("EventName", "Inner"); }, refused);
+  listener.set("Enabled", false);
+  EXPECT_THAT([&] { listener.set("Enabled", true); }, refused);
+  host.runAs("Bell", [&] { fire(h, "Inner"); });
+  EXPECT_EQ(log, "");
+
+  // It stays enabled, and a name that its maker may hear registers it again.
+  EXPECT_TRUE(listener.get("Enabled").isTrue());
+  listener.set("EventName", "E");
+  fire(h);
+  EXPECT_EQ(log, "heard");
+}
+
 TEST_F(Events, AListenerKeepsTheAccessOfItsMakerEvenWhenThatClassIsCleared) {
   Value const h = bell();
   Value listener;
