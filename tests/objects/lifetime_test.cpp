@@ -549,6 +549,41 @@ TEST(Lifetime, ACycleThroughTheOlderSystemIsFoundFromEitherSide) {
   EXPECT_EQ(zeloNewCycleInfo(nullptr, nullptr), nullptr);
 }
 
+/// Counts the property values that cycle tests read: each one that holds objects is shown to the
+/// hook for the older system's objects.
+struct ValuesReadByCycleTests {
+  ValuesReadByCycleTests() { zeloRegisterRQMCycleInfoFcn(count); }
+  ~ValuesReadByCycleTests() { zeloRegisterRQMCycleInfoFcn(nullptr); }
+  static ExtCycleInfo* count(qvArray*) { return ++read, nullptr; }
+  static inline std::size_t read = 0;
+};
+
+// Each object holds the one below it twice, in P and in Q. When the end of one lets go of P, the
+// one below is still held through Q: a test then would walk all that lies below, and the next
+// object's end would walk it again.
+TEST(Lifetime, AGraphWhoseObjectsHoldTheNextTwiceIsFreedWithoutWalkingItAgainAndAgain) {
+  Nodes nodes("LifeTwice", ZELConnectivity::None);
+  for (int const size : {50, 2000}) {
+    ZELInterfacePtr top;
+    for (int i = 0; i < size; ++i) {
+      ZELInterfacePtr node = nodes.make(std::to_string(i));
+      refer(node, "P", top);
+      refer(node, "Q", top);
+      top = std::move(node);
+    }
+    int const before = liveObjects();
+    ValuesReadByCycleTests const values;
+    values.read = 0;
+
+    top.release();
+    EXPECT_LE(values.read, static_cast<std::size_t>(size));
+    Log expected = namesOf(0, size);
+    std::ranges::reverse(expected);
+    EXPECT_EQ(std::exchange(nodes.log, {}), expected);
+    EXPECT_EQ(liveObjects(), before - size);
+  }
+}
+
 TEST(Lifetime, TheGuardCountSparesTheTestUntilAnInternalReferenceGoes) {
   // An object that refers to nothing, and counts the cycle tests that start at it.
   struct Counted final : RefManager, CycleInfo {

@@ -12,9 +12,18 @@
 // any size goes so: a fresh walk from a member while another member's end is under way would take
 // what that half-ended member still holds for a hold from outside, and keep the group for a while,
 // so that what delete methods see would depend on whether the group was large enough to condemn.
+//
+// And a graph is not walked again at each object. Where each node holds the next twice, the end of
+// one lets go of the first reference while it still holds the second: a test then would walk all
+// below, find it held, and the next node's end would walk the rest again. So while a dying object
+// lets go of its values, the test of one that it leaves held waits for the next release, and is
+// dropped if that is the same object's: what it would have found is plain then. Nothing else
+// happens in between, so a test that does run finds what it would have found at once, and what
+// goes, and when, stays as it was.
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include <zelo/objects/lifetime/collector.hpp>
 
@@ -26,6 +35,32 @@ void Collector::examine(RefManager& object, bool held) noexcept {
     if (!held) postpone(object);
     return;
   }
+  endWait(&object);
+  if (held && valuesDepth_ == nesting_) {
+    waiting_ = &object;
+    return;
+  }
+  settle(object, held);
+}
+
+Collector::ValuesLetGo::ValuesLetGo() noexcept : outerDepth_(instance().valuesDepth_) {
+  Collector& collector = instance();
+  collector.endWait();
+  collector.valuesDepth_ = collector.nesting_;
+}
+
+Collector::ValuesLetGo::~ValuesLetGo() {
+  Collector& collector = instance();
+  collector.endWait();
+  collector.valuesDepth_ = outerDepth_;
+}
+
+void Collector::endWait(RefManager* released) noexcept {
+  RefManager* const object = std::exchange(waiting_, nullptr);
+  if (object && object != released) settle(*object, true);
+}
+
+void Collector::settle(RefManager& object, bool held) noexcept {
   // A condemned member waits even when nothing else holds it: were it to go nested, whether the
   // members before it had ended when its turn came would depend on the bound on nesting.
   bool const mustWait = nesting_ >= kMaxNesting || isUnderVerdict(object);

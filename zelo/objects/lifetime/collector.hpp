@@ -26,6 +26,25 @@ class Collector : boost::noncopyable {
   /// has an internal reference or a parent.
   void examine(RefManager& object, bool held) noexcept;
 
+  /// For the life of one, a dying object is letting go of its stored values. A value that leaves
+  /// its object held waits with its test until the next release: the same holder often holds it
+  /// twice, and then the second release decides without a walk what the first would have walked
+  /// the whole graph below to find, that the holder still holds it. Nothing else can happen in
+  /// between, so the test that does run sees what it would have seen at once.
+  class ValuesLetGo : boost::noncopyable {
+   public:
+    ValuesLetGo() noexcept;
+    ~ValuesLetGo();
+
+   private:
+    std::size_t const outerDepth_;
+  };
+
+  /// To be called before any release of `object`.
+  static void beforeRelease(RefManager& object) noexcept {
+    if (waiting_) [[unlikely]] instance().endWait(&object);
+  }
+
   /// While a cycle test walks the graph, nothing is destroyed and no other test starts.
   void setWalking(bool walking) noexcept { walking_ = walking; }
 
@@ -45,6 +64,9 @@ class Collector : boost::noncopyable {
     return object.condemned() && verdictStands_ && object.tag_ == verdict_;
   }
 
+  void settle(RefManager& object, bool held) noexcept;
+  /// Runs the test that waits, unless `released` is its object, whose release will decide.
+  void endWait(RefManager* released = nullptr) noexcept;
   bool postpone(RefManager& object) noexcept;
   void drain() noexcept;
   static void handOverIfGarbage(RefManager& object, bool knownGarbage) noexcept;
@@ -54,6 +76,13 @@ class Collector : boost::noncopyable {
   std::deque<RefManager*> postponed_;
   std::size_t nesting_ = 0;
   bool walking_ = false;
+
+  static constexpr std::size_t kNoValues = static_cast<std::size_t>(-1);
+  /// The nesting at which a dying object is letting go of its values, if one is.
+  std::size_t valuesDepth_ = kNoValues;
+  /// The object whose release test waits for the next release, if any. One at most: whatever
+  /// comes next runs it first.
+  static inline RefManager* waiting_ = nullptr;
 
   std::uint32_t verdict_ = 0;
   bool verdictStands_ = false;
