@@ -265,6 +265,43 @@ TEST_F(Events, AListenerIsReenteredOnlyIfItIsRecursive) {
   EXPECT_FALSE(listener.get("Recursive").isTrue());
 }
 
+// Each run makes an object and drops it, and that end is the event again: past a certain nesting
+// of releases the end is put off until the outermost one returns, and it must still count as
+// nested in the run that caused it. A nesting level needs the limit two higher.
+TEST_F(Events, AListenerThatCausesItsEventThroughAnEndStaysWithinItsLimit) {
+  host.writeClass("Node", "class Node < handle");
+  Value const h = bell();
+  int runs = 0;
+  Value ends = make("event.listener", host.evaluate("?Node"), "InstanceDestroyed",
+                          host.function([&] {
+                            if (++runs < 5000) host.call("Node");
+                          }));
+  // Each event data object is an instance of its own, whose end is the event again.
+  Value data;
+  data = make("event.listener", host.evaluate("?event.EventData"), "InstanceDestroyed",
+              host.function([&] {
+                if (++runs == 5000) data.set("Enabled", false);
+              }));
+  host.call("addlistener", h, "E", host.function([] {}));
+
+  for (auto const [limit, expected] : {std::pair{0, 1}, {20, 11}, {150, 76}, {250, 126},
+                                       {1024, 513}}) {
+    for (Value listener : {ends, data}) {
+      listener.set("Enabled", listener == ends);
+      listener.set("RecursionLimit", limit);
+    }
+    runs = 0;
+    host.call("Node");
+    EXPECT_EQ(runs, expected) << "limit " << limit;
+  }
+  ends.set("Enabled", false);
+  data.set("Enabled", true);
+  data.set("Recursive", true);
+  runs = 0;
+  fire(h);
+  EXPECT_EQ(runs, 513);
+}
+
 TEST_F(Events, ACallbackMayReplaceItselfOrDeleteItsListener) {
   Value const h = bell();
   Value listener;

@@ -77,7 +77,7 @@ void Collector::settle(RefManager& object, bool held) noexcept {
 
 bool Collector::postpone(RefManager& object) noexcept {
   try {
-    postponed_.push_back(&object);
+    postponed_.push_back({&object, CallbackNesting::capture()});
   } catch (std::bad_alloc const&) {
     return false;
   }
@@ -95,9 +95,10 @@ void Collector::drain() noexcept {
   std::size_t ordered = 0;  // Below this, the stack is in its order already.
   while (!postponed_.empty()) {
     std::reverse(postponed_.begin() + static_cast<std::ptrdiff_t>(ordered), postponed_.end());
-    RefManager& object = *postponed_.back();
+    Postponed next = std::move(postponed_.back());
     postponed_.pop_back();
     ordered = postponed_.size();
+    RefManager& object = *next.object;
     object.changeCounts(-1, 0);
     object.forgetEarlierTests();
     RefManager::Counts const& counts = object.counts_;
@@ -105,6 +106,7 @@ void Collector::drain() noexcept {
     if (object.cycleDetectionOff_ && (counts.internalRefCount() > 0 || object.hasParent())) {
       continue;
     }
+    CallbackNesting::Restored const nested(next.nesting);
     handOverIfGarbage(object, isUnderVerdict(object) && condemnedRefs_ == 0);
   }
 }

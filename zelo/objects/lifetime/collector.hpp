@@ -6,6 +6,7 @@
 
 #include <boost/core/noncopyable.hpp>
 
+#include <zelo/objects/events/listener.hpp>
 #include <zelo/objects/ref_manager.hpp>
 
 namespace zelo {
@@ -71,9 +72,15 @@ class Collector : boost::noncopyable {
   void drain() noexcept;
   static void handOverIfGarbage(RefManager& object, bool knownGarbage) noexcept;
 
+  struct Postponed {
+    RefManager* object;
+    /// Where the end was caused: a listener that it reaches counts it as nested there.
+    CallbackNesting nesting;
+  };
+
   /// A stack, taken from the back. Each holds an internal reference, which a cycle test sees as
   /// one from outside.
-  std::deque<RefManager*> postponed_;
+  std::deque<Postponed> postponed_;
   std::size_t nesting_ = 0;
   bool walking_ = false;
 
