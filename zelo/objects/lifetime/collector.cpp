@@ -71,6 +71,7 @@ void Collector::settle(RefManager& object, bool held) noexcept {
   if (nesting_ == 1) {
     if (!postponed_.empty()) drain();
     verdictStands_ = false;
+    stopCountingQueueHolds();
   }
   --nesting_;
 }
@@ -82,7 +83,24 @@ bool Collector::postpone(RefManager& object) noexcept {
     return false;
   }
   object.changeCounts(+1, 0, RefManager::Holder::Queue);
+  if (countingQueueHolds_ && object.condemned()) countQueueHold(object, +1);
   return true;
+}
+
+void Collector::countQueueHold(RefManager const& object, std::int32_t change) noexcept {
+  try {
+    auto const entry = queueHolds_.try_emplace(&object, 0).first;
+    entry->second += change;
+    if (entry->second <= 0) queueHolds_.erase(entry);
+  } catch (...) {
+    // Without the count a fresh walk takes the hold for one from outside: the object is kept
+    // until its turn comes again, as it was before the counting began.
+  }
+}
+
+void Collector::stopCountingQueueHolds() noexcept {
+  countingQueueHolds_ = false;
+  queueHolds_.clear();
 }
 
 // Objects go in the order in which releases that nest would end them: what an end let go of goes
@@ -99,6 +117,7 @@ void Collector::drain() noexcept {
     postponed_.pop_back();
     ordered = postponed_.size();
     RefManager& object = *next.object;
+    if (countingQueueHolds_) countQueueHold(object, -1);
     object.changeCounts(-1, 0);
     object.forgetEarlierTests();
     RefManager::Counts const& counts = object.counts_;
@@ -142,8 +161,21 @@ void Collector::noteCondemnedRefs(RefManager& object, int change) noexcept {
   }
 }
 
+// A doubt ends the verdict: each member that waits is walked again when its turn comes. But the
+// queue's holds on the members that wait are no holds from outside, and a walk that took them for
+// such would keep what is garbage for a while, and end the rest of the group in another order,
+// though the new hold rescues nothing. So from the first doubt on they are counted, and the walks
+// leave them out.
 void Collector::doubtVerdict(RefManager& object) noexcept {
-  if (isUnderVerdict(object)) verdictStands_ = false;
+  if (isUnderVerdict(object)) {
+    verdictStands_ = false;
+    if (!countingQueueHolds_) {
+      countingQueueHolds_ = true;
+      for (Postponed const& waiting : postponed_) {
+        if (waiting.object->condemned()) countQueueHold(*waiting.object, +1);
+      }
+    }
+  }
   object.setWatch(RefManager::kCondemned, false);
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 
 #include <boost/core/noncopyable.hpp>
 
@@ -58,6 +59,15 @@ class Collector : boost::noncopyable {
   /// A condemned object has got a new holder, which may lie outside its group.
   void doubtVerdict(RefManager& object) noexcept;
 
+  /// The internal references that the collector holds on `object` while it waits, if a walk must
+  /// not take them for holds from outside: those on what a doubted verdict had condemned, so that
+  /// a fresh walk finds what the verdict found unless something has really been rescued.
+  std::int32_t queueHoldsOn(RefManager const& object) const noexcept {
+    if (queueHolds_.empty()) return 0;
+    auto const found = queueHolds_.find(&object);
+    return found == queueHolds_.end() ? 0 : found->second;
+  }
+
  private:
   Collector() = default;
 
@@ -69,6 +79,8 @@ class Collector : boost::noncopyable {
   /// Runs the test that waits, unless `released` is its object, whose release will decide.
   void endWait(RefManager* released = nullptr) noexcept;
   bool postpone(RefManager& object) noexcept;
+  void countQueueHold(RefManager const& object, std::int32_t change) noexcept;
+  void stopCountingQueueHolds() noexcept;
   void drain() noexcept;
   static void handOverIfGarbage(RefManager& object, bool knownGarbage) noexcept;
 
@@ -94,6 +106,10 @@ class Collector : boost::noncopyable {
   std::uint32_t verdict_ = 0;
   bool verdictStands_ = false;
   std::ptrdiff_t condemnedRefs_ = 0;  ///< External references to members of the group.
+  /// From the first doubt until the queue is empty: the holds of the queue on each object that
+  /// waits and was condemned. Empty otherwise.
+  std::unordered_map<RefManager const*, std::int32_t> queueHolds_;
+  bool countingQueueHolds_ = false;
 };
 
 }  // namespace zelo
