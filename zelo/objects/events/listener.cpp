@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <boost/container/small_vector.hpp>
 #include <boost/smart_ptr/intrusive_ptr.hpp>
@@ -15,24 +18,13 @@ namespace {
 
 using NestingLevel = boost::intrusive_ptr<ZELListenerI>;
 
-using NestedList = boost::intrusive::list<
-    ZELListenerI,
-    boost::intrusive::member_hook<ZELListenerI, decltype(ZELListenerI::nested_),
-                                  &ZELListenerI::nested_>,
-    boost::intrusive::constant_time_size<false>>;
-
-/// The listeners whose depth is above 0.
-NestedList& nestedListeners() noexcept {
-  static auto& listeners = *new NestedList;
-  return listeners;
-}
-
 }  // namespace
 
 ZELListener* ZELListener::createListener(ZELListenerOp* op) { return new ZELListenerI(op); }
 
 ZELListenerI::~ZELListenerI() {
   closing_ = true;
+  if (depth_ > 0) leaveNested();
   while (!registrations_.empty()) delete &registrations_.front();
   // The operation's destructor may still call this listener.
   op_.reset();
@@ -44,58 +36,36 @@ void ZELListenerI::destroy() {
   deleteIfDone();
 }
 
-void ZELListenerI::deepen(std::uint32_t levels) noexcept {
-  if (depth_ == 0 && levels > 0) nestedListeners().push_back(*this);
-  depth_ += levels;
-}
-
-void ZELListenerI::shallow(std::uint32_t levels) noexcept {
-  if (levels == 0) return;
-  depth_ -= levels;
-  if (depth_ > 0) return;
-  nested_.unlink();
-  deleteIfDone();
-}
-
-void ZELListenerI::deleteIfDone() noexcept {
-  if (deletePending_ && depth_ == 0 && keptFor_ == 0) delete this;
-}
-
-CallbackNesting& CallbackNesting::operator=(CallbackNesting&& other) noexcept {
-  if (this != &other) {
-    release();
-    levels_ = std::move(other.levels_);
+CallbackNesting CallbackNesting::take() {
+  auto levels = std::make_unique<std::vector<Level>>();
+  for (ZELListenerI* listener = ZELListenerI::sNested; listener; listener = listener->nextNested_) {
+    levels->push_back({listener, listener->depth_});
   }
-  return *this;
-}
-
-CallbackNesting::~CallbackNesting() { release(); }
-
-CallbackNesting CallbackNesting::capture() {
+  // Counted only once nothing can raise any more.
+  for (Level const& level : *levels) ++level.listener->keptFor_;
   CallbackNesting nesting;
-  for (ZELListenerI& listener : nestedListeners()) {
-    nesting.levels_.push_back({&listener, listener.depth_});
-    ++listener.keptFor_;
-  }
+  nesting.levels_ = std::move(levels);
   return nesting;
 }
 
 void CallbackNesting::release() noexcept {
-  for (Level const& level : std::exchange(levels_, {})) {
+  std::unique_ptr<std::vector<Level>> const levels = std::move(levels_);
+  if (!levels) return;
+  for (Level const& level : *levels) {
     --level.listener->keptFor_;
     level.listener->deleteIfDone();
   }
 }
 
-CallbackNesting::Restored::Restored(CallbackNesting& nesting) noexcept : nesting_(nesting) {
-  for (Level& level : nesting_.levels_) {
+void CallbackNesting::Restored::deepen() noexcept {
+  for (Level& level : *nesting_.levels_) {
     level.added = level.depth > level.listener->depth_ ? level.depth - level.listener->depth_ : 0;
     level.listener->deepen(level.added);
   }
 }
 
-CallbackNesting::Restored::~Restored() {
-  for (Level& level : nesting_.levels_) level.listener->shallow(std::exchange(level.added, 0));
+void CallbackNesting::Restored::shallow() noexcept {
+  for (Level& level : *nesting_.levels_) level.listener->shallow(std::exchange(level.added, 0));
 }
 
 void ZELListenerI::addSource(ZELInterfacePtr const& container, ZELInterfacePtr const& source,

@@ -29,38 +29,8 @@
 
 namespace zelo {
 
-void Collector::examine(RefManager& object, bool held) noexcept {
-  if (walking_) {
-    // A property info has dropped a temporary, which leaves a held object as it was before.
-    if (!held) postpone(object);
-    return;
-  }
-  endWait(&object);
-  if (held && valuesDepth_ == nesting_) {
-    waiting_ = &object;
-    return;
-  }
-  settle(object, held);
-}
-
-Collector::ValuesLetGo::ValuesLetGo() noexcept : outerDepth_(instance().valuesDepth_) {
-  Collector& collector = instance();
-  collector.endWait();
-  collector.valuesDepth_ = collector.nesting_;
-}
-
-Collector::ValuesLetGo::~ValuesLetGo() {
-  Collector& collector = instance();
-  collector.endWait();
-  collector.valuesDepth_ = outerDepth_;
-}
-
-void Collector::endWait(RefManager* released) noexcept {
-  RefManager* const object = std::exchange(waiting_, nullptr);
-  if (object && object != released) settle(*object, true);
-}
-
-void Collector::settle(RefManager& object, bool held) noexcept {
+// Inline, so that the common release pays no call for the wait that it does not need.
+[[gnu::always_inline]] inline void Collector::settle(RefManager& object, bool held) noexcept {
   // A condemned member waits even when nothing else holds it: were it to go nested, whether the
   // members before it had ended when its turn came would depend on the bound on nesting.
   bool const mustWait = nesting_ >= kMaxNesting || isUnderVerdict(object);
@@ -71,9 +41,28 @@ void Collector::settle(RefManager& object, bool held) noexcept {
   if (nesting_ == 1) {
     if (!postponed_.empty()) drain();
     verdictStands_ = false;
-    stopCountingQueueHolds();
+    if (countingQueueHolds_) stopCountingQueueHolds();
   }
   --nesting_;
+}
+
+void Collector::examine(RefManager& object, bool held) noexcept {
+  if (walking_) {
+    // A property info has dropped a temporary, which leaves a held object as it was before.
+    if (!held) postpone(object);
+    return;
+  }
+  if (waiting_) endWait(&object);
+  if (held && valuesDepth_ == nesting_) {
+    waiting_ = &object;
+    return;
+  }
+  settle(object, held);
+}
+
+void Collector::endWait(RefManager* released) noexcept {
+  RefManager* const object = std::exchange(waiting_, nullptr);
+  if (object && object != released) settle(*object, true);
 }
 
 bool Collector::postpone(RefManager& object) noexcept {

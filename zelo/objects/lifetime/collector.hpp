@@ -35,8 +35,14 @@ class Collector : boost::noncopyable {
   /// between, so the test that does run sees what it would have seen at once.
   class ValuesLetGo : boost::noncopyable {
    public:
-    ValuesLetGo() noexcept;
-    ~ValuesLetGo();
+    ValuesLetGo() noexcept : outerDepth_(valuesDepth_) {
+      if (waiting_) instance().endWait();
+      valuesDepth_ = nesting_;
+    }
+    ~ValuesLetGo() {
+      if (waiting_) instance().endWait();
+      valuesDepth_ = outerDepth_;
+    }
 
    private:
     std::size_t const outerDepth_;
@@ -93,12 +99,12 @@ class Collector : boost::noncopyable {
   /// A stack, taken from the back. Each holds an internal reference, which a cycle test sees as
   /// one from outside.
   std::deque<Postponed> postponed_;
-  std::size_t nesting_ = 0;
+  static inline std::size_t nesting_ = 0;
   bool walking_ = false;
 
   static constexpr std::size_t kNoValues = static_cast<std::size_t>(-1);
   /// The nesting at which a dying object is letting go of its values, if one is.
-  std::size_t valuesDepth_ = kNoValues;
+  static inline std::size_t valuesDepth_ = kNoValues;
   /// The object whose release test waits for the next release, if any. One at most: whatever
   /// comes next runs it first.
   static inline RefManager* waiting_ = nullptr;
