@@ -338,7 +338,8 @@ TEST_P(ClosedRing, GoesInOneOrderWhateverItsSize) {
 
 INSTANTIATE_TEST_SUITE_P(Lifetime, ClosedRing, testing::Values(60, 99, 102, 500));
 
-/// What the delete method of object 1 of a closed ring does that leaves it as unreachable as before.
+/// What the delete method of object 1 of a closed ring does that leaves it as unreachable as
+/// before.
 enum class Harmless { Nothing, HoldFromInside, HoldFromOutsideDropped, DetectionOffAndOn };
 
 class HarmlessDoubt : public testing::TestWithParam<std::tuple<int, Harmless, bool>> {};

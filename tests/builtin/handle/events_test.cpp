@@ -272,10 +272,10 @@ TEST_F(Events, AListenerThatCausesItsEventThroughAnEndStaysWithinItsLimit) {
   host.writeClass("Node", "class Node < handle");
   Value const h = bell();
   int runs = 0;
-  Value ends = make("event.listener", host.evaluate("?Node"), "InstanceDestroyed",
-                          host.function([&] {
-                            if (++runs < 5000) host.call("Node");
-                          }));
+  Value ends =
+      make("event.listener", host.evaluate("?Node"), "InstanceDestroyed", host.function([&] {
+        if (++runs < 5000) host.call("Node");
+      }));
   // Each event data object is an instance of its own, whose end is the event again.
   Value data;
   data = make("event.listener", host.evaluate("?event.EventData"), "InstanceDestroyed",
@@ -284,8 +284,8 @@ TEST_F(Events, AListenerThatCausesItsEventThroughAnEndStaysWithinItsLimit) {
               }));
   host.call("addlistener", h, "E", host.function([] {}));
 
-  for (auto const [limit, expected] : {std::pair{0, 1}, {20, 11}, {150, 76}, {250, 126},
-                                       {1024, 513}}) {
+  for (auto const [limit, expected] :
+       {std::pair{0, 1}, {20, 11}, {150, 76}, {250, 126}, {1024, 513}}) {
     for (Value listener : {ends, data}) {
       listener.set("Enabled", listener == ends);
       listener.set("RecursionLimit", limit);

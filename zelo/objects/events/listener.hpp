@@ -101,9 +101,7 @@ class CallbackNesting : boost::noncopyable {
   }
 
   /// Empty, and allocates nothing, while no listener is nested. Raises std::bad_alloc.
-  static CallbackNesting capture() {
-    return ZELListenerI::sNested ? take() : CallbackNesting();
-  }
+  static CallbackNesting capture() { return ZELListenerI::sNested ? take() : CallbackNesting(); }
 
   /// For its life, each listener that was captured is at least as deep as it was then.
   class Restored : boost::noncopyable {

@@ -50,7 +50,9 @@ class Collector : boost::noncopyable {
 
   /// To be called before any release of `object`.
   static void beforeRelease(RefManager& object) noexcept {
-    if (waiting_) [[unlikely]] instance().endWait(&object);
+    if (waiting_) [[unlikely]] {
+      instance().endWait(&object);
+    }
   }
 
   /// While a cycle test walks the graph, nothing is destroyed and no other test starts.
