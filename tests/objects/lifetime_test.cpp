@@ -459,10 +459,10 @@ TEST_P(RingLetGoMeanwhile, LeavesTheOrderOfTheRingThatWaitsWhenTheOtherRescuesAM
   int const length = GetParam();
   Nodes nodes("LifeOuterRing", ZELConnectivity::None);
   Nodes others("LifeInnerRing", ZELConnectivity::None);
+  Log log;  // Before the keeper, whose end logs.
   ZELInterfacePtr const keeper = others.make("keeper");
   ZELInterfacePtr inner = makeRing(others, 3, true);
   ZELInterfacePtr head = makeRing(nodes, length, true);
-  Log log;
   nodes.onDelete = [&](ZELInterface& node) {
     log.push_back("a" + nodes.nameOf(&node));
     if (nodes.nameOf(&node) == "1") inner.release();
