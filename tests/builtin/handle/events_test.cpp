@@ -284,7 +284,7 @@ TEST_F(Events, AListenerThatCausesItsEventThroughAnEndStaysWithinItsLimit) {
               }));
   host.call("addlistener", h, "E", host.function([] {}));
 
-  for (auto const [limit, expected] :
+  for (auto const& [limit, expected] :
        {std::pair{0, 1}, {20, 11}, {150, 76}, {250, 126}, {1024, 513}}) {
     for (Value listener : {ends, data}) {
       listener.set("Enabled", listener == ends);
