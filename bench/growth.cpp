@@ -654,5 +654,46 @@ BENCHMARK(growth_load_value_chain_in_structs)
     ->Arg(10'000)
     ->Unit(benchmark::kMillisecond);
 
+// Letting go of a graph whose objects each hold the one below them twice
+
+/// Each link holds the one below it in both Next and Prev; only the top is held from outside.
+ZELInterfacePtr makeDoublyHeldStack(Links& links, std::int64_t size) {
+  ZELInterfacePtr top;
+  std::vector<ZELInterface*> made;
+  made.reserve(size);
+  // Without detection while they are stacked, so that no release walks what lies below.
+  for (std::int64_t i = 0; i < size; ++i) {
+    ZELInterfacePtr link = links.link.make();
+    managerOf(link).setCycleDetection(false);
+    if (top) {
+      refer(link, "Next", top);
+      refer(link, "Prev", top);
+    }
+    made.push_back(link);
+    top = std::move(link);
+  }
+  for (ZELInterface* const each : made) managerOf(each).setCycleDetection(true);
+  return top;
+}
+
+/// The whole job is the release of the top's last reference.
+void growth_free_doubly_held_stack(benchmark::State& state) {
+  Links links;
+  std::int64_t const size = state.range(0);
+  int const before = liveObjects();
+  ZELInterfacePtr top;
+  timeOnly(
+      state, [&] { top = makeDoublyHeldStack(links, size); }, [&] { top.release(); },
+      [&] {
+        if (liveObjects() != before) state.SkipWithError("Not every link was freed.");
+      });
+  perItem(state, size);
+}
+BENCHMARK(growth_free_doubly_held_stack)
+    ->Arg(1000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zelo

@@ -338,6 +338,69 @@ TEST_P(ClosedRing, GoesInOneOrderWhateverItsSize) {
 
 INSTANTIATE_TEST_SUITE_P(Lifetime, ClosedRing, testing::Values(60, 99, 102, 500));
 
+/// What the delete method of object 1 of a closed ring does that leaves it as unreachable as
+/// before.
+enum class Harmless { Nothing, HoldFromInside, HoldFromOutsideDropped, DetectionOffAndOn };
+
+class HarmlessDoubt : public testing::TestWithParam<std::tuple<int, Harmless, bool>> {};
+
+// A new hold on a member of a group that is going makes the collector doubt its verdict. One that
+// rescues nothing must leave the order of the ends as it is without it, and so what a delete
+// method that switches detection off (object 5's, on object 50, if asked for) keeps.
+TEST_P(HarmlessDoubt, LeavesTheOrderAndWhatASwitchKeeps) {
+  auto const [length, harmless, switchOff] = GetParam();
+  Nodes nodes("LifeDoubt", ZELConnectivity::None);
+  nodes.definition.property("K");
+  ZELInterfacePtr const keeper = nodes.make("keeper");
+  ZELInterfacePtr head = makeRing(nodes, length, true);
+  std::vector<ZELInterface*> const at = linksOf(head, length);
+  ZELInterface* const last = at.back();
+  nodes.onDelete = [&](ZELInterface& node) {
+    std::string const name = nodes.nameOf(&node);
+    if (name == "1") {
+      switch (harmless) {
+        case Harmless::Nothing:
+          break;
+        case Harmless::HoldFromInside:
+          refer(referent(&node, "P"), "K", last);
+          break;
+        case Harmless::HoldFromOutsideDropped:
+          refer(keeper, "K", last);
+          refer(keeper, "K", nullptr);
+          break;
+        case Harmless::DetectionOffAndOn:
+          managerOf(last).setCycleDetection(false);
+          managerOf(last).setCycleDetection(true);
+          break;
+      }
+    }
+    bool const fiftyLives = std::ranges::find(nodes.log, "50") == nodes.log.end();
+    if (switchOff && name == "5" && fiftyLives) managerOf(at[50]).setCycleDetection(false);
+  };
+  int const before = liveObjects();
+
+  head.release();
+  if (!switchOff) {
+    EXPECT_EQ(nodes.log, namesOf(0, length));
+  } else {
+    EXPECT_EQ(nodes.log, namesOf(0, 6));
+    if (std::ranges::find(nodes.log, "50") == nodes.log.end()) switchOnAndLetGo(at[50]);
+  }
+  expectEachGoneOnce(nodes.log, length, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifetime, HarmlessDoubt,
+                         testing::Values(std::tuple{4, Harmless::Nothing, false},
+                                         std::tuple{4, Harmless::HoldFromInside, false},
+                                         std::tuple{60, Harmless::HoldFromInside, false},
+                                         std::tuple{150, Harmless::HoldFromInside, false},
+                                         std::tuple{60, Harmless::HoldFromOutsideDropped, false},
+                                         std::tuple{150, Harmless::DetectionOffAndOn, false},
+                                         std::tuple{60, Harmless::Nothing, true},
+                                         std::tuple{60, Harmless::HoldFromInside, true},
+                                         std::tuple{150, Harmless::HoldFromOutsideDropped, true},
+                                         std::tuple{150, Harmless::DetectionOffAndOn, true}));
+
 class OneWayRing : public testing::TestWithParam<int> {};
 
 // Each object holds only the next, and the last holds the first: no member but the first is held
@@ -388,6 +451,38 @@ TEST_P(RingLetGoMeanwhile, LeavesTheOrderOfTheRingThatWaits) {
   std::ranges::copy(namesOf(2, length, "a"), std::back_inserter(expected));
   EXPECT_EQ(log, expected);
   EXPECT_EQ(liveObjects(), before - length - 2);
+}
+
+// The same, but the second group's end rescues one of its members, which doubts the verdict that
+// the two groups share: the first must still go in its order.
+TEST_P(RingLetGoMeanwhile, LeavesTheOrderOfTheRingThatWaitsWhenTheOtherRescuesAMember) {
+  int const length = GetParam();
+  Nodes nodes("LifeOuterRing", ZELConnectivity::None);
+  Nodes others("LifeInnerRing", ZELConnectivity::None);
+  Log log;  // Before the keeper, whose end logs.
+  ZELInterfacePtr const keeper = others.make("keeper");
+  ZELInterfacePtr inner = makeRing(others, 3, true);
+  ZELInterfacePtr head = makeRing(nodes, length, true);
+  nodes.onDelete = [&](ZELInterface& node) {
+    log.push_back("a" + nodes.nameOf(&node));
+    if (nodes.nameOf(&node) == "1") inner.release();
+  };
+  others.onDelete = [&](ZELInterface& node) {
+    log.push_back("b" + others.nameOf(&node));
+    if (others.nameOf(&node) == "0") refer(keeper, "P", referent(&node, "P"));
+  };
+  int const before = liveObjects();
+
+  head.release();
+  EXPECT_EQ(log.size(), static_cast<std::size_t>(length) + 1);
+  Log const outer(log.begin() + 3, log.end());
+  EXPECT_EQ(Log(log.begin(), log.begin() + 3), (Log{"a0", "a1", "b0"}));
+  EXPECT_EQ(outer, namesOf(2, length, "a"));
+  // The rescued member holds the ended one, which stays allocated.
+  EXPECT_EQ(liveObjects(), before - length);
+
+  refer(keeper, "P", nullptr);
+  EXPECT_EQ(liveObjects(), before - length - 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lifetime, RingLetGoMeanwhile, testing::Values(3, 50, 150));
@@ -547,6 +642,41 @@ TEST(Lifetime, ACycleThroughTheOlderSystemIsFoundFromEitherSide) {
   }
   zeloRegisterRQMCycleInfoFcn(nullptr);
   EXPECT_EQ(zeloNewCycleInfo(nullptr, nullptr), nullptr);
+}
+
+/// Counts the property values that cycle tests read: each one that holds objects is shown to the
+/// hook for the older system's objects.
+struct ValuesReadByCycleTests {
+  ValuesReadByCycleTests() { zeloRegisterRQMCycleInfoFcn(count); }
+  ~ValuesReadByCycleTests() { zeloRegisterRQMCycleInfoFcn(nullptr); }
+  static ExtCycleInfo* count(qvArray*) { return ++read, nullptr; }
+  static inline std::size_t read = 0;
+};
+
+// Each object holds the one below it twice, in P and in Q. When the end of one lets go of P, the
+// one below is still held through Q: a test then would walk all that lies below, and the next
+// object's end would walk it again.
+TEST(Lifetime, AGraphWhoseObjectsHoldTheNextTwiceIsFreedWithoutWalkingItAgainAndAgain) {
+  Nodes nodes("LifeTwice", ZELConnectivity::None);
+  for (int const size : {50, 2000}) {
+    ZELInterfacePtr top;
+    for (int i = 0; i < size; ++i) {
+      ZELInterfacePtr node = nodes.make(std::to_string(i));
+      refer(node, "P", top);
+      refer(node, "Q", top);
+      top = std::move(node);
+    }
+    int const before = liveObjects();
+    ValuesReadByCycleTests const values;
+    values.read = 0;
+
+    top.release();
+    EXPECT_LE(values.read, static_cast<std::size_t>(size));
+    Log expected = namesOf(0, size);
+    std::ranges::reverse(expected);
+    EXPECT_EQ(std::exchange(nodes.log, {}), expected);
+    EXPECT_EQ(liveObjects(), before - size);
+  }
 }
 
 TEST(Lifetime, TheGuardCountSparesTheTestUntilAnInternalReferenceGoes) {

@@ -6,6 +6,7 @@
 #include <zelo/host/sendra.hpp>
 #include <zelo/objects/cycle_info.hpp>
 #include <zelo/objects/events/listener_table.hpp>
+#include <zelo/objects/lifetime/collector.hpp>
 #include <zelo/objects/object.hpp>
 
 namespace zelo {
@@ -93,7 +94,10 @@ void ZELInterfaceI::leaveClass() {
   noteChange();
   noteStateChange();
   ZELClass* const cls = std::exchange(class_, nullptr);
-  if (cls && isInstanceDataCreated()) cls->removeInstance(this);
+  if (cls && isInstanceDataCreated()) {
+    Collector::ValuesLetGo const lettingGo;
+    cls->removeInstance(this);
+  }
 }
 
 void ZELInterfaceI::onUnreferenced() {

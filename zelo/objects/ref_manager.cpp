@@ -29,6 +29,7 @@ RefManager& RefManager::operator=(RefManager const& other) noexcept {
 }
 
 void RefManager::releaseInternalRef() noexcept {
+  Collector::beforeRelease(*this);
   changeCounts(-1, 0);
   if (!sInhibitCycleClear) guardCount_ = 0;
   if (cycleCount_ > 0) --cycleCount_;

@@ -107,6 +107,24 @@ TEST_F(Events, NotifyAndListenAccessAreThoseOfTheCaller) {
   EXPECT_EQ(log, "heard");
 }
 
+TEST_F(Events, EnablingAListenerAgainDoesNotLetItHearAnEventItsMakerMayNot) {
+  Value const h = bell();
+  Value listener = make("event.listener", h, "E", logging("heard"));
+  auto const refused =
+      Raises("VELKOR:class:ListenRestricted", "Cannot listen to event 'Inner' in class 'Bell'.");
+  EXPECT_THAT([&] { listener.set("EventName", "Inner"); }, refused);
+  listener.set("Enabled", false);
+  EXPECT_THAT([&] { listener.set("Enabled", true); }, refused);
+  host.runAs("Bell", [&] { fire(h, "Inner"); });
+  EXPECT_EQ(log, "");
+
+  // It stays enabled, and a name that its maker may hear registers it again.
+  EXPECT_TRUE(listener.get("Enabled").isTrue());
+  listener.set("EventName", "E");
+  fire(h);
+  EXPECT_EQ(log, "heard");
+}
+
 TEST_F(Events, AListenerKeepsTheAccessOfItsMakerEvenWhenThatClassIsCleared) {
   Value const h = bell();
   Value listener;
@@ -245,6 +263,43 @@ TEST_F(Events, AListenerIsReenteredOnlyIfItIsRecursive) {
   EXPECT_EQ(log, "xxxxx");
   listener.set("RecursionLimit", 0);
   EXPECT_FALSE(listener.get("Recursive").isTrue());
+}
+
+// Each run makes an object and drops it, and that end is the event again: past a certain nesting
+// of releases the end is put off until the outermost one returns, and it must still count as
+// nested in the run that caused it. A nesting level needs the limit two higher.
+TEST_F(Events, AListenerThatCausesItsEventThroughAnEndStaysWithinItsLimit) {
+  host.writeClass("Node", "class Node < handle");
+  Value const h = bell();
+  int runs = 0;
+  Value ends =
+      make("event.listener", host.evaluate("?Node"), "InstanceDestroyed", host.function([&] {
+        if (++runs < 5000) host.call("Node");
+      }));
+  // Each event data object is an instance of its own, whose end is the event again.
+  Value data;
+  data = make("event.listener", host.evaluate("?event.EventData"), "InstanceDestroyed",
+              host.function([&] {
+                if (++runs == 5000) data.set("Enabled", false);
+              }));
+  host.call("addlistener", h, "E", host.function([] {}));
+
+  for (auto const& [limit, expected] :
+       {std::pair{0, 1}, {20, 11}, {150, 76}, {250, 126}, {1024, 513}}) {
+    for (Value listener : {ends, data}) {
+      listener.set("Enabled", listener == ends);
+      listener.set("RecursionLimit", limit);
+    }
+    runs = 0;
+    host.call("Node");
+    EXPECT_EQ(runs, expected) << "limit " << limit;
+  }
+  ends.set("Enabled", false);
+  data.set("Enabled", true);
+  data.set("Recursive", true);
+  runs = 0;
+  fire(h);
+  EXPECT_EQ(runs, 513);
 }
 
 TEST_F(Events, ACallbackMayReplaceItselfOrDeleteItsListener) {

@@ -87,7 +87,7 @@ ZELMultiListener::ZELMultiListener() : listener_(ZELListener::createListener(thi
 void ZELMultiListener::setEventName(char const* name) {
   removeRegistrations();
   eventName_ = name;
-  addRegistrations(true);
+  addRegistrations();
 }
 
 void ZELMultiListener::setSources(std::vector<ZELInterface*> const& sources) {
@@ -122,12 +122,13 @@ void ZELMultiListener::setSourcesAndContainersFromArray(qvArray const* value) {
 void ZELMultiListener::replaceList(ObjectList& list, ObjectList replacement) {
   // The former objects go last: their delete methods may delete this listener.
   ObjectList const former = std::exchange(list, std::move(replacement));
-  addRegistrations(true);
+  addRegistrations();
 }
 
 void ZELMultiListener::setEnabled(bool enabled) {
   if (std::exchange(enabled_, enabled) == enabled) return;
-  enabled ? addRegistrations(false) : removeRegistrations();
+  // A name kept after its access was refused must not be heard by enabling the listener again.
+  enabled ? addRegistrations() : removeRegistrations();
 }
 
 void ZELMultiListener::destroyListener() {
@@ -145,13 +146,12 @@ void ZELMultiListener::forgetObject(ZELInterface const* object) noexcept {
   std::erase(sources_.objects, object);
 }
 
-void ZELMultiListener::checkSources(bool checkAccess) const {
+void ZELMultiListener::checkSources() const {
   for (ZELInterface const* const source : sources_.objects) {
     ZELClass* const cls = source->getClass();
     if (!cls) continue;
 
     if (ZELInterfacePtr const event = cls->getEvent(eventName_)) {
-      if (!checkAccess) continue;
       ZELNameID const& definingClass = zeliClassOfMember(event)->getName();
       if (!doesClientHaveAccess(&client_, definingClass, zeliToEvent(event)->getListenAccess())) {
         raiseListenRestricted(definingClass, eventName_);
@@ -163,8 +163,8 @@ void ZELMultiListener::checkSources(bool checkAccess) const {
   }
 }
 
-void ZELMultiListener::addRegistrations(bool checkAccess) {
-  checkSources(checkAccess);
+void ZELMultiListener::addRegistrations() {
+  checkSources();
   if (!enabled_) return;
 
   auto const sources = objectsToRegister(sources_.objects);

@@ -57,7 +57,8 @@ class ZELMultiListener : public ZELListenerOp, public HostAllocated, boost::nonc
   qvArray* getContainersArray() const { return containers_.mirror.get(); }
 
   bool isEnabled() const { return enabled_; }
-  /// Enabling does not test the listen access again.
+  /// Enabling checks the sources as a change does: a name whose listen access was refused stays
+  /// unregistered, and raises the same error, until a change makes it one the maker may hear.
   void setEnabled(bool enabled);
 
   ZELListener& listener() const { return *listener_; }
@@ -84,8 +85,8 @@ class ZELMultiListener : public ZELListenerOp, public HostAllocated, boost::nonc
   };
 
   void replaceList(ObjectList& list, ObjectList replacement);
-  void checkSources(bool checkAccess) const;
-  void addRegistrations(bool checkAccess);
+  void checkSources() const;
+  void addRegistrations();
   void removeRegistrations();
 
   ObjectList containers_;

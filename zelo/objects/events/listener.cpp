@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <boost/container/small_vector.hpp>
 #include <boost/smart_ptr/intrusive_ptr.hpp>
@@ -21,6 +24,7 @@ ZELListener* ZELListener::createListener(ZELListenerOp* op) { return new ZELList
 
 ZELListenerI::~ZELListenerI() {
   closing_ = true;
+  if (depth_ > 0) leaveNested();
   while (!registrations_.empty()) delete &registrations_.front();
   // The operation's destructor may still call this listener.
   op_.reset();
@@ -29,7 +33,39 @@ ZELListenerI::~ZELListenerI() {
 void ZELListenerI::destroy() {
   if (closing_) return;
   deletePending_ = true;
-  if (depth_ == 0) delete this;
+  deleteIfDone();
+}
+
+CallbackNesting CallbackNesting::take() {
+  auto levels = std::make_unique<std::vector<Level>>();
+  for (ZELListenerI* listener = ZELListenerI::sNested; listener; listener = listener->nextNested_) {
+    levels->push_back({listener, listener->depth_});
+  }
+  // Counted only once nothing can raise any more.
+  for (Level const& level : *levels) ++level.listener->keptFor_;
+  CallbackNesting nesting;
+  nesting.levels_ = std::move(levels);
+  return nesting;
+}
+
+void CallbackNesting::release() noexcept {
+  std::unique_ptr<std::vector<Level>> const levels = std::move(levels_);
+  if (!levels) return;
+  for (Level const& level : *levels) {
+    --level.listener->keptFor_;
+    level.listener->deleteIfDone();
+  }
+}
+
+void CallbackNesting::Restored::deepen() noexcept {
+  for (Level& level : *nesting_.levels_) {
+    level.added = level.depth > level.listener->depth_ ? level.depth - level.listener->depth_ : 0;
+    level.listener->deepen(level.added);
+  }
+}
+
+void CallbackNesting::Restored::shallow() noexcept {
+  for (Level& level : *nesting_.levels_) level.listener->shallow(std::exchange(level.added, 0));
 }
 
 void ZELListenerI::addSource(ZELInterfacePtr const& container, ZELInterfacePtr const& source,

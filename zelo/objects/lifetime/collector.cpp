@@ -12,20 +12,25 @@
 // any size goes so: a fresh walk from a member while another member's end is under way would take
 // what that half-ended member still holds for a hold from outside, and keep the group for a while,
 // so that what delete methods see would depend on whether the group was large enough to condemn.
+//
+// And a graph is not walked again at each object. Where each node holds the next twice, the end of
+// one lets go of the first reference while it still holds the second: a test then would walk all
+// below, find it held, and the next node's end would walk the rest again. So while a dying object
+// lets go of its values, the test of one that it leaves held waits for the next release, and is
+// dropped if that is the same object's: what it would have found is plain then. Nothing else
+// happens in between, so a test that does run finds what it would have found at once, and what
+// goes, and when, stays as it was.
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include <zelo/objects/lifetime/collector.hpp>
 
 namespace zelo {
 
-void Collector::examine(RefManager& object, bool held) noexcept {
-  if (walking_) {
-    // A property info has dropped a temporary, which leaves a held object as it was before.
-    if (!held) postpone(object);
-    return;
-  }
+// Inline, so that the common release pays no call for the wait that it does not need.
+[[gnu::always_inline]] inline void Collector::settle(RefManager& object, bool held) noexcept {
   // A condemned member waits even when nothing else holds it: were it to go nested, whether the
   // members before it had ended when its turn came would depend on the bound on nesting.
   bool const mustWait = nesting_ >= kMaxNesting || isUnderVerdict(object);
@@ -36,18 +41,55 @@ void Collector::examine(RefManager& object, bool held) noexcept {
   if (nesting_ == 1) {
     if (!postponed_.empty()) drain();
     verdictStands_ = false;
+    if (countingQueueHolds_) stopCountingQueueHolds();
   }
   --nesting_;
 }
 
+void Collector::examine(RefManager& object, bool held) noexcept {
+  if (walking_) {
+    // A property info has dropped a temporary, which leaves a held object as it was before.
+    if (!held) postpone(object);
+    return;
+  }
+  if (waiting_) endWait(&object);
+  if (held && valuesDepth_ == nesting_) {
+    waiting_ = &object;
+    return;
+  }
+  settle(object, held);
+}
+
+void Collector::endWait(RefManager* released) noexcept {
+  RefManager* const object = std::exchange(waiting_, nullptr);
+  if (object && object != released) settle(*object, true);
+}
+
 bool Collector::postpone(RefManager& object) noexcept {
   try {
-    postponed_.push_back(&object);
+    postponed_.push_back({&object, CallbackNesting::capture()});
   } catch (std::bad_alloc const&) {
     return false;
   }
   object.changeCounts(+1, 0, RefManager::Holder::Queue);
+  if (countingQueueHolds_ && object.condemned()) countQueueHold(object, +1);
   return true;
+}
+
+void Collector::countQueueHold(RefManager const& object, std::int32_t change) noexcept {
+  try {
+    auto const entry = queueHolds_.try_emplace(&object, 0).first;
+    entry->second += change;
+    if (entry->second <= 0) queueHolds_.erase(entry);
+  } catch (...) {
+    // Without the count a fresh walk takes the hold for one from outside: the object is kept
+    // until its turn comes again, as it was before the counting began.
+  }
+}
+
+void Collector::stopCountingQueueHolds() noexcept {
+  countingQueueHolds_ = false;
+  queueHolds_.clear();
 }
 
 // Objects go in the order in which releases that nest would end them: what an end let go of goes
@@ -60,9 +102,11 @@ void Collector::drain() noexcept {
   std::size_t ordered = 0;  // Below this, the stack is in its order already.
   while (!postponed_.empty()) {
     std::reverse(postponed_.begin() + static_cast<std::ptrdiff_t>(ordered), postponed_.end());
-    RefManager& object = *postponed_.back();
+    Postponed next = std::move(postponed_.back());
     postponed_.pop_back();
     ordered = postponed_.size();
+    RefManager& object = *next.object;
+    if (countingQueueHolds_) countQueueHold(object, -1);
     object.changeCounts(-1, 0);
     object.forgetEarlierTests();
     RefManager::Counts const& counts = object.counts_;
@@ -70,6 +114,7 @@ void Collector::drain() noexcept {
     if (object.cycleDetectionOff_ && (counts.internalRefCount() > 0 || object.hasParent())) {
       continue;
     }
+    CallbackNesting::Restored const nested(next.nesting);
     handOverIfGarbage(object, isUnderVerdict(object) && condemnedRefs_ == 0);
   }
 }
@@ -105,8 +150,21 @@ void Collector::noteCondemnedRefs(RefManager& object, int change) noexcept {
   }
 }
 
+// A doubt ends the verdict: each member that waits is walked again when its turn comes. But the
+// queue's holds on the members that wait are no holds from outside, and a walk that took them for
+// such would keep what is garbage for a while, and end the rest of the group in another order,
+// though the new hold rescues nothing. So from the first doubt on they are counted, and the walks
+// leave them out.
 void Collector::doubtVerdict(RefManager& object) noexcept {
-  if (isUnderVerdict(object)) verdictStands_ = false;
+  if (isUnderVerdict(object)) {
+    verdictStands_ = false;
+    if (!countingQueueHolds_) {
+      countingQueueHolds_ = true;
+      for (Postponed const& waiting : postponed_) {
+        if (waiting.object->condemned()) countQueueHold(*waiting.object, +1);
+      }
+    }
+  }
   object.setWatch(RefManager::kCondemned, false);
 }
 

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 
 #include <boost/core/noncopyable.hpp>
 
+#include <zelo/objects/events/listener.hpp>
 #include <zelo/objects/ref_manager.hpp>
 
 namespace zelo {
@@ -26,6 +28,33 @@ class Collector : boost::noncopyable {
   /// has an internal reference or a parent.
   void examine(RefManager& object, bool held) noexcept;
 
+  /// For the life of one, a dying object is letting go of its stored values. A value that leaves
+  /// its object held waits with its test until the next release: the same holder often holds it
+  /// twice, and then the second release decides without a walk what the first would have walked
+  /// the whole graph below to find, that the holder still holds it. Nothing else can happen in
+  /// between, so the test that does run sees what it would have seen at once.
+  class ValuesLetGo : boost::noncopyable {
+   public:
+    ValuesLetGo() noexcept : outerDepth_(valuesDepth_) {
+      if (waiting_) instance().endWait();
+      valuesDepth_ = nesting_;
+    }
+    ~ValuesLetGo() {
+      if (waiting_) instance().endWait();
+      valuesDepth_ = outerDepth_;
+    }
+
+   private:
+    std::size_t const outerDepth_;
+  };
+
+  /// To be called before any release of `object`.
+  static void beforeRelease(RefManager& object) noexcept {
+    if (waiting_) [[unlikely]] {
+      instance().endWait(&object);
+    }
+  }
+
   /// While a cycle test walks the graph, nothing is destroyed and no other test starts.
   void setWalking(bool walking) noexcept { walking_ = walking; }
 
@@ -38,6 +67,15 @@ class Collector : boost::noncopyable {
   /// A condemned object has got a new holder, which may lie outside its group.
   void doubtVerdict(RefManager& object) noexcept;
 
+  /// The internal references that the collector holds on `object` while it waits, if a walk must
+  /// not take them for holds from outside: those on what a doubted verdict had condemned, so that
+  /// a fresh walk finds what the verdict found unless something has really been rescued.
+  std::int32_t queueHoldsOn(RefManager const& object) const noexcept {
+    if (queueHolds_.empty()) return 0;
+    auto const found = queueHolds_.find(&object);
+    return found == queueHolds_.end() ? 0 : found->second;
+  }
+
  private:
   Collector() = default;
 
@@ -45,19 +83,41 @@ class Collector : boost::noncopyable {
     return object.condemned() && verdictStands_ && object.tag_ == verdict_;
   }
 
+  void settle(RefManager& object, bool held) noexcept;
+  /// Runs the test that waits, unless `released` is its object, whose release will decide.
+  void endWait(RefManager* released = nullptr) noexcept;
   bool postpone(RefManager& object) noexcept;
+  void countQueueHold(RefManager const& object, std::int32_t change) noexcept;
+  void stopCountingQueueHolds() noexcept;
   void drain() noexcept;
   static void handOverIfGarbage(RefManager& object, bool knownGarbage) noexcept;
 
+  struct Postponed {
+    RefManager* object;
+    /// Where the end was caused: a listener that it reaches counts it as nested there.
+    CallbackNesting nesting;
+  };
+
   /// A stack, taken from the back. Each holds an internal reference, which a cycle test sees as
   /// one from outside.
-  std::deque<RefManager*> postponed_;
-  std::size_t nesting_ = 0;
+  std::deque<Postponed> postponed_;
+  static inline std::size_t nesting_ = 0;
   bool walking_ = false;
+
+  static constexpr std::size_t kNoValues = static_cast<std::size_t>(-1);
+  /// The nesting at which a dying object is letting go of its values, if one is.
+  static inline std::size_t valuesDepth_ = kNoValues;
+  /// The object whose release test waits for the next release, if any. One at most: whatever
+  /// comes next runs it first.
+  static inline RefManager* waiting_ = nullptr;
 
   std::uint32_t verdict_ = 0;
   bool verdictStands_ = false;
   std::ptrdiff_t condemnedRefs_ = 0;  ///< External references to members of the group.
+  /// From the first doubt until the queue is empty: the holds of the queue on each object that
+  /// waits and was condemned. Empty otherwise.
+  std::unordered_map<RefManager const*, std::int32_t> queueHolds_;
+  bool countingQueueHolds_ = false;
 };
 
 }  // namespace zelo

@@ -64,7 +64,8 @@ CycleTest::~CycleTest() {
     RefManager& object = *node.object;
     if (condemn && isDead(node)) collector.condemn(object);
     object.cycleCount_ =
-        mapped_ ? std::max(0, object.counts_.internalRefCount() - node.foundCount) : 0;
+        mapped_ ? std::max(0, object.counts_.internalRefCount() - node.foundCount - node.queueHolds)
+                : 0;
     object.marked_ = false;
     object.visited_ = false;
   }
@@ -114,7 +115,8 @@ bool CycleTest::reachesAll(Index from) const {
 }
 
 bool CycleTest::isHeldFromOutside(Node const& node) {
-  return node.foundCount != node.object->counts_.internalRefCount() || node.groupHoldsItself;
+  return node.foundCount + node.queueHolds != node.object->counts_.internalRefCount() ||
+         node.groupHoldsItself;
 }
 
 template <class Cursors>
@@ -168,6 +170,7 @@ void CycleTest::mapGroup(RefManager& root) {
 
 void CycleTest::mark(RefManager& object) {
   nodes_.push_back({&object});
+  nodes_.back().queueHolds = Collector::instance().queueHoldsOn(object);
   if (object.condemned()) object.doubtVerdict();
   object.tag_ = static_cast<Index>(nodes_.size() - 1);
   object.marked_ = true;

@@ -41,6 +41,7 @@ class CycleTest : boost::noncopyable {
     std::int32_t foundCount = 0;  ///< The internal references to it from inside the group.
     Index firstEdge = kNone;
     bool groupHoldsItself = false;  ///< It leads into a remembered group that does.
+    std::int32_t queueHolds = 0;    ///< The collector's, which keep nothing (Collector).
   };
 
   struct Edge {
