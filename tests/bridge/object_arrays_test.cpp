@@ -824,6 +824,63 @@ TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedAnObject) {
   }
 }
 
+TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedATreeLink) {
+  host.setFeature("TreeConnect", 1);
+  host.writeClass("EmNode", "class EmNode < TreeNode\n property Kids\n method v = get.Kids(obj)");
+  host.bind("EmNode.get.Kids",
+            [&](Value node) { return Value(host.value("getChildren", node).count()); });
+  host.writeClass("EmHolder", R"(
+    class EmHolder < handle
+    property Left
+    property Probe
+    property Right
+    method v = get.Probe(obj))");
+  host.writeClass("EmSlot", "class EmSlot < gxsetget\n property Graph [SetObservable, AbortSet]");
+  // Left and Right hold one node, so that the pair of nodes is met before and after the get method.
+  struct Holders {
+    Value a, b, s, t;
+  };
+  auto const holders = [&] {
+    Value const s = host.value("EmNode");
+    Value const t = host.value("EmNode");
+    host.call("addChildren", s, host.value("EmNode"));
+    host.call("addChildren", t, host.value("EmNode"));
+    Value a = host.value("EmHolder");
+    Value b = host.value("EmHolder");
+    for (char const* side : {"Left", "Right"}) {
+      a.set(side, s);
+      b.set(side, t);
+    }
+    return Holders{a, b, s, t};
+  };
+  std::pair<char const*, std::function<void(Holders const&)>> const changes[] = {
+      {"a child disconnected",
+       [&](Holders const& h) { host.call("disconnect", host.value("getChildren", h.t)); }},
+      {"a child moved", [&](Holders const& h) {
+         host.call("addChildren", h.s, host.value("getChildren", h.t));
+       }}};
+  for (auto const& [change, apply] : changes) {
+    SCOPED_TRACE(change);
+    // Once, in the first get method that runs.
+    std::optional<Holders> pending;
+    host.bind("EmHolder.get.Probe", [&] {
+      if (pending) apply(*std::exchange(pending, std::nullopt));
+      return Value(0);
+    });
+    for (char const* function : {"isequal", "isequalwithequalnans"}) {
+      Holders const h = holders();
+      pending = h;
+      EXPECT_FALSE(host.value(function, h.a, h.b).isTrue()) << function;
+    }
+    Holders const h = holders();
+    Value slot = host.value("EmSlot");
+    slot.set("Graph", h.a);
+    pending = h;
+    slot.set("Graph", h.b);
+    EXPECT_EQ(objectOf(slot.get("Graph")), objectOf(h.b));
+  }
+}
+
 TEST_F(Equality, TellsTheMembersOfAnEnumerationApartUnlessTheyWrapEqualValues) {
   host.writeClass("Shade", "class Shade [Enumeration]\nenum Dark\nenum Light");
   host.writeClass("Level",
