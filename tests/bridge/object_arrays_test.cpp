@@ -837,28 +837,27 @@ TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedATreeLink) {
     method v = get.Probe(obj))");
   host.writeClass("EmSlot", "class EmSlot < gxsetget\n property Graph [SetObservable, AbortSet]");
   // Left and Right hold one node, so that the pair of nodes is met before and after the get method.
+  // The test holds t's child, which would go when it is disconnected.
   struct Holders {
-    Value a, b, s, t;
+    Value a, b, s, t, child;
   };
   auto const holders = [&] {
     Value const s = host.value("EmNode");
     Value const t = host.value("EmNode");
+    Value const child = host.value("EmNode");
     host.call("addChildren", s, host.value("EmNode"));
-    host.call("addChildren", t, host.value("EmNode"));
+    host.call("addChildren", t, child);
     Value a = host.value("EmHolder");
     Value b = host.value("EmHolder");
     for (char const* side : {"Left", "Right"}) {
       a.set(side, s);
       b.set(side, t);
     }
-    return Holders{a, b, s, t};
+    return Holders{a, b, s, t, child};
   };
   std::pair<char const*, std::function<void(Holders const&)>> const changes[] = {
-      {"a child disconnected",
-       [&](Holders const& h) { host.call("disconnect", host.value("getChildren", h.t)); }},
-      {"a child moved", [&](Holders const& h) {
-         host.call("addChildren", h.s, host.value("getChildren", h.t));
-       }}};
+      {"a child disconnected", [&](Holders const& h) { host.call("disconnect", h.child); }},
+      {"a child moved", [&](Holders const& h) { host.call("addChildren", h.s, h.child); }}};
   for (auto const& [change, apply] : changes) {
     SCOPED_TRACE(change);
     // Once, in the first get method that runs.
