@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -75,40 +74,40 @@ class Classes {
     std::uint64_t const now = ZELInterfaceI::stateGeneration();
     if (now != since_) {
       index_.clear();
-      parent_.clear();
-      size_.clear();
+      nodes_.clear();
       since_ = now;
     }
     std::size_t x = root(indexOf(a));
     std::size_t y = root(indexOf(b));
     if (x == y) return false;
-    if (size_[x] < size_[y]) std::swap(x, y);
-    parent_[y] = x;
-    size_[x] += size_[y];
+    if (nodes_[x].size < nodes_[y].size) std::swap(x, y);
+    nodes_[y].parent = x;
+    nodes_[x].size += nodes_[y].size;
     return true;
   }
 
  private:
+  struct Node {
+    std::size_t parent;
+    std::size_t size;
+  };
+
   std::size_t indexOf(ZELInterface const& object) {
-    auto const [entry, isNew] = index_.try_emplace(&object, parent_.size());
-    if (isNew) {
-      parent_.push_back(entry->second);
-      size_.push_back(1);
-    }
+    auto const [entry, isNew] = index_.try_emplace(&object, nodes_.size());
+    if (isNew) nodes_.push_back({entry->second, 1});
     return entry->second;
   }
 
   std::size_t root(std::size_t node) {
     std::size_t top = node;
-    while (parent_[top] != top) top = parent_[top];
-    while (parent_[node] != top) node = std::exchange(parent_[node], top);
+    while (nodes_[top].parent != top) top = nodes_[top].parent;
+    while (nodes_[node].parent != top) node = std::exchange(nodes_[node].parent, top);
     return top;
   }
 
   std::uint64_t since_ = 0;
   std::unordered_map<ZELInterface const*, std::size_t> index_;
-  std::vector<std::size_t> parent_;
-  std::vector<std::size_t> size_;
+  std::vector<Node> nodes_;
 };
 
 class Comparison;
@@ -169,13 +168,19 @@ class Comparison : boost::noncopyable {
       case Kinship::Values:
         // Value objects make no cycle, so only a pair that waits needs to be known.
         if (depth_ < kNativeDepth) return havePropertiesEqual(a, b);
-        return unfinished_.contains(Pair(&a, &b)) || wait(begin(a, b));
+        if (Pending& pair = pairOf(a, b); !pair.unfinished) wait(begin(pair));
+        return true;
       case Kinship::Handles:
         break;
     }
-    if (unfinished_.contains(Pair(&a, &b)) || !classes_.join(a, b)) return true;
-    Pending& pair = begin(a, b);
-    return depth_ < kNativeDepth ? compare(pair) : wait(pair);
+    Pending& pair = pairOf(a, b);
+    std::uint64_t const now = ZELInterfaceI::stateGeneration();
+    // In progress further up, or found equal while no object has changed: what the classes know,
+    // in one look.
+    if (pair.unfinished || pair.since == now) return true;
+    pair.since = now;
+    if (!classes_.join(a, b)) return true;
+    return depth_ < kNativeDepth ? compare(begin(pair)) : wait(begin(pair));
   }
 
   /// Whether two values of one property agree, with this comparison open to the objects inside.
@@ -190,30 +195,39 @@ class Comparison : boost::noncopyable {
 
   struct PairHash {
     std::size_t operator()(Pair const& pair) const {
-      std::hash<ZELInterface const*> const hash;
-      return hash(pair.first) * 31 + hash(pair.second);
+      auto const first = reinterpret_cast<std::uintptr_t>(pair.first);
+      auto const second = reinterpret_cast<std::uintptr_t>(pair.second);
+      return static_cast<std::size_t>((first * 0x9E3779B97F4A7C15u) ^ second);
     }
   };
 
   /// A pair whose comparison has begun: being compared, waiting, or ended.
   struct Pending {
-    Pending(ZELInterface* a, ZELInterface* b, Pending* within) : a(a), b(b), within(within) {}
+    Pending(ZELInterface* a, ZELInterface* b) : a(a), b(b) {}
     ZELInterfacePtr a;
     ZELInterfacePtr b;
     /// The pair in whose values it was met; null for one that the question met.
-    Pending* within;
-    /// Itself and the pairs met in its values that have not ended. A pair ends with the last of
-    /// them, as it would on the native stack.
-    int unfinished = 1;
+    Pending* within = nullptr;
+    /// Itself and the pairs met in its values that have not ended; 0 before it begins and once
+    /// it has ended. A pair ends with the last of them, as it would on the native stack.
+    int unfinished = 0;
+    /// The objects' generation when it was last met for handles; none before.
+    std::uint64_t since = ~std::uint64_t{0};
   };
 
-  Pending& begin(ZELInterface& a, ZELInterface& b) {
-    Pending& pair = pairs_.emplace_back(&a, &b, current_);
+  Pending& pairOf(ZELInterface& a, ZELInterface& b) {
+    return pairs_.try_emplace(Pair(&a, &b), &a, &b).first->second;
+  }
+
+  /// Begins a pair that is not in progress, inside the current one.
+  Pending& begin(Pending& pair) {
+    pair.within = current_;
+    pair.unfinished = 1;
     if (current_) ++current_->unfinished;
-    unfinished_.emplace(Pair(&a, &b), &pair);
     return pair;
   }
 
+  /// Answers "equal so far" for a pair that is compared later.
   bool wait(Pending& pair) {
     waiting_.push_back(&pair);
     return true;
@@ -242,9 +256,8 @@ class Comparison : boost::noncopyable {
   }
 
   void end(Pending& pair) {
-    for (Pending* ended = &pair; ended && --ended->unfinished == 0; ended = ended->within) {
-      unfinished_.erase(Pair(ended->a.get(), ended->b.get()));
-    }
+    Pending* ended = &pair;
+    while (ended && --ended->unfinished == 0) ended = ended->within;
   }
 
   /// Puts the pairs that waited since `mark` in the order in which they are taken, and remembers
@@ -267,9 +280,8 @@ class Comparison : boost::noncopyable {
   int depth_ = 0;
   /// The pair whose values are being compared.
   Pending* current_ = nullptr;
-  std::deque<Pending> pairs_;
-  /// The pairs that have not ended, by their objects.
-  std::unordered_map<Pair, Pending*, PairHash> unfinished_;
+  /// Every pair begun, by its objects, which it holds until the comparison ends.
+  std::unordered_map<Pair, Pending, PairHash> pairs_;
   Classes classes_;
   /// The pairs met beyond the native depth, last taken first.
   std::vector<Pending*> waiting_;
