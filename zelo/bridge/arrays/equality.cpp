@@ -93,9 +93,16 @@ class Classes {
   };
 
   std::size_t indexOf(ZELInterface const& object) {
+    if (nodes_.empty()) reserve();
     auto const [entry, isNew] = index_.try_emplace(&object, nodes_.size());
     if (isNew) nodes_.push_back({entry->second, 1});
     return entry->second;
+  }
+
+  /// Room for a small graph, which would otherwise grow the tables several times.
+  void reserve() {
+    index_.reserve(kFirstRoom);
+    nodes_.reserve(kFirstRoom);
   }
 
   std::size_t root(std::size_t node) {
@@ -104,6 +111,8 @@ class Classes {
     while (nodes_[node].parent != top) node = std::exchange(nodes_[node].parent, top);
     return top;
   }
+
+  static constexpr std::size_t kFirstRoom = 64;
 
   std::uint64_t since_ = 0;
   std::unordered_map<ZELInterface const*, std::size_t> index_;
@@ -216,6 +225,7 @@ class Comparison : boost::noncopyable {
   };
 
   Pending& pairOf(ZELInterface& a, ZELInterface& b) {
+    if (pairs_.empty()) pairs_.reserve(32);
     return pairs_.try_emplace(Pair(&a, &b), &a, &b).first->second;
   }
 
