@@ -628,7 +628,8 @@ TEST_F(Equality, ComparesChainsAndRingsOfAnyLengthOnASmallStack) {
       {"a ring of handles", handles(kLinks, plain, true), true},
       {"a chain of handles through cells", handles(10'000, inCell, false), false},
       {"a chain of handles through structs", handles(10'000, inStruct, false), false},
-      {"a chain of values through cells", values(3'000), false},
+      // Built by a copy that recurses, for now, so kept within the main stack of a sanitized build.
+      {"a chain of values through cells", values(test::sized(3'000, 500)), false},
   };
   for (auto const& [name, graphs, ring] : shapes) {
     SCOPED_TRACE(name);
@@ -726,8 +727,9 @@ TEST_F(Equality, ComparesEachPairOfObjectsOnceOnEveryRoad) {
   host.writeClass("GeSlot", "class GeSlot < gxsetget\n property Graph [SetObservable, AbortSet]");
   int reads = 0;
   host.bind("GeTwice.get.Probe", [&] { return ++reads, Value(0); });
-  // Each object holds the next twice, so that there are 2^11 ways to the deepest of the 12.
-  constexpr int kDepth = 12;
+  // Each object holds the next twice, so that there are 2^39 ways to the deepest of the 40, and
+  // the deeper ones are compared from the comparison's own list.
+  constexpr int kDepth = 40;
   auto const graph = [&] {
     Value next = Value::empty();
     for (int i = 0; i < kDepth; ++i) {

@@ -13,13 +13,13 @@
 // - Beyond a few levels of objects inside objects, a pair is not compared where it is met: it is
 //   answered "equal so far" and waits on the comparison's own list, which the comparison works
 //   through before it gives its answer. The answer is the conjunction of all the pairs either way,
-//   and the native stack stays the same at any depth of data.
+//   and the native stack stays the same at any depth of data. Past that depth a pair's own values
+//   are read, and their get methods run, before those of the pairs that it left waiting.
 // A pair found unequal makes the whole comparison unequal, so it needs no memory.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
