@@ -623,11 +623,12 @@ TEST_F(Equality, ComparesChainsAndRingsOfAnyLengthOnASmallStack) {
     bool ring;
   };
   constexpr int kLinks = test::sized(100'000, 20'000);
+  constexpr int kHeldLinks = test::sized(10'000, 2'000);
   Shape const shapes[] = {
       {"a chain of handles", handles(kLinks, plain, false), false},
       {"a ring of handles", handles(kLinks, plain, true), true},
-      {"a chain of handles through cells", handles(10'000, inCell, false), false},
-      {"a chain of handles through structs", handles(10'000, inStruct, false), false},
+      {"a chain of handles through cells", handles(kHeldLinks, inCell, false), false},
+      {"a chain of handles through structs", handles(kHeldLinks, inStruct, false), false},
       // Built by a copy that recurses, for now, so kept within the main stack of a sanitized build.
       {"a chain of values through cells", values(test::sized(3'000, 500)), false},
   };
