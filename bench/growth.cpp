@@ -695,5 +695,44 @@ BENCHMARK(growth_free_doubly_held_stack)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond);
 
+// The comparison of long chains and of rings of unlike lengths
+
+/// Handles of GrowthLinked, each holding the next in Next; for a ring, the last holds the first.
+Value linkedHandles(ItemHost& host, std::int64_t length, bool ring) {
+  Value const first = host.chain(length);
+  if (ring) {
+    Value last = first;
+    for (Value next = last.get("Next"); !next.isEmpty(); next = next.get("Next")) last = next;
+    last.set("Next", first);
+  }
+  return first;
+}
+
+void comparing(benchmark::State& state, std::int64_t m, std::int64_t n, bool ring) {
+  ItemHost host;
+  Value const a = linkedHandles(host, m, ring);
+  Value const b = linkedHandles(host, n, ring);
+  bool equal = false;
+  for (auto _ : state) equal = host.value("isequal", a, b).isTrue();
+  if (!equal) state.SkipWithError("The two were not found equal.");
+  perItem(state, m + n);
+}
+
+/// Two equal chains of so many links.
+void growth_isequal_chain(benchmark::State& state) {
+  comparing(state, state.range(0), state.range(0), false);
+}
+BENCHMARK(growth_isequal_chain)
+    ->Arg(1000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+
+/// Rings of m and m + 1 alike links, which are equal although no link of one has its partner.
+void growth_isequal_rings(benchmark::State& state) {
+  comparing(state, state.range(0), state.range(0) + 1, true);
+}
+BENCHMARK(growth_isequal_rings)->Arg(20)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zelo

@@ -2,11 +2,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <tests/bridge/fixture.hpp>
+#include <tests/robustness/sizes.hpp>
+#include <tests/support/small_stack.hpp>
 #include <zelo/bridge/hooks.hpp>
 #include <zelo/core/event_data.hpp>
 #include <zelo/core/scope.hpp>
@@ -579,23 +582,129 @@ TEST_F(Equality, GoesByTheStoredProperties) {
   EXPECT_TRUE(equal(a, a));
 }
 
-TEST_F(Equality, EndsOnCyclesAndGivesUpOnLongChains) {
+TEST_F(Equality, EndsOnCycles) {
   host.writeClass("EqLink", "class EqLink < handle\n property a");
   Value a = make("EqLink", 0);
   Value b = make("EqLink", a);
   a.set("a", b);
   EXPECT_TRUE(equal(a, b));
+}
 
-  auto const chain = [&](int length) {
-    Value head = 0;
-    while (length-- > 0) head = make("EqLink", head);
-    return head;
+TEST_F(Equality, ComparesChainsAndRingsOfAnyLengthOnASmallStack) {
+  host.writeClass("DeLink", "class DeLink < handle\n property Next\n property Tag = 0");
+  host.writeClass("DeValue", "class DeValue\n property Next");
+  host.writeClass("DeSlot", "class DeSlot < gxsetget\n property Graph [SetObservable, AbortSet]");
+  // How a link holds the next one.
+  using Hold = Value (*)(Value const&);
+  Hold const plain = [](Value const& next) { return next; };
+  Hold const inCell = [](Value const& next) { return Value::cell({next}); };
+  Hold const inStruct = [](Value const& next) { return Value::structure({{"n", next}}); };
+  /// Two equal graphs, one that differs from them only at the far end, and, for a chain, one that
+  /// is one link longer.
+  struct Graphs {
+    Value a, b, differing, longer;
   };
-  Value const first = chain(600);
-  Value const second = chain(600);
-  EXPECT_THAT([&] { equal(first, second); }, Raises("VELKOR:recursionLimit"));
-  EXPECT_TRUE(equal(chain(100), chain(100)));
-  EXPECT_FALSE(equal(chain(100), chain(101)));
+  // Handles, linked from the first on, whose last has the Tag 1 in `differing`.
+  auto const handles = [&](int links, Hold hold, bool ring) {
+    auto const build = [&](int length, int lastTag) {
+      Value const first = host.value("DeLink");
+      Value last = first;
+      for (int i = 1; i < length; ++i) {
+        Value next = host.value("DeLink");
+        last.set("Next", hold(next));
+        last = std::move(next);
+      }
+      last.set("Tag", lastTag);
+      last.set("Next", ring ? hold(first) : Value::empty());
+      return first;
+    };
+    return Graphs{build(links, 0), build(links, 0), build(links, 1), build(links + 1, 0)};
+  };
+  // Values, of which the last holds a handle. Each link put in front copies the chain behind it,
+  // so one chain is built and the others are copies: the one that differs is one link longer.
+  auto const values = [&](int links) {
+    Value chain = Value::cell({host.value("DeLink")});
+    for (int i = 0; i < links; ++i) {
+      Value link = host.value("DeValue");
+      link.set("Next", chain);
+      chain = Value::cell({link});
+    }
+    Value longer = host.value("DeValue");
+    longer.set("Next", chain);
+    // A read copies the value read.
+    Value const copy = longer.get("Next").at(0);
+    return Graphs{chain.at(0), copy, longer, longer};
+  };
+  struct Shape {
+    char const* name;
+    Graphs graphs;
+    bool ring;
+  };
+  constexpr int kLinks = test::sized(100'000, 20'000);
+  constexpr int kHeldLinks = test::sized(10'000, 2'000);
+  Shape const shapes[] = {
+      {"a chain of handles", handles(kLinks, plain, false), false},
+      {"a ring of handles", handles(kLinks, plain, true), true},
+      {"a chain of handles through cells", handles(kHeldLinks, inCell, false), false},
+      {"a chain of handles through structs", handles(kHeldLinks, inStruct, false), false},
+      // Built by a copy that recurses, for now, so kept within the main stack of a sanitized build.
+      {"a chain of values through cells", values(test::sized(3'000, 500)), false},
+  };
+  for (auto const& [name, graphs, ring] : shapes) {
+    SCOPED_TRACE(name);
+    auto const& [a, b, differing, longer] = graphs;
+    Value slot = host.value("DeSlot");
+    slot.set("Graph", a);
+    int writes = 0;
+    Value const listener =
+        host.value("addlistener", slot, "Graph", "PostSet", host.function([&] { ++writes; }));
+    runOnSmallStack([&] {
+      for (char const* function : {"isequal", "isequalwithequalnans"}) {
+        SCOPED_TRACE(function);
+        EXPECT_TRUE(host.value(function, a, b).isTrue());
+        EXPECT_FALSE(host.value(function, a, differing).isTrue());
+        EXPECT_FALSE(host.value(function, differing, a).isTrue());
+        if (!ring) {
+          EXPECT_FALSE(host.value(function, a, longer).isTrue());
+        }
+      }
+      EXPECT_FALSE(host.value("findobj", slot, "Graph", b).isEmpty());
+      EXPECT_TRUE(host.value("findobj", slot, "Graph", differing).isEmpty());
+      // An AbortSet write of an equal value is no write.
+      slot.set("Graph", b);
+    });
+    EXPECT_EQ(writes, 0);
+    // A write that goes through copies a chain of values, which is a walk of its own.
+    slot.set("Graph", differing);
+    EXPECT_EQ(writes, 1);
+  }
+}
+
+TEST_F(Equality, ComparesRingsOfAlikeHandlesOfAnyTwoLengths) {
+  host.writeClass("ErLink", "class ErLink < handle\n property a\n property Tag = 1");
+  int reads = 0;
+  host.writeClass("ErCounted", "class ErCounted < handle\n property a\n property Tag = 1\n"
+                               " method v = get.Tag(obj)");
+  host.bind("ErCounted.get.Tag", [&] { return ++reads, Value(1); });
+  for (auto const& [m, n] : std::vector<std::pair<int, int>>{
+           {20, 21}, {22, 23}, {30, 31}, {7, 80}, {80, 7}, {499, 500}, {1000, 1001}}) {
+    SCOPED_TRACE(testing::Message() << "rings of " << m << " and " << n);
+    Value const a = ring("ErLink", m);
+    Value const b = ring("ErLink", n);
+    for (char const* function : {"isequal", "isequalwithequalnans"}) {
+      EXPECT_TRUE(host.value(function, a, b).isTrue()) << function;
+    }
+    b.get("a").set("Tag", 2);
+    EXPECT_FALSE(host.value("isequal", a, b).isTrue());
+    EXPECT_FALSE(host.value("isequal", b, a).isTrue());
+
+    // Each pair compared reads the Tag of both of its objects: fewer pairs than objects.
+    Value const c = ring("ErCounted", m);
+    Value const d = ring("ErCounted", n);
+    reads = 0;
+    EXPECT_TRUE(host.value("isequal", c, d).isTrue());
+    EXPECT_LT(reads, 2 * (m + n));
+  }
 }
 
 TEST_F(Equality, TakesAPairMetAgainAsEqualWhicheverOperandComesFirst) {
@@ -637,8 +746,9 @@ TEST_F(Equality, ComparesEachPairOfObjectsOnceOnEveryRoad) {
   host.writeClass("GeSlot", "class GeSlot < gxsetget\n property Graph [SetObservable, AbortSet]");
   int reads = 0;
   host.bind("GeTwice.get.Probe", [&] { return ++reads, Value(0); });
-  // Each object holds the next twice, so that there are 2^11 ways to the deepest of the 12.
-  constexpr int kDepth = 12;
+  // Each object holds the next twice, so that there are 2^39 ways to the deepest of the 40, and
+  // the deeper ones are compared from the comparison's own list.
+  constexpr int kDepth = 40;
   auto const graph = [&] {
     Value next = Value::empty();
     for (int i = 0; i < kDepth; ++i) {
@@ -732,6 +842,62 @@ TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedAnObject) {
             << change << ", " << function << (changedFirst ? ", in the first" : ", in the second");
       }
     }
+  }
+}
+
+TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedATreeLink) {
+  host.setFeature("TreeConnect", 1);
+  host.writeClass("EmNode", "class EmNode < TreeNode\n property Kids\n method v = get.Kids(obj)");
+  host.bind("EmNode.get.Kids",
+            [&](Value node) { return Value(host.value("getChildren", node).count()); });
+  host.writeClass("EmHolder", R"(
+    class EmHolder < handle
+    property Left
+    property Probe
+    property Right
+    method v = get.Probe(obj))");
+  host.writeClass("EmSlot", "class EmSlot < gxsetget\n property Graph [SetObservable, AbortSet]");
+  // Left and Right hold one node, so that the pair of nodes is met before and after the get method.
+  // The test holds t's child, which would go when it is disconnected.
+  struct Holders {
+    Value a, b, s, t, child;
+  };
+  auto const holders = [&] {
+    Value const s = host.value("EmNode");
+    Value const t = host.value("EmNode");
+    Value const child = host.value("EmNode");
+    host.call("addChildren", s, host.value("EmNode"));
+    host.call("addChildren", t, child);
+    Value a = host.value("EmHolder");
+    Value b = host.value("EmHolder");
+    for (char const* side : {"Left", "Right"}) {
+      a.set(side, s);
+      b.set(side, t);
+    }
+    return Holders{a, b, s, t, child};
+  };
+  std::pair<char const*, std::function<void(Holders const&)>> const changes[] = {
+      {"a child disconnected", [&](Holders const& h) { host.call("disconnect", h.child); }},
+      {"a child moved", [&](Holders const& h) { host.call("addChildren", h.s, h.child); }}};
+  for (auto const& [change, apply] : changes) {
+    SCOPED_TRACE(change);
+    // Once, in the first get method that runs.
+    std::optional<Holders> pending;
+    host.bind("EmHolder.get.Probe", [&] {
+      if (pending) apply(*std::exchange(pending, std::nullopt));
+      return Value(0);
+    });
+    for (char const* function : {"isequal", "isequalwithequalnans"}) {
+      Holders const h = holders();
+      pending = h;
+      EXPECT_FALSE(host.value(function, h.a, h.b).isTrue()) << function;
+    }
+    Holders const h = holders();
+    Value slot = host.value("EmSlot");
+    slot.set("Graph", h.a);
+    pending = h;
+    slot.set("Graph", h.b);
+    EXPECT_EQ(objectOf(slot.get("Graph")), objectOf(h.b));
   }
 }
 

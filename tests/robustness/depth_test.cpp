@@ -1,6 +1,5 @@
 // Data as deep as a user can make it, on the stack that a host's thread has: 8 MiB. A chain of
-// handles saves and loads whole; a comparison deeper than it can go fails aloud; a deep tree is
-// searched and deleted.
+// handles saves, loads and compares whole; a deep tree is searched and deleted.
 
 #include <cstddef>
 #include <functional>
@@ -10,7 +9,6 @@
 #include <standin/embedding/host.hpp>
 #include <standin/embedding/saving.hpp>
 #include <tests/robustness/sizes.hpp>
-#include <tests/support/raises.hpp>
 #include <tests/support/small_stack.hpp>
 
 namespace zelo {
@@ -71,8 +69,7 @@ TEST_F(Depth, AChainOfAMillionHandlesIsSavedLoadedComparedAndFreed) {
       Value const loaded = standin::decode(standin::encode({original}))[0];
       EXPECT_EQ(lengthOf(loaded), kChainLength);
       EXPECT_EQ(liveObjects(), before + 2 * kChainLength);
-      EXPECT_THAT([&] { host.value("isequal", original, loaded); },
-                  Raises("VELKOR:recursionLimit"));
+      EXPECT_TRUE(host.value("isequal", original, loaded).isTrue());
       EXPECT_FALSE(host.value("isequal", original, chain(2)).isTrue());
     }
     EXPECT_EQ(liveObjects(), before);

@@ -34,6 +34,8 @@ std::vector<ZELInterfacePtr> leavesBelow(ZELInterfaceI const& root) {
 }  // namespace
 
 void ZELInterfaceI::noteParentChange(ZELInterfaceI& child, ZELInterface* parent) noexcept {
+  // A get method may read the links, through getChildren or getParent.
+  noteStateChange();
   if (parent) {
     // The parent refers to one more child.
     asObject(parent)->noteChange();

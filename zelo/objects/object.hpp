@@ -75,8 +75,9 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   bool isDestroyAllowed(ZELClient const* client) final;
 
   /// Moves whenever any object may change in what others read of it: a property is written
-  /// (whatever set method or custom meta-class then runs), a dynamic property comes or goes, an
-  /// object leaves its class. What was learnt of objects while it stood still holds.
+  /// (whatever set method or custom meta-class then runs), a dynamic property comes or goes, a tree
+  /// link is made or cut, an object leaves its class. What was learnt of objects while it stood
+  /// still holds.
   static std::uint64_t stateGeneration() noexcept { return stateGeneration_; }
   /// To be called before such a change.
   static void noteStateChange() noexcept { ++stateGeneration_; }
