@@ -3,6 +3,7 @@
 // on a host's worker thread, whose stack is small.
 
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 using namespace standin;
 
-/// Where a stack that grows with the list overflows 1 MiB.
+/// Long enough that a walk whose native stack grows with the list overflows 1 MiB.
 constexpr int kLongChain = 3000;
 
 class ValueChains : public testing::Test {
