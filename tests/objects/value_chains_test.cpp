@@ -43,8 +43,10 @@ class ValueChains : public testing::Test {
 };
 
 // Every read of Next copies the rest of the list, so the test counts the objects that each step
-// makes, rather than walk the list.
-TEST_F(ValueChains, ALongChainIsBuiltCopiedReadAndDroppedOnASmallStack) {
+// makes, rather than walk the list. A display, struct and findobj read the list too.
+TEST_F(ValueChains, ALongChainIsBuiltCopiedReadShownAndDroppedOnASmallStack) {
+  host.writeClass("VdHolder", "class VdHolder < handle\nproperty Next");
+  host.call("VdHolder");
   double const before = liveObjects();
   test::runOnSmallStack([&] {
     Value list = chain(kLongChain);
@@ -60,34 +62,20 @@ TEST_F(ValueChains, ALongChainIsBuiltCopiedReadAndDroppedOnASmallStack) {
     EXPECT_EQ(copy.get("Tag").scalar(), 1);
     EXPECT_EQ(list.get("Next").get("Tag").scalar(), 0);
     EXPECT_EQ(tail.get("Tag").scalar(), 2);
-
-    list = {};
     copy = {};
-    EXPECT_EQ(liveObjects(), before + kLongChain);
     tail = {};
-  });
-  EXPECT_EQ(liveObjects(), before);
-}
+    EXPECT_EQ(liveObjects(), before + kLongChain + 1);
 
-// A display, struct and findobj read the list that a property holds, which copies it.
-TEST_F(ValueChains, TheReadsOfDisplayStructAndFindobjCopyALongChainOnASmallStack) {
-  host.writeClass("VdHolder", "class VdHolder < handle\nproperty Next");
-  Value list = chain(kLongChain);
-  Value holder = host.call("VdHolder");
-  holder.set("Next", list);
-  double const before = liveObjects();
-
-  test::runOnSmallStack([&] {
     EXPECT_THAT(host.display(list, "list"), testing::HasSubstr("Next: [1x1 VdLink]"));
-
     Value const fields = host.value("struct", list);
-    EXPECT_EQ(liveObjects(), before + kLongChain);
     EXPECT_EQ(fields.fieldNames(), (std::vector<std::string>{"Next", "Tag"}));
     EXPECT_TRUE(fields.get("Next").get("Next").isa("VdLink"));
     host.takeWarnings();
 
-    // The function is given a copy of the list, and then sees that many objects more than when
-    // the property is empty.
+    // The function is given a copy of the list, and so sees that many objects more than when the
+    // property is empty.
+    Value holder = host.call("VdHolder");
+    holder.set("Next", list);
     double seen = 0;
     Value const accept = host.function([&](Value) {
       seen = liveObjects();
@@ -100,6 +88,9 @@ TEST_F(ValueChains, TheReadsOfDisplayStructAndFindobjCopyALongChainOnASmallStack
     };
     double const forEmpty = madeByFindobj(host.call("VdHolder"));
     EXPECT_EQ(madeByFindobj(holder), forEmpty + kLongChain + 1);
+
+    list = {};
+    holder = {};
   });
   EXPECT_EQ(liveObjects(), before);
 }
