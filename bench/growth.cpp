@@ -734,5 +734,75 @@ void growth_isequal_rings(benchmark::State& state) {
 }
 BENCHMARK(growth_isequal_rings)->Arg(20)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// Value chains: each link is a value object that holds the rest of the list by value, so storing
+// the list in a new link copies all of it, and reading Next copies the rest. Building a list of n
+// links is so n copies of lists up to n long, and its time per link grows with n as the copies
+// grow; a read is one copy, which ought to take about as long per link at any length. A list of
+// 5,000 takes half a minute to build, so each size runs a fixed number of times.
+
+struct ValueChainHost : standin::Host {
+  ValueChainHost() {
+    writeClass("GrowthValueLink", "class GrowthValueLink\nproperty Next\nproperty Tag = 0");
+    value("GrowthValueLink");
+  }
+
+  /// list = GrowthValueLink; for i = 1:length; link = GrowthValueLink; link.Next = list;
+  /// list = link; end
+  Value chain(std::int64_t length) {
+    Value list = value("GrowthValueLink");
+    for (std::int64_t i = 0; i < length; ++i) {
+      Value link = value("GrowthValueLink");
+      link.set("Next", list);
+      list = std::move(link);
+    }
+    return list;
+  }
+};
+
+void growth_value_chain_build(benchmark::State& state) {
+  ValueChainHost host;
+  std::int64_t const length = state.range(0);
+  Value list;
+  timeOnly(
+      state, [] {}, [&] { list = host.chain(length); }, [&] { list = {}; });
+  perItem(state, length);
+}
+BENCHMARK(growth_value_chain_build)->Arg(100)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(growth_value_chain_build)->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(growth_value_chain_build)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void growth_value_chain_read(benchmark::State& state) {
+  ValueChainHost host;
+  std::int64_t const length = state.range(0);
+  Value const list = host.chain(length);
+  Value tail;
+  timeOnly(
+      state, [] {}, [&] { tail = list.get("Next"); }, [&] { tail = {}; });
+  perItem(state, length);
+}
+BENCHMARK(growth_value_chain_read)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+
+/// The release of the copy that a read made.
+void growth_value_chain_drop(benchmark::State& state) {
+  ValueChainHost host;
+  std::int64_t const length = state.range(0);
+  Value const list = host.chain(length);
+  Value tail;
+  timeOnly(
+      state, [&] { tail = list.get("Next"); }, [&] { tail = {}; }, [] {});
+  perItem(state, length);
+}
+BENCHMARK(growth_value_chain_drop)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zelo

@@ -151,6 +151,29 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
     }
   }
 
+  /// A place in the members that walkHierarchyMembers visits, for a walk that leaves off and
+  /// takes up again after it has done other work.
+  struct HierarchyPlace {
+    std::size_t ancestor = 0;
+    std::size_t member = 0;
+  };
+  /// The live member at `place` or after it, in walkHierarchyMembers' order, with `place` moved
+  /// past it; null at the end. Members added meanwhile are found as that walk would find them.
+  template <class MemberType>
+  MemberType const* nextHierarchyMember(MemberList<MemberType> MemberLists::*list,
+                                        HierarchyPlace& place) const {
+    for (; place.ancestor < ancestry_.hierarchy().size(); ++place.ancestor, place.member = 0) {
+      Ancestor const& ancestor = ancestry_.hierarchy()[place.ancestor];
+      if (!ancestor.inherits) continue;
+      std::vector<MemberType> const& members = (ancestor.cls->lists_.*list).members;
+      while (place.member < members.size()) {
+        MemberType const& member = members[place.member++];
+        if (member.isAlive()) return &member;
+      }
+    }
+    return nullptr;
+  }
+
   /// As visitProperties and its kin, but without the members that are overridden or hidden.
   void visitEffectiveProperties(ZELVisitor<ZELInterface*>* visitor) const;
   void visitEffectiveProperties(ZELVisitor<ZELPropInfo*>* visitor) const;

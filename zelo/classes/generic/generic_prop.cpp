@@ -90,13 +90,28 @@ ZELValue ZELGenericPropI::peekStoredValue(ZELInterface* object) const {
 
 void ZELGenericPropI::setStoredValue(ZELInterface* object, ZELValue value) {
   if (dependent_) return;
+  resolvedType();  // Raises if there is no such type, place or not.
+  // Where there is no place for the value, it is not even copied.
+  if (static_ || slotIn(object)) storeCopy(object, copyForStore(value));
+}
+
+ZELValue ZELGenericPropI::copyForStore(ZELValue value) const {
+  if (dependent_) return {};
+  ZELDataType const& type = resolvedType();
+  return static_ ? type.copyInternal(value) : type_->copyForSlot(value);
+}
+
+void ZELGenericPropI::storeCopy(ZELInterface* object, ZELValue copy) {
+  if (dependent_) return;
   ZELDataType const& type = resolvedType();
   if (static_) {
-    ZELValue const old = std::exchange(staticValue_, type.copyInternal(value));
+    ZELValue const old = std::exchange(staticValue_, copy);
     if (std::exchange(hasStaticValue_, true)) type.destroyInternal(old);
   } else if (std::byte* const slot = slotIn(object)) {
     if (type_->storesPointers()) noteStoredValueChange(*object);
-    type_->writeSlot(slot, value);
+    type_->storeInSlot(slot, copy);
+  } else if (type_->storesPointers()) {
+    type.destroyInternal(copy);
   }
 }
 

@@ -88,6 +88,13 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   virtual ZELValue getStoredValue(ZELInterface* object);
   /// Stores a copy of `value`, without set method or event, wherever there is a place for it.
   virtual void setStoredValue(ZELInterface* object, ZELValue value);
+  /// setStoredValue of a property of a class in two halves, for a caller that must tell the copy
+  /// from the store. The first makes the copy of `value` that the property is to hold, which runs
+  /// only the type's conversion; the second stores that copy, or releases it where there is no
+  /// place for it, and releases what the object held, which can run any code. What the first makes
+  /// is the second's to take. Neither does anything for a dependent property.
+  ZELValue copyForStore(ZELValue value) const;
+  void storeCopy(ZELInterface* object, ZELValue copy);
 
   /// Whether storing the factory default in an object runs no code: the default is at hand, and
   /// lies in the object's slot as the bits of a current type. Then nothing can change meanwhile.

@@ -95,26 +95,29 @@ ZELValue PropertyType::readSlot(std::byte const* slot) const {
   return {};
 }
 
-void PropertyType::writeSlot(std::byte* slot, ZELValue value) const {
+ZELValue PropertyType::copyForSlot(ZELValue value) const {
+  return storageKind_ == StorageKind::Pointer ? cachedType_->copyInternal(value) : value;
+}
+
+void PropertyType::storeInSlot(std::byte* slot, ZELValue copy) const {
   switch (storageKind_) {
     case StorageKind::Bool:
-      return store(slot, value.as<bool>());
+      return store(slot, copy.as<bool>());
     case StorageKind::Int8:
-      return store(slot, value.as<std::int8_t>());
+      return store(slot, copy.as<std::int8_t>());
     case StorageKind::Int16:
-      return store(slot, value.as<std::int16_t>());
+      return store(slot, copy.as<std::int16_t>());
     case StorageKind::Int32:
-      return store(slot, value.as<std::int32_t>());
+      return store(slot, copy.as<std::int32_t>());
     case StorageKind::Float:
-      return store(slot, value.as<float>());
+      return store(slot, copy.as<float>());
     case StorageKind::Int64:
     case StorageKind::Double:
-      return store(slot, value.as<std::uint64_t>());
+      return store(slot, copy.as<std::uint64_t>());
     case StorageKind::Pointer: {
-      void* const copy = *cachedType_->copyInternal(value);
       // Store before releasing: the old value may hold an object whose delete method reads this.
       void* const old = load<void*>(slot);
-      store(slot, copy);
+      store(slot, *copy);
       if (!old) return;
       isPlainArray(old) ? qvDestroyArray(static_cast<qvArray*>(old))
                         : cachedType_->destroyInternal(old);

@@ -64,7 +64,12 @@ class PropertyType {
   /// The value read stays the slot's.
   ZELValue readSlot(std::byte const* slot) const;
   /// Stores a copy of `value`; a type must be held.
-  void writeSlot(std::byte* slot, ZELValue value) const;
+  void writeSlot(std::byte* slot, ZELValue value) const { storeInSlot(slot, copyForSlot(value)); }
+  /// writeSlot in two halves. The first makes what the slot is to hold: for a pointer, the held
+  /// type's own copy of `value`, which runs the type's conversion; for bits, `value` itself.
+  ZELValue copyForSlot(ZELValue value) const;
+  /// The second stores that, and releases what the slot held, which can run any code.
+  void storeInSlot(std::byte* slot, ZELValue copy) const;
   /// Empties the slot, and releases what it held.
   void destroyStoredValue(std::byte* slot) const noexcept;
 
