@@ -683,8 +683,9 @@ TEST_F(Equality, ComparesChainsAndRingsOfAnyLengthOnASmallStack) {
 TEST_F(Equality, ComparesRingsOfAlikeHandlesOfAnyTwoLengths) {
   host.writeClass("ErLink", "class ErLink < handle\n property a\n property Tag = 1");
   int reads = 0;
-  host.writeClass("ErCounted", "class ErCounted < handle\n property a\n property Tag = 1\n"
-                               " method v = get.Tag(obj)");
+  host.writeClass("ErCounted",
+                  "class ErCounted < handle\n property a\n property Tag = 1\n"
+                  " method v = get.Tag(obj)");
   host.bind("ErCounted.get.Tag", [&] { return ++reads, Value(1); });
   for (auto const& [m, n] : std::vector<std::pair<int, int>>{
            {20, 21}, {22, 23}, {30, 31}, {7, 80}, {80, 7}, {499, 500}, {1000, 1001}}) {

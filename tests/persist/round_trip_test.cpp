@@ -340,8 +340,9 @@ TEST_F(Persistence, AnOmittedPropertyGetsTheDefaultThatItHad) {
 }
 
 // A set saves a small integer as its bits alone. The default that it keeps for the property, an
-// array of the type that the property had, tells what they were, and the value then loads as a write
-// of it would be taken now; where nothing tells, only a type that saves such bits itself takes them.
+// array of the type that the property had, tells what they were, and the value then loads as a
+// write of it would be taken now; where nothing tells, only a type that saves such bits itself
+// takes them.
 TEST_F(Persistence, ASmallIntegerLoadsAsItWasSavedAfterItsPropertysTypeChanged) {
   struct Case {
     char const* before;
