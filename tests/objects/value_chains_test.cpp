@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <standin/embedding/host.hpp>
+#include <tests/robustness/sizes.hpp>
 #include <tests/support/small_stack.hpp>
 
 namespace zelo {
@@ -15,8 +16,9 @@ namespace {
 
 using namespace standin;
 
-/// Long enough that a walk whose native stack grows with the list overflows 1 MiB.
-constexpr int kLongChain = 3000;
+/// Long enough that a walk whose native stack grows with the list overflows 1 MiB; the sanitizers'
+/// frames are larger, and each of their steps slower.
+constexpr int kLongChain = test::sized(3000, 1000);
 
 class ValueChains : public testing::Test {
  protected:
