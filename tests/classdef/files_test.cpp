@@ -649,6 +649,34 @@ TEST_F(Changes, WhatASubclassHoldsItselfDoesNotKeepItsBase) {
   }
 }
 
+// Below a diamond the top is reached on two paths, and what the bottom holds is still its own.
+TEST_F(Changes, WhatAClassBelowADiamondHoldsItselfDoesNotKeepTheTop) {
+  struct Case {
+    char const* prefix;
+    char const* bottom;  ///< Its file, whose held instance `hold` makes.
+    char const* hold;
+  };
+  for (Case const test :
+       {Case{"Dc", "class DcBottom < DcLeft & DcRight\n property K [Constant] = DcBottom()",
+             "DcBottom.K"},
+        Case{"De", "class DeBottom [Enumeration] < DeLeft & DeRight\n enum Red()\n enum Blue()",
+             "DeBottom.Red"}}) {
+    std::string const prefix = test.prefix;
+    SCOPED_TRACE(prefix);
+    std::string const top = "class " + prefix + "Top < handle\n method one(obj)";
+    host.writeClass(prefix + "Top", top);
+    for (char const* const side : {"Left", "Right"}) {
+      host.writeClass(prefix + side, "class " + prefix + side + " < " + prefix + "Top");
+    }
+    host.writeClass(prefix + "Bottom", test.bottom);
+    host.evaluate(test.hold);
+    host.writeClass(prefix + "Top", top + "\n method two(obj)");
+
+    EXPECT_THAT(host.value("methods", prefix + "Bottom").texts(), Contains("two"));
+    EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+  }
+}
+
 // A listener of the class's end, a delete method of an object that the class holds: code that
 // runs while a class is cleared, and uses it by name, finds the file read anew. A base is cleared
 // with its subclasses, so code that the subclass's end runs finds the base's file read anew too.

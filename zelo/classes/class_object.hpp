@@ -167,7 +167,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   void countLiveInstance();
   /// How many of them are its own defaults, static values and enumeration members.
   std::uint64_t countInstancesHeldByClass() { return countInstancesHeldBy(*this); }
-  /// How many of the instances of `cls` this class holds itself in those.
+  /// How many of the instances of `cls` this class holds itself in those, each counted as often as
+  /// liveInstanceCount of `cls` counts it.
   std::uint64_t countInstancesHeldBy(ZELClassI const& cls);
   /// Whether instances of the class live that neither it nor a subclass holds itself: clearing it
   /// with its subclasses, which lets go of all of those, would leave them.
