@@ -649,6 +649,83 @@ TEST_F(Changes, WhatASubclassHoldsItselfDoesNotKeepItsBase) {
   }
 }
 
+// A class whose end is called off, because something else shares an instance that it holds, is
+// found on every road as before, until that instance goes; then its file is read anew.
+TEST_F(Changes, AClassWhoseEndIsCalledOffKeepsEveryTable) {
+  struct Case {
+    char const* name;
+    char const* file;       ///< Of the class that holds itself.
+    char const* className;  ///< Its full name.
+    char const* base;       ///< The class whose file the end follows, or null for the class.
+    char const* end;        ///< "clear", "delete" or "edit".
+    char const* warning;
+  };
+  for (Case const test : {
+           Case{"Clear", "CbConst", "CbConst", nullptr, "clear", "VELKOR:ClassInstanceExists"},
+           Case{"InAPackage", "+cbk/CbConst", "cbk.CbConst", nullptr, "clear",
+                "VELKOR:ClassInstanceExists"},
+           Case{"Delete", "CbDeleted", "CbDeleted", nullptr, "delete", nullptr},
+           Case{"EditOfTheBase", "GcSub", "GcSub", "GcBase", "edit",
+                "VELKOR:class:cannotUpdateClass"},
+       }) {
+    SCOPED_TRACE(test.name);
+    std::string const name = test.className;
+    std::string const own = name.substr(name.rfind('.') + 1);
+    std::string const base = test.base ? test.base : "handle";
+    if (test.base) host.writeClass(base, "class " + base + " < handle\n property A = 1");
+    std::string const text = "class " + own + " < " + base + "\n property K [Constant] = " + name +
+                             "()\n property Level = 1\n method r = make() [Static]";
+    host.writeClass(test.file, text);
+    host.bind(name + ".make", [] { return 7.0; });
+    Value shared = host.evaluate(name + ".K");
+    host.takeWarningIds();
+
+    if (test.end == std::string("clear")) host.clearClasses();
+    if (test.end == std::string("delete")) host.call("delete", host.evaluate("?" + name));
+    if (test.end == std::string("edit")) {
+      host.writeClass(base, "class " + base + " < handle\n property A = 2");
+    }
+    if (test.end == std::string("clear")) {
+      EXPECT_THAT(host.takeWarningIds(), ElementsAre(test.warning));
+    }
+
+    // Every road by name: the meta-class, a static call, a constant, a construction, a listing.
+    EXPECT_EQ(host.evaluate("?" + name).get("Name").text(), name);
+    EXPECT_EQ(host.call(name + ".make").scalar(), 7);
+    EXPECT_TRUE(host.value("isa", host.evaluate(name + ".K"), name).isTrue());
+    {
+      Value const made = host.call(name);
+      EXPECT_EQ(made.className(), name);
+      EXPECT_EQ(made.get("Level").scalar(), 1);
+      EXPECT_TRUE(host.value("isa", made, name).isTrue());
+    }
+    EXPECT_THAT(host.value("methods", name).texts(), Contains("make"));
+    if (test.base) {
+      EXPECT_EQ(host.call(base).get("A").scalar(), 1);
+    }
+    if (name != own) {
+      std::vector<std::string> classes;
+      for (Value const& each : host.call("meta.package.fromName", "cbk").get("Classes").cells()) {
+        classes.push_back(each.get("Name").text());
+      }
+      EXPECT_THAT(classes, Contains(name));
+    }
+    if (test.end == std::string("edit")) {
+      EXPECT_THAT(host.takeWarningIds(), Contains(test.warning));
+    }
+
+    // Once nothing else shares it, the next use reads the file anew.
+    host.writeClass(test.file, text + "\n property B");
+    host.takeWarningIds();
+    shared = {};
+    EXPECT_THAT(propertiesOfNew(name.c_str()), Contains("B"));
+    if (test.base) {
+      EXPECT_EQ(host.call(base).get("A").scalar(), 2);
+    }
+    host.takeWarningIds();
+  }
+}
+
 // Below a diamond the top is reached on two paths, and what the bottom holds is still its own.
 TEST_F(Changes, WhatAClassBelowADiamondHoldsItselfDoesNotKeepTheTop) {
   struct Case {
