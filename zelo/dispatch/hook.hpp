@@ -39,6 +39,10 @@ class Mobject_system_impl final : public Mobject_system {
   void detachDispatcher() override;
   /// Null while detached.
   Mdispatcher* dispatcher() const { return dispatcher_; }
+  /// Where the path may have changed: if the current folder is another now, the method files that
+  /// the records found are searched for again, since the current folder counts while it is a
+  /// folder of the class.
+  void noticeCurrentFolder();
 
   void pushClassContext(char const* className) override;
   void popClassContext() override;
@@ -182,6 +186,7 @@ class Mobject_system_impl final : public Mobject_system {
                                    qvArray const* const* parents);
 
   Mdispatcher* dispatcher_ = nullptr;
+  tolDir currentFolder_{};  ///< As the records last searched it.
   std::shared_ptr<ClassNameRegistry> names_ = ClassNameRegistry::shared();
   std::vector<std::shared_ptr<MAbstractType>> types_;  ///< By class identifier.
   std::map<std::pair<int, int>, StoredRelation> relations_;
