@@ -692,7 +692,7 @@ TEST_F(Changes, AClassWhoseEndIsCalledOffKeepsEveryTable) {
     // Every road by name: the meta-class, a static call, a constant, a construction, a listing.
     EXPECT_EQ(host.evaluate("?" + name).get("Name").text(), name);
     EXPECT_EQ(host.call(name + ".make").scalar(), 7);
-    EXPECT_TRUE(host.value("isa", host.evaluate(name + ".K"), name).isTrue());
+    EXPECT_TRUE(host.value("eq", host.evaluate(name + ".K"), shared).isTrue());
     {
       Value const made = host.call(name);
       EXPECT_EQ(made.className(), name);
