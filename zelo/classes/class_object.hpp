@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include <boost/core/noncopyable.hpp>
@@ -34,9 +33,6 @@
 #include <zelo/core/meta_casts.hpp>
 
 namespace zelo {
-
-/// The objects that member values of classes refer to, each once.
-using HeldObjects = std::unordered_set<ZELInterface const*>;
 
 class ZELClassI final : public ZELClass, boost::noncopyable {
  public:
@@ -169,10 +165,11 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   std::uint64_t liveInstanceCount() const { return liveInstanceCount_; }
   /// Counts an instance that did not come through addInstance; removeInstance undoes it.
   void countLiveInstance();
-  /// Adds the objects in its defaults and static values to `held`, and
-  /// answers how many of the instances of `cls` its enumeration members hold, each counted as often
-  /// as liveInstanceCount of `cls` counts it.
-  std::uint64_t collectInstancesHeldBy(ZELClassI const& cls, HeldObjects& held);
+  /// How many of them are its own defaults, static values and enumeration members.
+  std::uint64_t countInstancesHeldByClass() { return countInstancesHeldBy(*this); }
+  /// How many of the instances of `cls` this class holds itself in those, each counted as often as
+  /// liveInstanceCount of `cls` counts it.
+  std::uint64_t countInstancesHeldBy(ZELClassI const& cls);
   /// Whether instances of the class live that neither it nor a subclass holds itself: clearing it
   /// with its subclasses, which lets go of all of those, would leave them.
   bool hasInstancesBeyondHeld();

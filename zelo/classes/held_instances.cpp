@@ -30,41 +30,65 @@ std::uint64_t pathsUpTo(ZELClassI const& own, ZELClassI const& cls) {
   return ancestor && ancestor->cls == &cls ? ancestor->paths : 0;
 }
 
-/// Adds the objects in the arrays of `value` to `held`.
-void collectElements(qvArray* value, HeldObjects& held) {
-  if (!value || hasOtherHolders(value)) return;
+/// The elements of the arrays in `value` whose class is `cls` or a subclass of it and that nothing
+/// but member values and other objects hold, each counted as the live count of `cls` counts it.
+/// What member values hold, they hold as objects do; a host array or native code that refers to
+/// an element as well shares it: a handle that a constant gave out is the very object.
+std::uint64_t countElementsOfClass(qvArray* value, ZELClassI const& cls) {
+  if (!value || hasOtherHolders(value)) return 0;
+  std::uint64_t count = 0;
+  // The elements of an array are mostly of one class.
+  ZELClassI const* last = nullptr;
+  std::uint64_t lastPaths = 0;
   NestedArrayWalker walker(value);
   while (qvArray const* const leaf = walker.next()) {
     if (!omIsZELO(leaf)) continue;
-    for (ZELInterfacePtr const& object : objectElements(walker.unshareLeaf())) {
-      if (object) held.insert(object.get());
+    qvArray* const objects = walker.unshareLeaf();
+    if (!qvIsA(objects, cls.getName().c_str())) continue;
+    for (ZELInterfacePtr const& object : objectElements(objects)) {
+      if (!object || hasExternalReferences(*object)) continue;
+      ZELClassI const* const own = classObjectOf(*object);
+      if (own != last) {
+        last = own;
+        lastPaths = own ? pathsUpTo(*own, cls) : 0;
+      }
+      count += lastPaths;
     }
   }
+  return count;
 }
 
 /// A value that cannot be computed holds nothing.
-template <class Collect>
-void collectOrSkip(Collect const& collect) {
+template <class Count>
+std::uint64_t countOrZero(Count const& count) {
   LanguageCallGuard const temporaries;
   try {
-    collect();
+    return count();
   } catch (std::exception const&) {
-    // Nothing to count.
+    return 0;
   }
 }
 
-void collectHeldByProperty(ZELPropInfo& property, HeldObjects& held) {
-  if (!dynamic_cast<ZELArrayDataType const*>(property.getDataType().get())) return;
-  if (!property.isDependent() && property.isInitAllowed()) {
-    collectOrSkip([&] { collectElements(property.getFactoryDefault().as<qvArray*>(), held); });
-  }
-  if (property.isStatic()) {
-    collectOrSkip([&] {
-      auto* const value = property.getValue(nullptr).as<qvArray*>();
-      ScopeExit const handBack([&] { property.releaseValue(nullptr, value); });
-      collectElements(value, held);
-    });
-  }
+std::uint64_t countHeldByProperty(ZELPropInfo& property, ZELClassI const& cls) {
+  auto const holdsArrays = [&] {
+    return dynamic_cast<ZELArrayDataType const*>(property.getDataType().get()) != nullptr;
+  };
+  auto const inDefault = [&]() -> std::uint64_t {
+    if (!holdsArrays()) return 0;
+    return countElementsOfClass(property.getFactoryDefault().as<qvArray*>(), cls);
+  };
+  auto const inStaticValue = [&]() -> std::uint64_t {
+    if (!holdsArrays()) return 0;
+    auto* const value = property.getValue(nullptr).as<qvArray*>();
+    std::uint64_t const count = qvIsA(value, "handle") ? 0 : countElementsOfClass(value, cls);
+    property.releaseValue(nullptr, value);
+    return count;
+  };
+
+  std::uint64_t count = 0;
+  if (!property.isDependent() && property.isInitAllowed()) count += countOrZero(inDefault);
+  if (property.isStatic()) count += countOrZero(inStaticValue);
+  return count;
 }
 
 /// A member that has not made its object yet holds none; it is not made only to be counted.
@@ -78,13 +102,13 @@ bool isHeldOnlyByMember(ZELEnumInfo& member) {
 
 }  // namespace
 
-std::uint64_t ZELClassI::collectInstancesHeldBy(ZELClassI const& cls, HeldObjects& held) {
+std::uint64_t ZELClassI::countInstancesHeldBy(ZELClassI const& cls) {
   finalizeClass();
+  std::uint64_t count = 0;
   lists_.propertyList.forEach(
-      [&](PropertyMember const& property) { collectHeldByProperty(*property.info, held); });
+      [&](PropertyMember const& property) { count += countHeldByProperty(*property.info, cls); });
   // Each member is an instance of this class, and so of `cls`, of which it is a subclass.
   std::uint64_t const perMember = pathsUpTo(*this, cls);
-  std::uint64_t count = 0;
   lists_.enumeratedValueList.forEach([&](EnumMember const& member) {
     if (isHeldOnlyByMember(*member.info)) count += perMember;
   });
@@ -95,20 +119,13 @@ bool ZELClassI::hasInstancesBeyondHeld() {
   if (liveInstanceCount_ == 0) return false;
   // The subclasses go with the class, and so do the instances that they hold. One that is not
   // complete holds none yet, and is not cleared.
-  HeldObjects held;
-  std::uint64_t count = 0;
+  std::uint64_t held = 0;
   for (ZELInterfacePtr const& metaObject : subclassTree()) {
     ZELClassI* const cls = toClassObject(zeliToClass(metaObject));
-    if (cls && (cls == this || cls->isComplete())) count += cls->collectInstancesHeldBy(*this, held);
+    if (cls && (cls == this || cls->isComplete())) held += cls->countInstancesHeldBy(*this);
+    if (held >= liveInstanceCount_) return false;
   }
-  // What member values hold, they hold as other objects do. An object that a host array or native
-  // code refers to as well is shared: a handle that a constant gave out is the very object. Each
-  // counts once, however many values hold it, and as often as the live count counts it.
-  for (ZELInterface const* const object : held) {
-    if (hasExternalReferences(*object)) continue;
-    if (ZELClassI const* const own = classObjectOf(*object)) count += pathsUpTo(*own, *this);
-  }
-  return count < liveInstanceCount_;
+  return true;
 }
 
 }  // namespace zelo
