@@ -45,7 +45,10 @@ std::uint64_t countElementsOfClass(qvArray* value, ZELClassI const& cls) {
     if (!omIsZELO(leaf)) continue;
     qvArray* const objects = walker.unshareLeaf();
     if (!qvIsA(objects, cls.getName().c_str())) continue;
-    for (ZELInterfacePtr const& object : objectElements(objects)) {
+    std::span<ZELInterfacePtr const> const elements = objectElements(objects);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      prefetchObjectAhead(elements, i);
+      ZELInterfacePtr const& object = elements[i];
       if (!object || hasExternalReferences(*object)) continue;
       ZELClassI const* const own = classObjectOf(*object);
       if (own != last) {
