@@ -53,8 +53,10 @@ bool clearGlobalClasses(Clearing const& clearing) {
   for (ZELInterfacePtr const& metaClass : getGlobalClasses()) {
     ZELClassI* const cls = classOf(metaClass);
     if (!clearing.mayTake(cls) || cls->isLocked()) continue;
-    if (!cls->hasInstancesBeyondHeld()) {
-      cleared |= destroy(*metaClass, *cls->client());
+    // Sharing through other objects shows only once the class has let go of what it holds, and
+    // then its end is called off.
+    if (!cls->hasInstancesBeyondHeld() && destroy(*metaClass, *cls->client())) {
+      cleared = true;
     } else if (clearing.warn) {
       warnOfInstances(cls);
     }
