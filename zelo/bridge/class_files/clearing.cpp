@@ -53,9 +53,9 @@ bool clearGlobalClasses(Clearing const& clearing) {
   for (ZELInterfacePtr const& metaClass : getGlobalClasses()) {
     ZELClassI* const cls = classOf(metaClass);
     if (!clearing.mayTake(cls) || cls->isLocked()) continue;
-    // Sharing through other objects shows only once the class has let go of what it holds, and
-    // then its end is called off.
-    if (!cls->hasInstancesBeyondHeld() && destroy(*metaClass, *cls->client())) {
+    // Its end asks whether instances live beyond what the class holds, before anything and once
+    // it has let go of its values, and is called off if they do.
+    if (destroy(*metaClass, *cls->client())) {
       cleared = true;
     } else if (clearing.warn) {
       warnOfInstances(cls);
