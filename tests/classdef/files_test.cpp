@@ -681,8 +681,9 @@ TEST_F(Changes, AClassWhoseEndIsCalledOffKeepsEveryTable) {
       std::string const own = name.substr(name.rfind('.') + 1);
       std::string const base = test.base ? test.base + suffix : "handle";
       if (test.base) host.writeClass(base, "class " + base + " < handle\n property A = 1");
-      std::string const text = "class " + own + " < " + base + "\n property K [Constant] = " +
-                               name + "()\n property Level = 1\n method r = make() [Static]";
+      std::string const text = "class " + own + " < " + base +
+                               "\n property K [Constant] = " + name +
+                               "()\n property Level = 1\n method r = make() [Static]";
       host.writeClass(file, text);
       host.bind(name + ".make", [] { return 7.0; });
       Value shared = host.evaluate(name + ".K");
