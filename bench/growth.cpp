@@ -804,5 +804,35 @@ BENCHMARK(growth_value_chain_drop)
     ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 
+// The end of a class
+
+/// A class whose constant holds so many objects of its own is cleared: whether anything beyond
+/// them lives is asked over each of them, and then they go.
+void growth_clear_class_holding(benchmark::State& state) {
+  standin::Host host;
+  std::int64_t const count = state.range(0);
+  host.writeClass("GrowthHeld", "class GrowthHeld < handle\nproperty K [Constant] = many");
+  host.bindExpression("many", [&] {
+    Values objects;
+    objects.reserve(count);
+    for (std::int64_t i = 0; i < count; ++i) objects.push_back(host.value("GrowthHeld"));
+    return host.value("horzcat", objects);
+  });
+  int before = 0;
+  timeOnly(
+      state,
+      [&] {
+        before = liveObjects();
+        host.evaluate("GrowthHeld.K");
+      },
+      [&] { host.clearClasses(); },
+      [&] {
+        // The first use leaves meta-objects of built-in classes behind, but none of the held.
+        if (liveObjects() >= before + count) state.SkipWithError("The class kept its objects.");
+      });
+  perItem(state, count);
+}
+BENCHMARK(growth_clear_class_holding)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zelo

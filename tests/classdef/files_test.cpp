@@ -18,6 +18,7 @@
 #include <zelo/core/meta_casts.hpp>
 #include <zelo/core/package.hpp>
 #include <zelo/core/scope.hpp>
+#include <zelo/types/repository.hpp>
 
 namespace zelo::test {
 namespace {
@@ -29,6 +30,7 @@ using standin::SavedValues;
 using standin::Value;
 using testing::AllOf;
 using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
@@ -645,6 +647,137 @@ TEST_F(Changes, WhatASubclassHoldsItselfDoesNotKeepItsBase) {
     host.writeClass(test.base, base + "\n method two(obj)");
 
     EXPECT_THAT(host.value("methods", subclassName).texts(), Contains("two"));
+    EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+  }
+}
+
+// A class whose end is called off, because something else shares an instance that it holds, is
+// found on every road as before, until that instance goes; then its file is read anew. A variable
+// that shares the instance keeps the end from beginning; an object that holds it shows only once
+// the class has let go of its values, and the class then computes them again.
+TEST_F(Changes, AClassWhoseEndIsCalledOffKeepsEveryTable) {
+  struct Case {
+    char const* name;
+    char const* file;       ///< Of the class that holds itself.
+    char const* className;  ///< Its full name.
+    char const* base;       ///< The class whose file the end follows, or null for the class.
+    char const* end;        ///< "clear", "delete" or "edit".
+    char const* warning;
+  };
+  host.writeClass("CbHolder", "class CbHolder < handle\n property Ref");
+  for (bool const throughAnObject : {false, true}) {
+    for (Case const test : {
+             Case{"Clear", "CbConst", "CbConst", nullptr, "clear", "VELKOR:ClassInstanceExists"},
+             Case{"InAPackage", "+cbk/CbConst", "cbk.CbConst", nullptr, "clear",
+                  "VELKOR:ClassInstanceExists"},
+             Case{"Delete", "CbDeleted", "CbDeleted", nullptr, "delete", nullptr},
+             Case{"EditOfTheBase", "GcSub", "GcSub", "GcBase", "edit",
+                  "VELKOR:class:cannotUpdateClass"},
+         }) {
+      SCOPED_TRACE(std::string(test.name) + (throughAnObject ? " through an object" : ""));
+      std::string const suffix = throughAnObject ? "Obj" : "";
+      std::string const file = test.file + suffix;
+      std::string const name = test.className + suffix;
+      std::string const own = name.substr(name.rfind('.') + 1);
+      std::string const base = test.base ? test.base + suffix : "handle";
+      if (test.base) host.writeClass(base, "class " + base + " < handle\n property A = 1");
+      std::string const text = "class " + own + " < " + base +
+                               "\n property K [Constant] = " + name +
+                               "()\n property Level = 1\n method r = make() [Static]";
+      host.writeClass(file, text);
+      host.bind(name + ".make", [] { return 7.0; });
+      Value shared = host.evaluate(name + ".K");
+      if (throughAnObject) {
+        Value holder = host.call("CbHolder");
+        holder.set("Ref", shared);
+        shared = std::move(holder);
+      }
+      auto const sharedInstance = [&] { return throughAnObject ? shared.get("Ref") : shared; };
+      host.takeWarningIds();
+
+      if (test.end == std::string("clear")) host.clearClasses();
+      if (test.end == std::string("delete")) host.call("delete", host.evaluate("?" + name));
+      if (test.end == std::string("edit")) {
+        host.writeClass(base, "class " + base + " < handle\n property A = 2");
+      }
+      if (test.end == std::string("clear")) {
+        // The holder's class has an instance too.
+        std::vector<std::string> const warnings = host.takeWarningIds();
+        EXPECT_THAT(warnings, Each(test.warning));
+        EXPECT_EQ(warnings.size(), throughAnObject ? 2u : 1u);
+      }
+
+      // Every road by name: the meta-class, a static call, a constant, a construction, the data
+      // types, a listing.
+      EXPECT_EQ(host.evaluate("?" + name).get("Name").text(), name);
+      EXPECT_EQ(host.call(name + ".make").scalar(), 7);
+      if (throughAnObject) {
+        EXPECT_TRUE(host.value("isa", host.evaluate(name + ".K"), name).isTrue());
+      } else {
+        EXPECT_TRUE(host.value("eq", host.evaluate(name + ".K"), sharedInstance()).isTrue());
+      }
+      {
+        Value const made = host.call(name);
+        EXPECT_EQ(made.className(), name);
+        EXPECT_EQ(made.get("Level").scalar(), 1);
+        EXPECT_TRUE(host.value("isa", made, name).isTrue());
+      }
+      EXPECT_EQ(sharedInstance().get("Level").scalar(), 1);
+      EXPECT_THAT(host.value("methods", name).texts(), Contains("make"));
+      if (name == own) {
+        EXPECT_TRUE(zelo::ZELTypeRepository::getType(zelo::ZELNameID((name + " scalar").c_str())));
+      }
+      if (test.base) {
+        EXPECT_EQ(host.call(base).get("A").scalar(), 1);
+      }
+      if (name != own) {
+        std::vector<std::string> classes;
+        for (Value const& each : host.call("meta.package.fromName", "cbk").get("Classes").cells()) {
+          classes.push_back(each.get("Name").text());
+        }
+        EXPECT_THAT(classes, Contains(name));
+      }
+      if (test.end == std::string("edit")) {
+        EXPECT_THAT(host.takeWarningIds(), Contains(test.warning));
+      }
+
+      // Once nothing else shares it, the next use reads the file anew.
+      host.writeClass(file, text + "\n property B");
+      host.takeWarningIds();
+      shared = {};
+      EXPECT_THAT(propertiesOfNew(name.c_str()), Contains("B"));
+      if (test.base) {
+        EXPECT_EQ(host.call(base).get("A").scalar(), 2);
+      }
+      host.takeWarningIds();
+    }
+  }
+}
+
+// Below a diamond the top is reached on two paths, and what the bottom holds is still its own.
+TEST_F(Changes, WhatAClassBelowADiamondHoldsItselfDoesNotKeepTheTop) {
+  struct Case {
+    char const* prefix;
+    char const* bottom;  ///< Its file, whose held instance `hold` makes.
+    char const* hold;
+  };
+  for (Case const test :
+       {Case{"Dc", "class DcBottom < DcLeft & DcRight\n property K [Constant] = DcBottom()",
+             "DcBottom.K"},
+        Case{"De", "class DeBottom [Enumeration] < DeLeft & DeRight\n enum Red()\n enum Blue()",
+             "DeBottom.Red"}}) {
+    std::string const prefix = test.prefix;
+    SCOPED_TRACE(prefix);
+    std::string const top = "class " + prefix + "Top < handle\n method one(obj)";
+    host.writeClass(prefix + "Top", top);
+    for (char const* const side : {"Left", "Right"}) {
+      host.writeClass(prefix + side, "class " + prefix + side + " < " + prefix + "Top");
+    }
+    host.writeClass(prefix + "Bottom", test.bottom);
+    host.evaluate(test.hold);
+    host.writeClass(prefix + "Top", top + "\n method two(obj)");
+
+    EXPECT_THAT(host.value("methods", prefix + "Bottom").texts(), Contains("two"));
     EXPECT_THAT(host.takeWarningIds(), IsEmpty());
   }
 }

@@ -224,8 +224,9 @@ TEST_F(Properties, AConstantThatReadsItselfIsRefused) {
                      HasSubstr("cannot be used in its own class definition")));
 }
 
-// A class whose only instance is its own Constant is asked to let go of its values. If the instance
-// lives on elsewhere the class stays, and must set its properties up again.
+// A class whose only instance is its own Constant is asked to let go of its values. If another
+// object holds the instance, that shows only once they are let go: the class stays, and must set
+// its properties up again.
 TEST_F(Properties, AreSetUpAgainAfterAFailedAttemptToClearTheClass) {
   host.writeClass("Kept", R"(
     class Kept < handle
@@ -233,18 +234,37 @@ TEST_F(Properties, AreSetUpAgainAfterAFailedAttemptToClearTheClass) {
     property Limit [Constant] = limit
     property P [GetMethod=answer]
   )");
+  host.writeClass("KeptHolder", "class KeptHolder < handle\n property Ref");
   host.bindExpression("limit", [] { return 1; });
   host.bindExpression("answer", [&] { return host.function([] { return 42; }); });
-  Value const only = host.evaluate("Kept.Only");
-  EXPECT_EQ(only.get("P").scalar(), 42);
+  Value holder = host.call("KeptHolder");
+  holder.set("Ref", host.evaluate("Kept.Only"));
+  auto const only = [&] { return holder.get("Ref"); };
+  EXPECT_EQ(only().get("P").scalar(), 42);
 
   host.bindExpression("limit", [] { raiseError("my:id", "no limit"); });
   host.clearClasses();
-  EXPECT_EQ(only.get("P").scalar(), 42);
-  EXPECT_THAT([&] { only.get("Limit"); }, Raises("my:id"));
-  EXPECT_THAT([&] { only.get("Limit"); }, Raises("my:id"));
+  EXPECT_EQ(only().get("P").scalar(), 42);
+  EXPECT_THAT([&] { only().get("Limit"); }, Raises("my:id"));
+  EXPECT_THAT([&] { only().get("Limit"); }, Raises("my:id"));
   host.bindExpression("limit", [] { return 2; });
-  EXPECT_EQ(only.get("Limit").scalar(), 2);
+  EXPECT_EQ(only().get("Limit").scalar(), 2);
+}
+
+// Where a host array shares the instance, the class is not asked to let go at all: it keeps its
+// values, and every road finds them as before.
+TEST_F(Properties, AreKeptWhenAVariableSharesWhatTheClassHolds) {
+  host.writeClass("KeptShared", R"(
+    class KeptShared < handle
+    property Only [Constant] = KeptShared()
+    property Limit [Constant] = limit
+  )");
+  host.bindExpression("limit", [] { return 1; });
+  Value const only = host.evaluate("KeptShared.Only");
+  host.bindExpression("limit", [] { raiseError("my:id", "no limit"); });
+  host.clearClasses();
+  EXPECT_EQ(only.get("Limit").scalar(), 1);
+  EXPECT_TRUE(host.value("eq", host.evaluate("KeptShared.Only"), only).isTrue());
 }
 
 TEST_F(Methods, ConstructorsChainAndAccessFollowsTheRunningFunction) {

@@ -370,6 +370,45 @@ TEST_F(OldStyle, TheCurrentFolderCountsOnlyForTheClassOfItsWholeName) {
   }
 }
 
+// The current folder counts while it is a folder of the class, so a live object follows a change of
+// it as a new one would, into that folder and out of it.
+TEST_F(OldStyle, ALiveObjectFollowsTheCurrentFolder) {
+  define("cwtop");
+  define("cwlow");
+  defineMethod("cwtop", "shared");
+  standin::Folder const own = host_.makeFolder("@cwlow");
+  own.writeFunction("shared", [] { return "current @cwlow/shared"; });
+  standin::Folder const elsewhere = host_.makeFolder("elsewhere");
+  auto const build = [&] { return Values{make("cwlow", {make("cwtop")})}; };
+  auto const callThenEnter = [&](char const* before, standin::Folder const& next) {
+    return [&, before](Values const& objects) {
+      EXPECT_EQ(reached("shared", objects.front()), before);
+      host_.setCurrentFolder(next);
+    };
+  };
+
+  Answers const into = keptAndFresh("shared", build, callThenEnter("@cwtop/shared", own));
+  EXPECT_EQ(into.kept, into.fresh);
+  EXPECT_THAT(into.kept, ElementsAre("current @cwlow/shared"));
+
+  host_.setCurrentFolder(own);
+  Answers const outOf =
+      keptAndFresh("shared", build, callThenEnter("current @cwlow/shared", elsewhere));
+  EXPECT_EQ(outOf.kept, outOf.fresh);
+  EXPECT_THAT(outOf.kept, ElementsAre("@cwtop/shared"));
+}
+
+TEST_F(OldStyle, ABuiltinTypeLetsGoOfTheFileOfAFolderThatIsNoLongerCurrent) {
+  standin::Folder const current = host_.makeFolder("@int16");
+  current.writeFunction("here", [] {});
+  host_.setCurrentFolder(current);
+  int const funcidx = Mdispatcher::pDMain->set_sfuncname_to_funcidx("here");
+  hook_.methodDefined(kQvInt16, funcidx);
+  EXPECT_NE(hook_.lookupMethod(funcidx, {kQvInt16, kQvInt16, 0}, nullptr), nullptr);
+  host_.setCurrentFolder(host_.makeFolder("elsewhere"));
+  EXPECT_EQ(hook_.lookupMethod(funcidx, {kQvInt16, kQvInt16, 0}, nullptr), nullptr);
+}
+
 TEST_F(OldStyle, TheSuperiorClassGetsTheCall) {
   for (char const* const name : {"oldhigh", "oldmeek", "oldapart"}) {
     define(name);

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include <gmock/gmock.h>
 
 #include <standin/embedding/host.hpp>
@@ -128,6 +130,36 @@ TEST_F(OpaqueClasses, AClassReadAnewRanksAsItsFileSaysNow) {
   // What another class declared stays while that class does.
   define("DispHigh", "");
   EXPECT_EQ(dominant(), "DispLow");
+}
+
+// What an old-style class declares of a class holds as long as the old-style class does: an edit
+// of the other class's file, which reads that class anew, does not take it away.
+TEST_F(OpaqueClasses, APrecedenceThatAnotherClassDeclaredOutlivesAnEditOfTheClass) {
+  for (auto const& [declaration, suffix, winner] :
+       {std::tuple{"inferiorto", "I", "new"}, {"superiorto", "S", "meek"}}) {
+    SCOPED_TRACE(declaration);
+    std::string const opaque = std::string("PrNew") + suffix;
+    std::string const meek = std::string("prmeek") + suffix;
+    std::string const text = "class " + opaque + "\nmethod r = g(a, b)";
+    host_.writeClass(opaque, text);
+    host_.bind(opaque + ".g", [] { return "new"; });
+    host_.writeFunction("@" + meek + "/" + meek, [&, declaration = declaration](Value fields) {
+      host_.call(declaration, opaque);
+      return host_.value("class", fields, meek);
+    });
+    host_.writeFunction("@" + meek + "/g", [] { return "meek"; });
+    // Made once: its constructor declares the precedence.
+    Value const meekObject =
+        host_.value(meek, host_.value("struct", "x", Value::adopt(qvCreateDoubleMatrix_730(0, 0))));
+    auto const winnerOfTheCall = [&] {
+      return host_.value("g", meekObject, host_.value(opaque)).text();
+    };
+    EXPECT_EQ(winnerOfTheCall(), winner);
+
+    host_.writeClass(opaque, text + "\nproperty Added");
+    EXPECT_EQ(winnerOfTheCall(), winner);
+    EXPECT_THAT(host_.value("properties", opaque).texts(), Contains("Added"));
+  }
 }
 
 TEST_F(OpaqueClasses, AnErrorOfAConstructorOrStaticMethodNamesTheFunction) {

@@ -178,32 +178,18 @@ bool ZELClassI::leaveWith(std::vector<ZELClassI*> const& group) {
   if (std::ranges::any_of(group, &ZELClassI::isLocked) || group.front()->hasInstancesBeyondHeld()) {
     return false;
   }
-  struct Leaving {
-    ZELClassI* cls;
-    bool named;
-    ZELPackage* package;
-    ZELInterfacePtr packageObject;  ///< It must outlast the release, in case the class comes back.
-  };
-  std::vector<Leaving> leaving;
-  for (ZELClassI* const cls : group) {
-    ZELPackage* const package = cls->package_;
-    leaving.push_back(
-        {cls, cls->standing_ == Standing::Named, package,
-         ZELInterfacePtr(package ? toPackageObject(package)->metaPackageObject() : nullptr)});
-  }
-  for (Leaving const& each : leaving) each.cls->giveUpName();
-  auto const genericOf = [](ZELClassI const* cls) {
-    return dynamic_cast<ZELGenericClassI*>(cls->classInfo_.get());
-  };
-  for (Leaving const& each : leaving) {
-    if (ZELGenericClassI* const generic = genericOf(each.cls)) generic->releaseMemberValues();
+  std::vector<GivenUp> givenUp;
+  givenUp.reserve(group.size());
+  for (ZELClassI* const cls : group) givenUp.push_back(cls->giveUpName());
+  for (GivenUp& each : givenUp) {
+    auto* const generic = dynamic_cast<ZELGenericClassI*>(each.cls->classInfo_.get());
+    if (!generic) continue;
+    each.memberValuesReleased = true;
+    generic->releaseMemberValues();
   }
   // Only now does it show whether somebody shares an instance that the classes held.
   if (!group.front()->hasInstancesBeyondHeld()) return true;
-  for (Leaving const& each : leaving) {
-    if (ZELGenericClassI* const generic = genericOf(each.cls)) generic->resetMemberValues();
-    if (each.named) each.cls->takeBackName(each.package);
-  }
+  for (GivenUp const& each : givenUp) takeBack(each);
   return false;
 }
 
@@ -215,26 +201,39 @@ void ZELClassI::onMetaObjectDestroyed() noexcept {
   releaseIfUnneeded();
 }
 
-void ZELClassI::giveUpName() noexcept {
-  if (standing_ != Standing::Named) return;
+ZELClassI::GivenUp ZELClassI::giveUpName() noexcept {
+  GivenUp givenUp{this};
+  if (standing_ != Standing::Named) return givenUp;
+  givenUp.named = true;
+  givenUp.package = package_;
+  if (package_) givenUp.packageObject = toPackageObject(package_)->metaPackageObject();
   standing_ = Standing::Nameless;
   keepAlive_ = metaClassObject_;
   ScopedValue const pin(pins_, pins_ + 1);
   removeClassDataTypes(getName());
   despiteErrors([&] { leaveClassTable(); });
   package_ = nullptr;  // It no longer has a reason to stay.
-  dispatcherInfo_.withdraw();
+  givenUp.announced = dispatcherInfo_.withdraw();
   releaseClassFile(classInfo_.get());
+  return givenUp;
 }
 
-void ZELClassI::takeBackName(ZELPackage* package) {
+void ZELClassI::takeBack(GivenUp const& givenUp) {
+  ZELClassI& cls = *givenUp.cls;
+  if (givenUp.memberValuesReleased) {
+    static_cast<ZELGenericClassI&>(*cls.classInfo_).resetMemberValues();
+  }
   // A use of the name meanwhile may have read the file anew; that class keeps it.
-  if (standing_ != Standing::Nameless || !enterClassTable(package)) return;
-  package_ = package;
-  standing_ = Standing::Named;
-  keepAlive_ = nullptr;
-  reclaimClassFile(classInfo_.get());
-  registerAsType();
+  if (!givenUp.named || cls.standing_ != Standing::Nameless ||
+      !cls.enterClassTable(givenUp.package)) {
+    return;
+  }
+  cls.package_ = givenUp.package;
+  cls.standing_ = Standing::Named;
+  cls.keepAlive_ = nullptr;
+  reclaimClassFile(cls.classInfo_.get());
+  cls.registerAsType();
+  if (givenUp.announced) cls.dispatcherInfo_.announceAgain();
 }
 
 bool ZELClassI::isNeeded() const {

@@ -190,7 +190,8 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   void countLiveInstance();
   /// How many of them are its own defaults, static values and enumeration members.
   std::uint64_t countInstancesHeldByClass() { return countInstancesHeldBy(*this); }
-  /// How many of the instances of `cls` this class holds itself in those.
+  /// How many of the instances of `cls` this class holds itself in those, each counted as often as
+  /// liveInstanceCount of `cls` counts it.
   std::uint64_t countInstancesHeldBy(ZELClassI const& cls);
   /// Whether instances of the class live that neither it nor a subclass holds itself: clearing it
   /// with its subclasses, which lets go of all of those, would leave them.
@@ -313,11 +314,23 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
 
   // class_object.cpp
   ZELClassInfo& finalizedInfo();
-  void giveUpName() noexcept;
-  void takeBackName(ZELPackage* package);
+  /// What a class gave up as its end began: the one record from which a calling-off gives back
+  /// each thing. A class that had left its tables already gave up nothing.
+  struct GivenUp {
+    ZELClassI* cls;
+    bool named = false;  ///< Its class table, its data types, its file and `keepAlive_`.
+    ZELPackage* package = nullptr;
+    ZELInterfacePtr packageObject;  ///< It must outlast the release, in case the class comes back.
+    bool announced = false;         ///< The dispatcher's object systems knew of it.
+    bool memberValuesReleased = false;
+  };
+  GivenUp giveUpName() noexcept;
+  /// Gives back what `givenUp` records. A use of the name meanwhile that read the file anew keeps
+  /// the name, and this class then stays without it.
+  static void takeBack(GivenUp const& givenUp);
   /// The one road of a class's end, for `group` (a class and, after it, those below it, all
   /// pinned): whether they may go, then out of their tables, then the release of what they hold.
-  /// If that proves shared, each takes its values back and the name that it had.
+  /// If that proves shared, each takes back what it gave up.
   static bool leaveWith(std::vector<ZELClassI*> const& group);
   class GroupPin;
   bool isNeeded() const;

@@ -57,8 +57,8 @@ qvClassID DispatcherClassInfo::getDispatcherID() {
   return objectSystem->findClassID(name);
 }
 
-void DispatcherClassInfo::withdraw() noexcept {
-  registerWithDispatcher_ = false;
+bool DispatcherClassInfo::withdraw() noexcept {
+  bool const announced = std::exchange(registerWithDispatcher_, false);
   for (Registration const& registration : std::exchange(objectSystems_, {})) {
     try {
       registration.objectSystem->clearOpaqueClass(owner_.getName().c_str());
@@ -67,6 +67,12 @@ void DispatcherClassInfo::withdraw() noexcept {
     }
     registration.objectSystem->removeDeletionListener(this);
   }
+  return announced;
+}
+
+void DispatcherClassInfo::announceAgain() {
+  registerWithDispatcher_ = true;
+  if (owner_.isFinalized()) registerWith(droGetObjectSystem());
 }
 
 void DispatcherClassInfo::notifierDeleted(Quorvane::DeletionNotifier* notifier) {

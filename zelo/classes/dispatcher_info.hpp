@@ -11,7 +11,7 @@ namespace zelo {
 class ZELClassI;
 
 /// Announces one class to each object system that it meets, and withdraws it from those that are
-/// still there when it goes.
+/// still there when it goes, or while its end is under way.
 class DispatcherClassInfo final : public Quorvane::DeletionListener, boost::noncopyable {
  public:
   /// `owner` must have its name and its class info.
@@ -23,8 +23,12 @@ class DispatcherClassInfo final : public Quorvane::DeletionListener, boost::nonc
   void registerWith(Mobject_system* objectSystem);
   /// See ZELClassI::getDispatcherID.
   qvClassID getDispatcherID();
-  /// Takes the class out of every object system, for good.
-  void withdraw() noexcept;
+  /// Takes the class out of every object system, and announces it to none from now on. Answers
+  /// whether it was announced; announceAgain undoes it.
+  bool withdraw() noexcept;
+  /// Announces the class again, as it was before withdraw; at once to the current object system if
+  /// the class is finalised, and to others as they ask.
+  void announceAgain();
 
   void notifierDeleted(Quorvane::DeletionNotifier* notifier) override;
 

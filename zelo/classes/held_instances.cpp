@@ -23,15 +23,40 @@ namespace {
 /// Its other holder keeps its objects alive in any case.
 bool hasOtherHolders(qvArray const* array) { return array->reference_count > 0; }
 
-/// The elements of the arrays in `value` whose class is `className` or a subclass of it.
-std::uint64_t countElementsOfClass(qvArray* value, ZELNameID const& className) {
+/// How often the live count of `cls` counts an instance of `own`: once for each path from `own` up
+/// to it, as a diamond below `cls` leads to it twice.
+std::uint64_t pathsUpTo(ZELClassI const& own, ZELClassI const& cls) {
+  Ancestor const* const ancestor = own.ancestry().find(cls.getName());
+  return ancestor && ancestor->cls == &cls ? ancestor->paths : 0;
+}
+
+/// The elements of the arrays in `value` whose class is `cls` or a subclass of it and that nothing
+/// but member values and other objects hold, each counted as the live count of `cls` counts it.
+/// What member values hold, they hold as objects do; a host array or native code that refers to
+/// an element as well shares it: a handle that a constant gave out is the very object.
+std::uint64_t countElementsOfClass(qvArray* value, ZELClassI const& cls) {
   if (!value || hasOtherHolders(value)) return 0;
   std::uint64_t count = 0;
+  // The elements of an array are mostly of one class.
+  ZELClassI const* last = nullptr;
+  std::uint64_t lastPaths = 0;
   NestedArrayWalker walker(value);
   while (qvArray const* const leaf = walker.next()) {
     if (!omIsZELO(leaf)) continue;
-    qvArray const* const objects = walker.unshareLeaf();
-    if (qvIsA(objects, className.c_str())) count += qvGetNumberOfElements(objects);
+    qvArray* const objects = walker.unshareLeaf();
+    if (!qvIsA(objects, cls.getName().c_str())) continue;
+    std::span<ZELInterfacePtr const> const elements = objectElements(objects);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      prefetchObjectAhead(elements, i);
+      ZELInterfacePtr const& object = elements[i];
+      if (!object || hasExternalReferences(*object)) continue;
+      ZELClassI const* const own = classObjectOf(*object);
+      if (own != last) {
+        last = own;
+        lastPaths = own ? pathsUpTo(*own, cls) : 0;
+      }
+      count += lastPaths;
+    }
   }
   return count;
 }
@@ -47,18 +72,18 @@ std::uint64_t countOrZero(Count const& count) {
   }
 }
 
-std::uint64_t countHeldByProperty(ZELPropInfo& property, ZELNameID const& className) {
+std::uint64_t countHeldByProperty(ZELPropInfo& property, ZELClassI const& cls) {
   auto const holdsArrays = [&] {
     return dynamic_cast<ZELArrayDataType const*>(property.getDataType().get()) != nullptr;
   };
   auto const inDefault = [&]() -> std::uint64_t {
     if (!holdsArrays()) return 0;
-    return countElementsOfClass(property.getFactoryDefault().as<qvArray*>(), className);
+    return countElementsOfClass(property.getFactoryDefault().as<qvArray*>(), cls);
   };
   auto const inStaticValue = [&]() -> std::uint64_t {
     if (!holdsArrays()) return 0;
     auto* const value = property.getValue(nullptr).as<qvArray*>();
-    std::uint64_t const count = qvIsA(value, "handle") ? 0 : countElementsOfClass(value, className);
+    std::uint64_t const count = qvIsA(value, "handle") ? 0 : countElementsOfClass(value, cls);
     property.releaseValue(nullptr, value);
     return count;
   };
@@ -83,12 +108,12 @@ bool isHeldOnlyByMember(ZELEnumInfo& member) {
 std::uint64_t ZELClassI::countInstancesHeldBy(ZELClassI const& cls) {
   finalizeClass();
   std::uint64_t count = 0;
-  lists_.propertyList.forEach([&](PropertyMember const& property) {
-    count += countHeldByProperty(*property.info, cls.getName());
-  });
+  lists_.propertyList.forEach(
+      [&](PropertyMember const& property) { count += countHeldByProperty(*property.info, cls); });
   // Each member is an instance of this class, and so of `cls`, of which it is a subclass.
+  std::uint64_t const perMember = pathsUpTo(*this, cls);
   lists_.enumeratedValueList.forEach([&](EnumMember const& member) {
-    if (isHeldOnlyByMember(*member.info)) ++count;
+    if (isHeldOnlyByMember(*member.info)) count += perMember;
   });
   return count;
 }

@@ -38,6 +38,9 @@ void markConstructed(ZELInterface& object);
 bool hasListeners(ZELInterface const& object);
 /// Whether the object has one reference in all, of either kind.
 bool hasSingleReference(ZELInterface const& object);
+/// Whether host arrays or native holders refer to the object, rather than other objects and the
+/// values of class members alone.
+bool hasExternalReferences(ZELInterface const& object);
 /// ZELInterface::setPropertyValue without its access test.
 void setPropertyValueUnchecked(ZELInterface& object, ZELInterfacePtr const& property,
                                ZELValue value);

@@ -23,6 +23,14 @@ void reportObject(qvArray* array, void (Mobject_system::*report)(qvArray*)) {
 
 void createObjectCallback(qvArray* array) { reportObject(array, &Mobject_system::arrayCreated); }
 
+/// A change of the current folder comes as folders that join and leave the path.
+void onPathFolderEvent(int event, tolDir) {
+  if (event != tolEVENT_DIR_ADDED && event != tolEVENT_DIR_REMOVED) return;
+  if (auto* const hook = dynamic_cast<Mobject_system_impl*>(droGetObjectSystem())) {
+    hook->noticeCurrentFolder();
+  }
+}
+
 }  // namespace
 
 Mobject_system* droMakeDefaultObjectSystem() { return new Mobject_system_impl; }
@@ -49,6 +57,18 @@ void Mobject_system_impl::attachDispatcher(Mdispatcher* dispatcher) {
   initBuiltinTypes();
   staticModule_.reset(new Mlm_opaque_static(*dispatcher));
   registerPathInterest(dispatcher->get_path());
+  currentFolder_ = tolGetCWD(dispatcher->get_path());
+  tolRegisterPathInterest(dispatcher->get_path(), onPathFolderEvent);
+}
+
+void Mobject_system_impl::noticeCurrentFolder() {
+  if (!dispatcher_) return;
+  tolDir const current = tolGetCWD(dispatcher_->get_path());
+  if (current == currentFolder_) return;
+  currentFolder_ = current;
+  for (std::shared_ptr<MAbstractType> const& type : types_) {
+    if (type) type->forgetFoundMethodFiles();
+  }
 }
 
 void Mobject_system_impl::detachDispatcher() {

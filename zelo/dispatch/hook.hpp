@@ -39,6 +39,10 @@ class Mobject_system_impl final : public Mobject_system {
   void detachDispatcher() override;
   /// Null while detached.
   Mdispatcher* dispatcher() const { return dispatcher_; }
+  /// Where the path may have changed: if the current folder is another now, the method files that
+  /// the records found are searched for again, since the current folder counts while it is a
+  /// folder of the class.
+  void noticeCurrentFolder();
 
   void pushClassContext(char const* className) override;
   void popClassContext() override;
@@ -129,6 +133,12 @@ class Mobject_system_impl final : public Mobject_system {
 
  private:
   enum class Relation { Inferior = -1, None = 0, Superior = 1 };
+  /// A precedence as stored, for both orders of a pair, with the class whose definition declared
+  /// it: a class that is defined anew declares its own again, and what others declared still holds.
+  struct StoredRelation {
+    Relation relation;
+    int declaredBy;
+  };
 
   /// An entry of the client stack, with a client of its own: the class may go before it does.
   struct ClassContext {
@@ -153,10 +163,11 @@ class Mobject_system_impl final : public Mobject_system {
   void addSuperclassRelation(int classID, int superclassID);
   bool isSameOrAncestor(int ancestor, int classID) const;
   Relation getRelation(int a, int b) const;
+  /// `a` declares it.
   bool setRelation(int a, int b, Relation relation);
-  /// Erases the stored relations of `classID` in both directions: all of them, or only those in
-  /// which it stands as `only` says.
-  void eraseRelations(int classID, std::optional<Relation> only);
+  /// Erases the stored relations of `classID` in both orders: all of them, or only those that it
+  /// declared itself.
+  void eraseRelations(int classID, bool onlyItsOwn);
 
   Mfh_VELKOR_fn* lookupInType(int classID, int funcidx, std::uint32_t attributes,
                               droLookupFailure* failure);
@@ -175,9 +186,10 @@ class Mobject_system_impl final : public Mobject_system {
                                    qvArray const* const* parents);
 
   Mdispatcher* dispatcher_ = nullptr;
+  tolDir currentFolder_{};  ///< As the records last searched it.
   std::shared_ptr<ClassNameRegistry> names_ = ClassNameRegistry::shared();
   std::vector<std::shared_ptr<MAbstractType>> types_;  ///< By class identifier.
-  std::map<std::pair<int, int>, Relation> relations_;
+  std::map<std::pair<int, int>, StoredRelation> relations_;
   std::vector<int> const emptyIDList_;
   OpaqueModulePtr<Mlm_opaque_static> staticModule_;  ///< Null while detached.
   std::deque<ClassContext> classContexts_;

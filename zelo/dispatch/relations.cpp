@@ -87,22 +87,22 @@ Mobject_system_impl::Relation Mobject_system_impl::getRelation(int a, int b) con
     return isBuiltinClass(a) ? Relation::Inferior : Relation::Superior;
   }
   auto const entry = relations_.find({a, b});
-  return entry == relations_.end() ? Relation::None : entry->second;
+  return entry == relations_.end() ? Relation::None : entry->second.relation;
 }
 
 bool Mobject_system_impl::setRelation(int a, int b, Relation relation) {
   Relation const current = getRelation(a, b);
   if (a == b || current != Relation::None) return current == relation;
   // Both directions or neither: merging allocates nothing.
-  relations_.merge(
-      decltype(relations_){{{a, b}, relation}, {{b, a}, Relation{-static_cast<int>(relation)}}});
+  relations_.merge(decltype(relations_){{{a, b}, {relation, a}},
+                                        {{b, a}, {Relation{-static_cast<int>(relation)}, a}}});
   return true;
 }
 
-void Mobject_system_impl::eraseRelations(int classID, std::optional<Relation> only) {
+void Mobject_system_impl::eraseRelations(int classID, bool onlyItsOwn) {
   auto entry = relations_.lower_bound({classID, 0});
   while (entry != relations_.end() && entry->first.first == classID) {
-    if (only && entry->second != *only) {
+    if (onlyItsOwn && entry->second.declaredBy != classID) {
       ++entry;
       continue;
     }
@@ -111,7 +111,7 @@ void Mobject_system_impl::eraseRelations(int classID, std::optional<Relation> on
   }
 }
 
-void Mobject_system_impl::forgetPrecedence(int classID) { eraseRelations(classID, std::nullopt); }
+void Mobject_system_impl::forgetPrecedence(int classID) { eraseRelations(classID, false); }
 
 qvClassID findDominantClassID(Mobject_system& objectSystem, int count,
                               qvArray const* const* arguments) {

@@ -107,10 +107,9 @@ void Mobject_system_impl::clearOpaqueClass(char const* name) {
   int const funcidx = dispatcher_ ? dispatcher_->get_sfuncname_to_funcidx(name) : 0;
   if (type) {
     if (funcidx != 0) dispatcher_->clear_FuncidxTuple(funcidx);
-    // What a class ranks above, its own definition declares (its inferior classes, SUPERIORTO in
-    // its code), and that goes with it: a definition read anew declares its own. What ranks above
-    // it, another class declared, and that still holds.
-    eraseRelations(type->classID(), Relation::Superior);
+    // What its own definition declared (its inferior classes, SUPERIORTO in its code) goes with
+    // it: a definition read anew declares its own. What other classes declared of it still holds.
+    eraseRelations(type->classID(), true);
     dropType(type->classID());
   }
   forgetStaticFunction(funcidx);

@@ -26,6 +26,10 @@ bool hasSingleReference(ZELInterface const& object) {
   return static_cast<ZELInterfaceI const&>(object).isLastReference();
 }
 
+bool hasExternalReferences(ZELInterface const& object) {
+  return static_cast<ZELInterfaceI const&>(object).hasExternalReferences();
+}
+
 void setPropertyValueUnchecked(ZELInterface& object, ZELInterfacePtr const& property,
                                ZELValue value) {
   asObject(&object)->setPropertyValueUnchecked(property, value);

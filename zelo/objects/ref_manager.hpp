@@ -59,6 +59,8 @@ class ZELO_API RefManager {
     return (!marked_ && counts_.externalRefCount() > 0) || cycleDetectionOff_;
   }
   bool isReferenced() const { return counts_.internalRefCount() + counts_.externalRefCount() > 0; }
+  /// Whether host arrays or native holders refer to it, rather than other objects alone.
+  bool hasExternalReferences() const { return counts_.externalRefCount() > 0; }
   bool isOnlyOneExternalReference() const {
     return counts_.externalRefCount() == 1 && counts_.internalRefCount() == 0;
   }

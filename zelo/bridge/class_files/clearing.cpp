@@ -53,8 +53,10 @@ bool clearGlobalClasses(Clearing const& clearing) {
   for (ZELInterfacePtr const& metaClass : getGlobalClasses()) {
     ZELClassI* const cls = classOf(metaClass);
     if (!clearing.mayTake(cls) || cls->isLocked()) continue;
-    if (!cls->hasInstancesBeyondHeld()) {
-      cleared |= destroy(*metaClass, *cls->client());
+    // Its end asks whether instances live beyond what the class holds, before anything and once
+    // it has let go of its values, and is called off if they do.
+    if (destroy(*metaClass, *cls->client())) {
+      cleared = true;
     } else if (clearing.warn) {
       warnOfInstances(cls);
     }

@@ -64,6 +64,9 @@ class MAbstractType : boost::noncopyable {
   virtual bool methodDefined(int /*definingClassID*/, int /*funcidx*/) { return true; }
   /// Forgets what the method was resolved to.
   virtual void invalidateMethod(int /*funcidx*/) {}
+  /// Has every method file that a search found searched for again when next needed: the search
+  /// rests on the current folder, which has changed.
+  virtual void forgetFoundMethodFiles() {}
 
   /// The dispatcher's own implementation, whatever files there are; or null.
   virtual Mfh_VELKOR_fn* lookupBuiltin(int /*funcidx*/, std::uint32_t /*attributes*/) {

@@ -77,6 +77,14 @@ void MBuiltinType::invalidateMethod(int funcidx) {
   if (BuiltinTypeMethodInfo* const method = find(funcidx)) method->dropTarget();
 }
 
+void MBuiltinType::forgetFoundMethodFiles() {
+  for (auto& [funcidx, method] : methods_) {
+    if (!method.methodFile) continue;
+    method.methodFile->searchAgain();
+    method.dropTarget();
+  }
+}
+
 Mfh_VELKOR_fn* MBuiltinType::lookupBuiltin(int funcidx, std::uint32_t attributes) {
   BuiltinTypeMethodInfo* const method = find(funcidx);
   return method ? method->lookupBuiltin(hook().dispatcher(), classID(), attributes) : nullptr;

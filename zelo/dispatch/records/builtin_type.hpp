@@ -51,6 +51,7 @@ class MBuiltinType final : public MAbstractType {
   void addMethodFile(int funcidx, char const* extension, char const* directory) override;
   bool methodDefined(int definingClassID, int funcidx) override;
   void invalidateMethod(int funcidx) override;
+  void forgetFoundMethodFiles() override;
   Mfh_VELKOR_fn* lookupBuiltin(int funcidx, std::uint32_t attributes) override;
   Mfh_VELKOR_fn* lookupMethodInType(int funcidx, std::uint32_t attributes,
                                     droLookupFailure* failure) override;

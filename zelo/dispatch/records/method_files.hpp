@@ -41,6 +41,11 @@ class MethodFileRecord {
 
   /// Takes another file of the owner's folders in place of this one.
   void replaceFile(char const* extension, char const* directory);
+  /// Searches the folders again when next needed, as a new record would.
+  void searchAgain() {
+    unresolved_ = true;
+    handle_ = nullptr;  // The dispatcher's, which keeps it.
+  }
 
   /// The folder of `classID` has gained or lost a file for the method. Starts over, and answers
   /// true, if that class is at least as near to the owner as the defining class is, or if the

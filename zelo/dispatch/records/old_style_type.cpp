@@ -50,6 +50,10 @@ bool MOOPSType::methodDefined(int definingClassID, int funcidx) {
   return isNew || entry->second.adoptDefiningClass(hook(), definingClassID);
 }
 
+void MOOPSType::forgetFoundMethodFiles() {
+  for (auto& [funcidx, file] : methods_) file.searchAgain();
+}
+
 Mfh_VELKOR_fn* MOOPSType::lookupMethodInType(int funcidx, std::uint32_t,
                                              droLookupFailure* failure) {
   MethodFileRecord* file = findEntry(methods_, funcidx);

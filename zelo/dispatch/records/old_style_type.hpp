@@ -22,6 +22,7 @@ class MOOPSType final : public MAbstractType {
 
   void addMethodFile(int funcidx, char const* extension, char const* directory) override;
   bool methodDefined(int definingClassID, int funcidx) override;
+  void forgetFoundMethodFiles() override;
   Mfh_VELKOR_fn* lookupMethodInType(int funcidx, std::uint32_t attributes,
                                     droLookupFailure* failure) override;
   void listMethods(std::vector<droMethodDescription>& methods, MethodListing listing) override;
