@@ -184,7 +184,8 @@ TEST(Embedding, AMarkerFollowedByNothingIsAParseError) {
                 Raises("standin:parseError", HasSubstr(std::string("GapK.vk, ") + problem)))
         << text;
   }
-  host.writeClass("GapK", "class GapK < handle\nproperty P : double = 1\nmethod r = m(obj, x : double)");
+  host.writeClass("GapK",
+                  "class GapK < handle\nproperty P : double = 1\nmethod r = m(obj, x : double)");
   EXPECT_EQ(host.call("GapK").get("P"), 1);
 }
 

@@ -288,8 +288,9 @@ qvArray* keptMetaData(ZELClassI& cls, MemberNameRecord const& record, ZELNameID 
 /// The property that a kept lookup chose, which its record names by the class whose tables answered
 /// and the property's full name: together they tell it from any namesake, so that the meaning of
 /// the name is not asked again. Where that class's property is abstract, `cls` defines it: a record
-/// may have been made for an array of several objects, which is looked up in the array's class. No owner if the record is
-/// not of `cls` or an ancestor, and so says nothing of it; no property if the property has gone.
+/// may have been made for an array of several objects, which is looked up in the array's class. No
+/// owner if the record is not of `cls` or an ancestor, and so says nothing of it; no property if
+/// the property has gone.
 [[gnu::always_inline]] inline PropertyMeaning chosenMeaning(ZELClassI& cls,
                                                             ZELInterface const* object,
                                                             MetaDataNames const& record) {
