@@ -226,6 +226,38 @@ TEST(Properties, CopyAndResetTouchOnlyWhatAllowsIt) {
   EXPECT_EQ(numberOf(object, "Resettable"), 7);
 }
 
+// A property is asked of an object as native code hands it over: one of a class that the object is
+// not of has no place in the object, whatever lies where its slot would be.
+TEST(Properties, APropertyOfAnotherClassIsNoPropertyOfTheObject) {
+  NativeClass small("FpSmall");
+  small.property("S", "double scalar");
+  NativeClass large("FpLarge");
+  for (char const* name : {"L1", "L2", "L3", "L4", "L5", "L6"})
+    large.property(name, "double scalar");
+  NativeClass sub("FpLargeSub");
+  sub.superclass("FpLarge").property("T", "double scalar");
+  ZELInterfacePtr const property = large.cls().getProperty("L6");
+
+  for (ZELInterfacePtr const& object : {small.make(), sub.make()}) {
+    if (object->getClass() == &sub.cls()) {
+      // An ancestor's property is the object's own.
+      object->setPropertyValue(ZELGetPublicClient(), property, 5.0);
+      EXPECT_EQ(object->getPropertyValue(ZELGetPublicClient(), property).as<double>(), 5);
+      continue;
+    }
+    char const* const refusal =
+        "The name 'L6' is not an accessible property for an instance of class 'FpSmall'.";
+    EXPECT_THAT([&] { object->getPropertyValue(ZELGetPublicClient(), property); },
+                Raises("VELKOR:class:InvalidProperty", refusal));
+    EXPECT_THAT([&] { object->setPropertyValue(ZELGetPublicClient(), property, 5.0); },
+                Raises("VELKOR:class:InvalidProperty", refusal));
+    EXPECT_THAT(
+        [&] { object->setPropertyValue(ZELGetPublicClient(), sub.cls().getProperty("T"), 5.0); },
+        Raises("VELKOR:class:InvalidProperty"));
+    EXPECT_EQ(getProperty(object, "S").as<double>(), 0);
+  }
+}
+
 TEST(Properties, ALockIsTakenOnce) {
   NativeClass cls("PropLock");
   ZELInterfacePtr const object = cls.make();

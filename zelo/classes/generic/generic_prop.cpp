@@ -3,6 +3,7 @@
 #include <zelo/classes/generic/generic_prop.hpp>
 #include <zelo/classes/generic/upcalls.hpp>
 #include <zelo/classes/upcalls.hpp>
+#include <zelo/core/class.hpp>
 #include <zelo/core/errors.hpp>
 
 namespace zelo {
@@ -69,17 +70,19 @@ bool ZELGenericPropI::isCallable(qvArray const* handle) {
 
 ZELValue ZELGenericPropI::getValue(ZELInterface* object) {
   initStaticValue();
-  return getStoredValue(object);
+  return readStoredValue(object);
 }
 
 void ZELGenericPropI::initStaticValue() {
   if (static_ && initAllowed_ && !hasStaticValue_) setStoredValue(nullptr, getFactoryDefault());
 }
 
-ZELValue ZELGenericPropI::getStoredValue(ZELInterface* object) {
+ZELValue ZELGenericPropI::storedValue(ZELInterface* object, NoSlot noSlot) {
   if (dependent_) return {};
   if (!isTypeAny()) resolvedType();
-  return peekStoredValue(object);
+  if (static_) return staticValue_;
+  std::byte const* const slot = slotIn(object, noSlot);
+  return slot ? type_->readSlot(slot) : ZELValue();
 }
 
 ZELValue ZELGenericPropI::peekStoredValue(ZELInterface* object) const {
@@ -88,16 +91,21 @@ ZELValue ZELGenericPropI::peekStoredValue(ZELInterface* object) const {
   return slot ? type_->readSlot(slot) : ZELValue();
 }
 
-void ZELGenericPropI::setStoredValue(ZELInterface* object, ZELValue value) {
+void ZELGenericPropI::store(ZELInterface* object, ZELValue value, NoSlot noSlot) {
   if (dependent_) return;
   ZELDataType const& type = resolvedType();
   if (static_) {
     ZELValue const old = std::exchange(staticValue_, type.copyInternal(value));
     if (std::exchange(hasStaticValue_, true)) type.destroyInternal(old);
-  } else if (std::byte* const slot = slotIn(object)) {
+  } else if (std::byte* const slot = slotIn(object, noSlot)) {
     if (type_->storesPointers()) noteStoredValueChange(*object);
     type_->writeSlot(slot, value);
   }
+}
+
+void ZELGenericPropI::refuseObjectWithoutSlot(ZELInterface const& object) const {
+  if (ZELClass const* const cls = object.getClass())
+    raiseInvalidProperty(getName(), cls->getName().c_str());
 }
 
 bool ZELGenericPropI::canContainInterfaces() const {

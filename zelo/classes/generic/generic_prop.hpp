@@ -42,12 +42,14 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   bool isDependent() const final { return dependent_; }
   bool isGrandfathered() const override { return grandfathered_; }
 
-  /// A static property that was never written takes its factory default first.
+  /// A static property that was never written takes its factory default first. Raises
+  /// VELKOR:class:InvalidProperty for an object that has no place for the value (see
+  /// readStoredValue).
   ZELValue getValue(ZELInterface* object) override;
   /// Gives a static property that allows it its first value, as getValue would, but runs no get
   /// method: the class does this while it is set up, when nothing has asked for the value yet.
   virtual void initStaticValue();
-  void setValue(ZELInterface* object, ZELValue value) override { setStoredValue(object, value); }
+  void setValue(ZELInterface* object, ZELValue value) override { writeStoredValue(object, value); }
   void releaseValue(ZELInterface*, ZELValue) override {}
   bool canContainInterfaces() const override;
   Enumeration<ZELInterface*> getInterfaces(ZELClient const* client, ZELInterface* object) override;
@@ -85,9 +87,22 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
 
   /// The value itself, without get method or event; it stays the object's. The zero word for a
   /// dependent property, and for an object that has no slot for this one.
-  virtual ZELValue getStoredValue(ZELInterface* object);
+  virtual ZELValue getStoredValue(ZELInterface* object) {
+    return storedValue(object, NoSlot::Tolerated);
+  }
   /// Stores a copy of `value`, without set method or event, wherever there is a place for it.
-  virtual void setStoredValue(ZELInterface* object, ZELValue value);
+  virtual void setStoredValue(ZELInterface* object, ZELValue value) {
+    store(object, value, NoSlot::Tolerated);
+  }
+  /// The same for a read and a write that a caller asked for, which must not pass for done where
+  /// nothing is kept: an object with a class and no slot for the property raises
+  /// VELKOR:class:InvalidProperty. That is an object of a class that does not have the property,
+  /// which native code can hand over. An object that has left its class reads the zero word and
+  /// keeps nothing.
+  ZELValue readStoredValue(ZELInterface* object) { return storedValue(object, NoSlot::Refused); }
+  void writeStoredValue(ZELInterface* object, ZELValue value) {
+    store(object, value, NoSlot::Refused);
+  }
 
   /// Whether storing the factory default in an object runs no code: the default is at hand, and
   /// lies in the object's slot as the bits of a current type. Then nothing can change meanwhile.
@@ -140,16 +155,27 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
  private:
   friend class ZELGenericClassI;
 
+  enum class NoSlot { Tolerated, Refused };
+
+  ZELValue storedValue(ZELInterface* object, NoSlot noSlot);
+  void store(ZELInterface* object, ZELValue value, NoSlot noSlot);
   /// The stored value by the type that is held, without looking for a newer one.
   virtual ZELValue peekStoredValue(ZELInterface* object) const;
   /// Whether the object's value of this property is kept here, so that the cycle walk must see
   /// what it holds. A dependent property of a class has no slot, and a static one is the class's.
   virtual bool holdsObjectValue() const { return !dependent_ && !static_; }
+  /// The object's data answer only to the classes that it is of.
   std::byte* slotIn(ZELInterface* object) const {
     if (!object || definingClass_.isNULL()) return nullptr;
     auto* const block = static_cast<std::byte*>(object->getInstanceData(definingClass_));
     return block ? block + offset_ : nullptr;
   }
+  std::byte* slotIn(ZELInterface* object, NoSlot noSlot) const {
+    std::byte* const slot = slotIn(object);
+    if (!slot && noSlot == NoSlot::Refused && object) refuseObjectWithoutSlot(*object);
+    return slot;
+  }
+  void refuseObjectWithoutSlot(ZELInterface const& object) const;
   /// resolvedType when the type has to be looked up.
   ZELDataType& lookUpType() const;
 
