@@ -7,6 +7,7 @@
 #include <boost/core/noncopyable.hpp>
 
 #include <zelo/classes/generic/described.hpp>
+#include <zelo/classes/generic/generic_class.hpp>
 #include <zelo/classes/generic/property_type.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/generic.hpp>
@@ -97,8 +98,8 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   /// The same for a read and a write that a caller asked for, which must not pass for done where
   /// nothing is kept: an object with a class and no slot for the property raises
   /// VELKOR:class:InvalidProperty. That is an object of a class that does not have the property,
-  /// which native code can hand over. An object that has left its class reads the zero word and
-  /// keeps nothing.
+  /// which native code can hand over, or one whose data were laid out before its class gained the
+  /// property. An object that has left its class reads the zero word and keeps nothing.
   ZELValue readStoredValue(ZELInterface* object) { return storedValue(object, NoSlot::Refused); }
   void writeStoredValue(ZELInterface* object, ZELValue value) {
     store(object, value, NoSlot::Refused);
@@ -164,11 +165,14 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   /// Whether the object's value of this property is kept here, so that the cycle walk must see
   /// what it holds. A dependent property of a class has no slot, and a static one is the class's.
   virtual bool holdsObjectValue() const { return !dependent_ && !static_; }
-  /// The object's data answer only to the classes that it is of.
+  /// The object's data answer only to the classes that it is of; a block laid out before the
+  /// class gained this property ends before its slot.
   std::byte* slotIn(ZELInterface* object) const {
     if (!object || definingClass_.isNULL()) return nullptr;
     auto* const block = static_cast<std::byte*>(object->getInstanceData(definingClass_));
-    return block ? block + offset_ : nullptr;
+    if (!block || (addedLater_ && !ZELGenericClassI::blockHolds(*object, block, offset_)))
+      return nullptr;
+    return block + offset_;
   }
   std::byte* slotIn(ZELInterface* object, NoSlot noSlot) const {
     std::byte* const slot = slotIn(object);
@@ -205,6 +209,8 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   bool static_ = false;
   bool dependent_ = false;
   bool grandfathered_ = false;
+  /// The slot was added to a block that objects may already have without it.
+  bool addedLater_ = false;
 };
 
 }  // namespace zelo
