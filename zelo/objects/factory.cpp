@@ -41,7 +41,10 @@ class ZELInterfaceSingleData : public Links {
   /// end left there.
   bool isOf(ZELNameID const& className) const {
     ZELClass* const cls = this->getClass();
-    return !cls || toClassObject(cls)->ancestry().find(className);
+    if (!cls) return true;
+    // The class's own name lies in the class object, which is at hand; its ancestors' in a table.
+    ZELClassI const* const own = toClassObject(cls);
+    return className == own->client()->getClassName() || own->ancestry().find(className);
   }
 
   void* data_ = nullptr;

@@ -77,13 +77,17 @@ void ZELGenericPropI::initStaticValue() {
   if (static_ && initAllowed_ && !hasStaticValue_) setStoredValue(nullptr, getFactoryDefault());
 }
 
-ZELValue ZELGenericPropI::storedValue(ZELInterface* object, NoSlot noSlot) {
+template <ZELGenericPropI::NoSlot kNoSlot>
+ZELValue ZELGenericPropI::storedValue(ZELInterface* object) {
   if (dependent_) return {};
   if (!isTypeAny()) resolvedType();
   if (static_) return staticValue_;
-  std::byte const* const slot = slotIn(object, noSlot);
+  std::byte const* const slot = slotIn<kNoSlot>(object);
   return slot ? type_->readSlot(slot) : ZELValue();
 }
+
+template ZELValue ZELGenericPropI::storedValue<ZELGenericPropI::NoSlot::Tolerated>(ZELInterface*);
+template ZELValue ZELGenericPropI::storedValue<ZELGenericPropI::NoSlot::Refused>(ZELInterface*);
 
 ZELValue ZELGenericPropI::peekStoredValue(ZELInterface* object) const {
   if (static_) return staticValue_;
@@ -91,17 +95,21 @@ ZELValue ZELGenericPropI::peekStoredValue(ZELInterface* object) const {
   return slot ? type_->readSlot(slot) : ZELValue();
 }
 
-void ZELGenericPropI::store(ZELInterface* object, ZELValue value, NoSlot noSlot) {
+template <ZELGenericPropI::NoSlot kNoSlot>
+void ZELGenericPropI::store(ZELInterface* object, ZELValue value) {
   if (dependent_) return;
   ZELDataType const& type = resolvedType();
   if (static_) {
     ZELValue const old = std::exchange(staticValue_, type.copyInternal(value));
     if (std::exchange(hasStaticValue_, true)) type.destroyInternal(old);
-  } else if (std::byte* const slot = slotIn(object, noSlot)) {
+  } else if (std::byte* const slot = slotIn<kNoSlot>(object)) {
     if (type_->storesPointers()) noteStoredValueChange(*object);
     type_->writeSlot(slot, value);
   }
 }
+
+template void ZELGenericPropI::store<ZELGenericPropI::NoSlot::Tolerated>(ZELInterface*, ZELValue);
+template void ZELGenericPropI::store<ZELGenericPropI::NoSlot::Refused>(ZELInterface*, ZELValue);
 
 void ZELGenericPropI::refuseObjectWithoutSlot(ZELInterface const& object) const {
   if (ZELClass const* const cls = object.getClass())

@@ -89,20 +89,20 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   /// The value itself, without get method or event; it stays the object's. The zero word for a
   /// dependent property, and for an object that has no slot for this one.
   virtual ZELValue getStoredValue(ZELInterface* object) {
-    return storedValue(object, NoSlot::Tolerated);
+    return storedValue<NoSlot::Tolerated>(object);
   }
   /// Stores a copy of `value`, without set method or event, wherever there is a place for it.
   virtual void setStoredValue(ZELInterface* object, ZELValue value) {
-    store(object, value, NoSlot::Tolerated);
+    store<NoSlot::Tolerated>(object, value);
   }
   /// The same for a read and a write that a caller asked for, which must not pass for done where
   /// nothing is kept: an object with a class and no slot for the property raises
   /// VELKOR:class:InvalidProperty. That is an object of a class that does not have the property,
   /// which native code can hand over, or one whose data were laid out before its class gained the
   /// property. An object that has left its class reads the zero word and keeps nothing.
-  ZELValue readStoredValue(ZELInterface* object) { return storedValue(object, NoSlot::Refused); }
+  ZELValue readStoredValue(ZELInterface* object) { return storedValue<NoSlot::Refused>(object); }
   void writeStoredValue(ZELInterface* object, ZELValue value) {
-    store(object, value, NoSlot::Refused);
+    store<NoSlot::Refused>(object, value);
   }
 
   /// Whether storing the factory default in an object runs no code: the default is at hand, and
@@ -158,8 +158,10 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
 
   enum class NoSlot { Tolerated, Refused };
 
-  ZELValue storedValue(ZELInterface* object, NoSlot noSlot);
-  void store(ZELInterface* object, ZELValue value, NoSlot noSlot);
+  template <NoSlot kNoSlot>
+  ZELValue storedValue(ZELInterface* object);
+  template <NoSlot kNoSlot>
+  void store(ZELInterface* object, ZELValue value);
   /// The stored value by the type that is held, without looking for a newer one.
   virtual ZELValue peekStoredValue(ZELInterface* object) const;
   /// Whether the object's value of this property is kept here, so that the cycle walk must see
@@ -174,9 +176,10 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
       return nullptr;
     return block + offset_;
   }
-  std::byte* slotIn(ZELInterface* object, NoSlot noSlot) const {
+  template <NoSlot kNoSlot>
+  std::byte* slotIn(ZELInterface* object) const {
     std::byte* const slot = slotIn(object);
-    if (!slot && noSlot == NoSlot::Refused && object) refuseObjectWithoutSlot(*object);
+    if (kNoSlot == NoSlot::Refused && !slot && object) refuseObjectWithoutSlot(*object);
     return slot;
   }
   void refuseObjectWithoutSlot(ZELInterface const& object) const;
