@@ -186,6 +186,43 @@ TEST_F(Properties, TheDotTouchesThePropertyThatItsLookupChose) {
   }
 }
 
+// One element of a heterogeneous array is the object for the dot, whatever the array's class:
+// its own class's properties and its dynamic ones, as the caller sees them on the object itself.
+TEST_F(Properties, TheDotOnOneElementOfAHeterogeneousArrayMeansWhatItMeansOnTheElement) {
+  host.writeClass("HeRoot", R"(
+    class HeRoot < HeterogeneousHandle & dynamicprops
+    property Mass [Abstract]
+    property Tag [Access=private] = 1
+    method obj = getDefaultObject() [Static]
+  )");
+  host.writeClass("HeNut", "class HeNut < HeRoot\nproperty Mass = 2\nproperty Tag = 3");
+  host.writeClass("HeBolt", "class HeBolt < HeRoot\nproperty Mass = 4");
+  Value nut = host.value("HeNut");
+  host.call("addprop", nut, "Extra");
+  nut.set("Extra", 5);
+  Value const both = host.value("horzcat", nut, host.value("HeBolt"));
+  Value one = Value::adopt(qvCreateSharedDataCopy(both.array()));
+  std::size_t const size[] = {1, 1};
+  omResizeZELOArray(one.array(), 2, size);
+  ASSERT_EQ(one.className(), "HeRoot");
+
+  for (char const* caller : {"", "HeNut", "HeRoot"}) {
+    SCOPED_TRACE(caller);
+    auto const asCaller = [&](auto const& action) {
+      *caller ? host.runAs(caller, action) : action();
+    };
+    asCaller([&] {
+      for (char const* name : {"Tag", "Extra", "Mass"}) {
+        EXPECT_EQ(one.get(name), nut.get(name)) << name;
+        one.set(name, one.get(name).scalar() + 10);
+        EXPECT_EQ(nut.get(name), one.get(name)) << name;
+      }
+    });
+  }
+  host.runAs("HeRoot", [&] { EXPECT_EQ(nut.get("Tag"), Value(11)); });
+  EXPECT_EQ(nut.get("Tag"), Value(23));
+}
+
 // An abbreviation of two names is ambiguous to the class's code on every road, whether or not a
 // superclass has a private property of just that name.
 TEST_F(Properties, AnAmbiguousNameIsAmbiguousOnEveryRoad) {

@@ -226,6 +226,89 @@ TEST(Properties, CopyAndResetTouchOnlyWhatAllowsIt) {
   EXPECT_EQ(numberOf(object, "Resettable"), 7);
 }
 
+// A property is asked of an object as native code hands it over: one of a class that the object is
+// not of has no place in the object, whatever lies where its slot would be.
+TEST(Properties, APropertyOfAnotherClassIsNoPropertyOfTheObject) {
+  NativeClass small("FpSmall");
+  small.property("S", "double scalar");
+  NativeClass large("FpLarge");
+  for (char const* name : {"L1", "L2", "L3", "L4", "L5", "L6"})
+    large.property(name, "double scalar");
+  NativeClass sub("FpLargeSub");
+  sub.superclass("FpLarge").property("T", "double scalar");
+  ZELInterfacePtr const property = large.cls().getProperty("L6");
+
+  for (ZELInterfacePtr const& object : {small.make(), sub.make()}) {
+    if (object->getClass() == &sub.cls()) {
+      // An ancestor's property is the object's own.
+      object->setPropertyValue(ZELGetPublicClient(), property, 5.0);
+      EXPECT_EQ(object->getPropertyValue(ZELGetPublicClient(), property).as<double>(), 5);
+      continue;
+    }
+    char const* const refusal =
+        "The name 'L6' is not an accessible property for an instance of class 'FpSmall'.";
+    EXPECT_THAT([&] { object->getPropertyValue(ZELGetPublicClient(), property); },
+                Raises("VELKOR:class:InvalidProperty", refusal));
+    EXPECT_THAT([&] { object->setPropertyValue(ZELGetPublicClient(), property, 5.0); },
+                Raises("VELKOR:class:InvalidProperty", refusal));
+    EXPECT_THAT(
+        [&] { object->setPropertyValue(ZELGetPublicClient(), sub.cls().getProperty("T"), 5.0); },
+        Raises("VELKOR:class:InvalidProperty"));
+    EXPECT_EQ(getProperty(object, "S").as<double>(), 0);
+  }
+}
+
+// A property added to a finalised class takes its place in the objects made after the tables are
+// rebuilt; an object laid out before has none for it, and says so rather than drop the value.
+TEST(Properties, APropertyAddedToALiveClassKeepsWhatIsWrittenOrRefusesIt) {
+  NativeClass gauge("LpGauge");
+  gauge.property("A", "double scalar");
+  NativeClass bare("LpBare");
+  NativeClass sub("LpGaugeSub");
+  sub.superclass("LpGauge").property("C", "double scalar");
+  std::vector<ZELInterfacePtr> const before = {gauge.make(), bare.make(), sub.make()};
+  for (ZELInterfacePtr const& object : before) {
+    if (object->getClass() != &bare.cls()) setProperty(object, "A", 1.0);
+  }
+  for (NativeClass const* cls : {&gauge, &bare}) {
+    cls->cls().addProperty(ZELGenericProp::createNewGenericProp("B", "double scalar"));
+    ZELGenericProp* const fixed = ZELGenericProp::createNewGenericProp("K", "double scalar");
+    fixed->setStatic(true);
+    fixed->setFactoryDefault(3.0);
+    cls->cls().addProperty(fixed);
+    cls->cls().rebuildMemberTables();
+  }
+  sub.cls().rebuildMemberTables();
+
+  for (NativeClass const* cls : {&gauge, &bare, &sub}) {
+    SCOPED_TRACE(cls->name().c_str());
+    ZELInterfacePtr const after = cls->make();
+    setProperty(after, "B", 7.0);
+    EXPECT_EQ(getProperty(after, "B").as<double>(), 7);
+    EXPECT_EQ(getProperty(after, "K").as<double>(), 3);
+    EXPECT_THAT([&] { setProperty(after, "K", 4.0); }, Raises("VELKOR:class:SetProhibited"));
+    if (cls != &bare) {
+      setProperty(after, "A", 2.0);
+      EXPECT_EQ(getProperty(after, "A").as<double>(), 2);
+    }
+    // From the language as well.
+    standin::Value held = standin::Value::adopt(omCreateZELOScalar(after));
+    held.set("B", 8);
+    EXPECT_EQ(held.get("B"), standin::Value(8));
+  }
+  for (ZELInterfacePtr const& object : before) {
+    SCOPED_TRACE(object->getClass()->getName().c_str());
+    EXPECT_THAT([&] { setProperty(object, "B", 7.0); }, Raises("VELKOR:class:InvalidProperty"));
+    EXPECT_THAT([&] { getProperty(object, "B"); }, Raises("VELKOR:class:InvalidProperty"));
+    EXPECT_EQ(getProperty(object, "K").as<double>(), 3);
+    if (object->getClass() != &bare.cls()) EXPECT_EQ(getProperty(object, "A").as<double>(), 1);
+    // A copy is laid out anew, and keeps what the original has.
+    ZELInterfacePtr const copy = object->createCopy();
+    setProperty(copy, "B", 9.0);
+    EXPECT_EQ(getProperty(copy, "B").as<double>(), 9);
+  }
+}
+
 TEST(Properties, ALockIsTakenOnce) {
   NativeClass cls("PropLock");
   ZELInterfacePtr const object = cls.make();

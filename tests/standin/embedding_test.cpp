@@ -167,6 +167,28 @@ TEST(Embedding, AMalformedClassFileNamesItsLineAndLeavesNoClass) {
   EXPECT_EQ(host.call("Broken").className(), "Broken");
 }
 
+TEST(Embedding, AMarkerFollowedByNothingIsAParseError) {
+  Host host;
+  std::pair<char const*, char const*> const cases[] = {
+      {"class GapK <", "line 1: nothing stands after '<'"},
+      {"class GapK\nproperty P :", "line 2: nothing stands after ':'"},
+      {"class GapK\nproperty P : = 1", "line 2: nothing stands after ':'"},
+      {"class GapK\nproperty P =", "line 2: nothing stands after '='"},
+      {"class GapK\nproperty P [Hidden=] = 1", "line 2: nothing stands after '='"},
+      {"class GapK\nmethod m(obj, x : )", "line 2: nothing stands after ':'"},
+      {"class GapK\n\nmethod = m(obj)", "line 3: nothing stands before '='"},
+  };
+  for (auto const& [text, problem] : cases) {
+    host.writeClass("GapK", text);
+    EXPECT_THAT([&] { host.call("GapK"); },
+                Raises("standin:parseError", HasSubstr(std::string("GapK.vk, ") + problem)))
+        << text;
+  }
+  host.writeClass("GapK",
+                  "class GapK < handle\nproperty P : double = 1\nmethod r = m(obj, x : double)");
+  EXPECT_EQ(host.call("GapK").get("P"), 1);
+}
+
 TEST(Embedding, AnEditOrAnEarlierFileTakesEffectAtTheNextUse) {
   Host host;
   int loads = 0;

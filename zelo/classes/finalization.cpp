@@ -67,6 +67,11 @@ void ZELClassI::completeBootstrapClass() {
 
 void ZELClassI::rebuildMemberTables() {
   finalizeClass();
+  // Properties that were added since need places in the objects that are made from now on.
+  if (auto* const generic = dynamic_cast<ZELGenericClassI*>(classInfo_.get())) {
+    generic->layOutAddedProperties(*this);
+    chooseInstanceFactory();
+  }
   // Counted before the refill, which may fail: whatever was kept by the old tables is gone.
   ++memberTableGeneration_;
   tables_.clear();

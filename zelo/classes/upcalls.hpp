@@ -30,6 +30,8 @@ void markInstanceDataCreated(ZELInterface& object);
 /// The zeroed bytes that the object's own allocation has after its layout for a data block, if
 /// they are `size` many; else null.
 void* inlineInstanceBlock(ZELInterface& object, std::size_t size);
+/// The size of those bytes if `block` begins them; else 0.
+std::size_t inlineInstanceBlockSize(ZELInterface const& object, void const* block);
 /// The words that hold the object's native data, one for each class of its ancestry that has
 /// some, in the order of instanceDataClasses. They are found without the object's class.
 std::span<void*> instanceDataWords(ZELInterface& object);

@@ -66,7 +66,8 @@ class ZELO_API ZELJITInterface {
   static bool isArrayHomogeneous(qvArray const* array, ZELNameID const& cls);
   static bool isArrayHandle(qvArray const* array);
   /// The instance data of `cls` in an element; the null name stands for the object's own class.
-  /// With `check`, null unless the object is of that class.
+  /// Null unless the object is of that class, whatever `check` says: data are never given out for
+  /// a class that they are not of.
   static void* getObjectBasePointer(qvArray* array, std::size_t index, ZELNameID const& cls,
                                     bool check);
   /// How far into an object of `cls` the word with the instance data of `base` lies.

@@ -130,7 +130,10 @@ class ZELO_API ZELClass : public HostAllocated {
   virtual void visitEvents(ZELVisitor<ZELInterface*>* visitor) = 0;
   virtual void visitEvents(ZELVisitor<ZELEventInfo*>* visitor) = 0;
 
-  /// Checks and enters the members anew, after some were added to a finalised class.
+  /// Checks and enters the members anew, after some were added to a finalised class. A stored
+  /// property of a generic class that was added so keeps its value in the objects made after the
+  /// rebuild; an object made before has no place for it, and its read and write raise
+  /// VELKOR:class:InvalidProperty. A subclass enters the property at its own rebuild.
   virtual void rebuildMemberTables() = 0;
 
   /// These are for ZELClassInfo::populateClass. The class takes each info over.

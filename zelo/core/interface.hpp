@@ -157,8 +157,10 @@ class ZELO_API ZELInterface {
   /// Null once the object is destroyed. The class is not the caller's.
   virtual ZELClass* getClass() const = 0;
   /// The native data that `className`, the object's class or an ancestor, keeps in the object, or
-  /// null. It is not the caller's.
+  /// null. It is not the caller's. Null too for a class that the object is not of, such as the
+  /// class of an array that native code has put the object into.
   virtual void* getInstanceData(ZELNameID const& className) const = 0;
+  /// Stores nothing for a class that the object is not of.
   virtual void setInstanceData(ZELNameID const& className, void* data) = 0;
 
   /// The counting behind ZELInterfacePtr.

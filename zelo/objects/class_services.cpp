@@ -12,6 +12,10 @@ void* inlineInstanceBlock(ZELInterface& object, std::size_t size) {
   return asObject(&object)->inlineBlock(size);
 }
 
+std::size_t inlineInstanceBlockSize(ZELInterface const& object, void const* block) {
+  return static_cast<ZELInterfaceI const&>(object).inlineBlockSizeAt(block);
+}
+
 std::span<void*> instanceDataWords(ZELInterface& object) {
   return asObject(&object)->instanceDataWords();
 }

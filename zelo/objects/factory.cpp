@@ -13,7 +13,7 @@
 namespace zelo {
 namespace {
 
-/// One word of data, which answers to every class name.
+/// One word of data, the object's own class's, which its ancestors without data of their own share.
 template <class Links>
 class ZELInterfaceSingleData : public Links {
  public:
@@ -23,12 +23,30 @@ class ZELInterfaceSingleData : public Links {
   /// The one class with data may keep them in the object's own allocation.
   static std::size_t inlineBytes(ZELClass* cls) { return toClassObject(cls)->inlineDataBytes(); }
 
-  void* getInstanceData(ZELNameID const&) const final { return data_; }
-  void setInstanceData(ZELNameID const&, void* data) final { data_ = data; }
-  void** getInstanceDataAddress(ZELNameID const&) final { return &data_; }
+  void* getInstanceData(ZELNameID const& className) const final {
+    return isOf(className) ? data_ : nullptr;
+  }
+  void setInstanceData(ZELNameID const& className, void* data) final {
+    if (isOf(className)) data_ = data;
+  }
+  void** getInstanceDataAddress(ZELNameID const& className) final {
+    return isOf(className) ? &data_ : nullptr;
+  }
   std::span<void*> instanceDataWords() final { return {&data_, 1}; }
 
  private:
+  /// Whether the word is the data of that class. Native code can put an object where one of
+  /// another class belongs, whose reader would take the word for its own kind of data; the object's
+  /// own class is the first name asked. Once the object has left its class, the word is what its
+  /// end left there.
+  bool isOf(ZELNameID const& className) const {
+    ZELClass* const cls = this->getClass();
+    if (!cls) return true;
+    // The class's own name lies in the class object, which is at hand; its ancestors' in a table.
+    ZELClassI const* const own = toClassObject(cls);
+    return className == own->client()->getClassName() || own->ancestry().find(className);
+  }
+
   void* data_ = nullptr;
 };
 

@@ -7,23 +7,10 @@
 #include <zelo/objects/object.hpp>
 
 namespace zelo {
-namespace {
 
-// Out of line, so that the usual case, the meta-class itself, needs no stack frame.
-[[gnu::noinline]] void* entityOfSubclass(ZELInterface const& metaObject, ZELClass const& cls,
-                                         ZELNameID const& metaClass) {
-  return isKnownSubclass(cls, metaClass) ? metaObject.getInstanceData(metaClass) : nullptr;
-}
-
-}  // namespace
-
+// An object's data answer only to the classes that it is of, so the class needs no test here.
 void* metaEntityOf(ZELInterface const* metaObject, ZELNameID const& metaClass) {
-  if (!metaObject) return nullptr;
-  ZELClass const* const cls = static_cast<ZELInterfaceI const*>(metaObject)->getClass();
-  if (!cls) return nullptr;
-  if (toClassObject(cls)->getName() != metaClass) {
-    return entityOfSubclass(*metaObject, *cls, metaClass);
-  }
+  if (!metaObject || !static_cast<ZELInterfaceI const*>(metaObject)->getClass()) return nullptr;
   return metaObject->getInstanceData(metaClass);
 }
 

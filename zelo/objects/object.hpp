@@ -49,6 +49,13 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
                ? reinterpret_cast<std::byte*>(this) + inlineBlockOffset_
                : nullptr;
   }
+  /// The size of those bytes if `block` begins them; else 0.
+  std::size_t inlineBlockSizeAt(void const* block) const {
+    return inlineBlockSize_ != 0 &&
+                   block == reinterpret_cast<std::byte const*>(this) + inlineBlockOffset_
+               ? inlineBlockSize_
+               : 0;
+  }
   void placeInlineBlock(void* block, std::uint16_t size) {
     inlineBlockOffset_ = static_cast<std::uint16_t>(static_cast<std::byte*>(block) -
                                                     reinterpret_cast<std::byte*>(this));

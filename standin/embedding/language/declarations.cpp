@@ -88,6 +88,16 @@ class Parser {
     return true;
   }
 
+  /// A marker with nothing on one side leaves out what it marks.
+  Halves halvesOf(std::string_view text, char separator) const {
+    Halves const found(text, separator);
+    if (found.right && (found.left.empty() || found.right->empty())) {
+      fail(std::string("nothing stands ") + (found.left.empty() ? "before" : "after") + " '" +
+           separator + "'");
+    }
+    return found;
+  }
+
   std::string name(std::string_view text) const {
     text = trim(text);
     if (!isName(text)) fail("'" + std::string(text) + "' is not a name");
@@ -95,7 +105,7 @@ class Parser {
   }
 
   Typed typed(std::string_view text) const {
-    Halves const halves(text, ':');
+    Halves const halves = halvesOf(text, ':');
     return {name(halves.left), std::string(halves.right.value_or(""))};
   }
 
@@ -112,7 +122,7 @@ class Parser {
     std::size_t const close = findTopLevel(text, "]");
     if (close == kNotFound || close < open) fail("the attribute list is not closed");
     for (std::string_view const item : split(text.substr(open + 1, close - open - 1), ",")) {
-      Halves const halves(item, '=');
+      Halves const halves = halvesOf(item, '=');
       attributes.push_back({name(halves.left), std::string(halves.right.value_or("true"))});
     }
     return std::string(text.substr(0, open)).append(text.substr(close + 1));
@@ -128,7 +138,7 @@ class Parser {
   }
 
   Signature signature(std::string_view text, Attributes& attributes) const {
-    Halves const halves(text, '=');
+    Halves const halves = halvesOf(text, '=');
     auto const [called, inputs] = call(takeAttributes(halves.right.value_or(text), attributes));
     std::string_view outputs = halves.right ? halves.left : "";
     if (isEnclosed(outputs, '[', ']')) outputs = inside(outputs);
@@ -137,7 +147,7 @@ class Parser {
 
   void classLine() {
     std::string const line = takeAttributes(lines_.rest, class_.attributes);
-    Halves const halves(line, '<');
+    Halves const halves = halvesOf(line, '<');
     class_.name = name(halves.left);
     if (class_.name != std::filesystem::path(file_).stem().string()) {
       fail("the class is not named as its file is");
@@ -164,7 +174,7 @@ class Parser {
     MemberDeclaration member;
     std::string_view const keyword = lines_.keyword;
     if (keyword == "property") {
-      Halves const halves(lines_.rest, '=');
+      Halves const halves = halvesOf(lines_.rest, '=');
       member.what = PropertyDeclaration{typed(takeAttributes(halves.left, member.attributes)),
                                         std::optional<std::string>(halves.right)};
     } else if (keyword == "method" || keyword == "declare") {

@@ -92,6 +92,17 @@ TEST_F(Findobj, CombinesByPrecedence) {
                {{"-not", "-regexp", "Label", "x"}, ""}});
 }
 
+TEST_F(Findobj, AGroupEndingInAnOpenAlternativeTakesWhatFollows) {
+  Value const noPair = Value::structure({});
+  expectFinds({{{cell({"X", 1, "-or", noPair}), "Y", 1}, "bcd"},
+               {{cell({"X", 1, "-xor", noPair}), "Y", 1}, "bc"},
+               {{cell({"X", 1, "-or", cell({}), cell({})}), "Y", 1}, "bcd"},
+               {{cell({"X", 1, "-or", noPair}), "-isa", "Crate"}, "abcd"},
+               {{cell({"X", 1, "-or", noPair}), "-and", "Y", 1}, "bcd"},
+               {{cell({"X", 1, "-or", noPair}), "Y", 1, "Name", "c"}, "cd"},
+               {{"Name", "b", cell({"X", 1, "-or", noPair}), "Y", 1}, ""}});
+}
+
 TEST_F(Findobj, AModifierCoversTheNextPairsOnly) {
   expectFinds({{{"-regexp", "Label", "e.$"}, "abc"},
                {{"-nocase", "Label", "RED"}, "ab"},

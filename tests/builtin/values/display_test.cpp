@@ -213,6 +213,17 @@ TEST_F(Display, AnArrayWithoutAClassIsRefused) {
   EXPECT_THAT([&] { disp(classless); }, Raises("VELKOR:class:InvalidClassInDisplay"));
 }
 
+// Native code may put an object of another class into an array: the display reads nothing of the
+// array's class in it, and so has no value to show.
+TEST_F(Display, AStrangerInAnArrayIsNotReadForTheArraysClass) {
+  host.writeClass("Plain3", "class Plain3\nproperty A = 1\nproperty B = 2\nproperty C = 3");
+  host.writeClass("Plain1", "class Plain1\nproperty Z = 'z'");
+  Value const stranger = host.value("Plain1");
+  Value array = Value::adopt(omCreateZELOMatrix(1, 1, "Plain3"));
+  omSetArrayElement(array.array(), 0, omGetArrayElement(stranger.array(), 0));
+  EXPECT_EQ(disp(array), "  Plain3 with no properties.\n\n");
+}
+
 TEST_F(Display, FormsOfEnumerations) {
   host.writeClass("pkg.Side", "class Side [Enumeration]\nenum Up\nenum Down");
   expectForms({

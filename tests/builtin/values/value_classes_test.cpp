@@ -295,6 +295,43 @@ TEST_F(ValueClasses, ArraysWithoutAnObjectAreNeverWrittenTo) {
   EXPECT_THAT([&] { host.value("size", hollow); }, Raises("VELKOR:class:MissingObject"));
 }
 
+// Native code may put any object into an array of a class (omSetArrayElement checks nothing): what
+// reads the element's data for that class finds no data of its own kind in an object of another
+// class, and says so as for a missing element, whatever that object keeps.
+TEST_F(ValueClasses, AStrangerInAnArrayIsAMissingObject) {
+  host.writeClass("Single", "class Single\nproperty X = 1");
+  host.writeClass("Tagged", "class Tagged\nproperty Name = 'x'\nproperty Size = [1 2 3 4]");
+  host.writeClass("Trio", "class Trio < handle\nproperty A = 5\nproperty B\nproperty C = 7");
+  host.writeClass("Level", R"(
+    class Level [Enumeration] < double
+    method obj = Level(varargin)
+    super double(varargin)
+    enum Low(4))");
+  for (char const* arrayClass : {"Meters", "Level"}) {
+    for (char const* stranger : {"Single", "Tagged", "Trio"}) {
+      SCOPED_TRACE(std::string(stranger) + " in " + arrayClass);
+      Value const object = host.value(stranger);
+      Value array = Value::adopt(omCreateZELOMatrix(1, 1, arrayClass));
+      omSetArrayElement(array.array(), 0, omGetArrayElement(object.array(), 0));
+      for (auto const& [method, arguments] :
+           {std::pair{"size", 1}, {"isequal", 2}, {"plus", 2}, {"horzcat", 2}}) {
+        EXPECT_THAT(
+            [&] { host.call(method, Values(arguments, array)); },
+            Raises("VELKOR:class:MissingObject", "Missing or invalid object in object array."))
+            << method;
+      }
+      // The conversion finds nothing to give, which the host reports.
+      EXPECT_THAT([&] { host.call("double", array); }, Raises("VELKOR:invalidConversion"));
+      EXPECT_EQ(omGetUnderlyingArray(array.array()), array.array());
+    }
+  }
+  // An object of a subclass is of the class, and so are its data.
+  Value const low = host.evaluate("Level.Low");
+  Value array = Value::adopt(omCreateZELOMatrix(1, 1, "Meters"));
+  omSetArrayElement(array.array(), 0, omGetArrayElement(low.array(), 0));
+  EXPECT_EQ(host.value("plus", array, 1), Value(5));
+}
+
 TEST_F(ValueClasses, MethodsCalledOnPlainArraysGivePlainResults) {
   auto const call = [](char const* method, Value const& a, Value const& b) {
     qvArray const* inputs[] = {a.array(), b.array()};

@@ -184,11 +184,10 @@ bool ZELJITInterface::isArrayHandle(qvArray const* array) {
 }
 
 void* ZELJITInterface::getObjectBasePointer(qvArray* array, std::size_t index, ZELNameID const& cls,
-                                            bool check) {
+                                            bool /*check*/) {
   ZELInterface const* const object = liveElement(array, index);
   if (!object) return nullptr;
-  if (cls.isNULL()) return object->getInstanceData(object->getClass()->getName());
-  return check && !object->getClass()->isSubclass(cls) ? nullptr : object->getInstanceData(cls);
+  return object->getInstanceData(cls.isNULL() ? object->getClass()->getName() : cls);
 }
 
 std::size_t ZELJITInterface::getClassOffset(ZELNameID const& cls, ZELNameID const& base) {

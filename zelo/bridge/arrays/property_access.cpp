@@ -289,9 +289,10 @@ qvArray* keptMetaData(ZELClassI& cls, MemberNameRecord const& record, ZELNameID 
 
 /// The property that a kept lookup chose, which its record names by the class whose tables answered
 /// and the property's full name: together they tell it from any namesake, so that the meaning of
-/// the name is not asked again. Where that class's property is abstract, `cls` defines it: an
-/// element of a heterogeneous array is looked up in the array's class. No owner if the record is
-/// not of `cls` or an ancestor, and so says nothing of it; no property if the property has gone.
+/// the name is not asked again. Where that class's property is abstract, `cls` defines it: a record
+/// may have been made for an array of several objects, which is looked up in the array's class. No
+/// owner if the record is not of `cls` or an ancestor, and so says nothing of it; no property if
+/// the property has gone.
 [[gnu::always_inline]] inline PropertyMeaning chosenMeaning(ZELClassI& cls,
                                                             ZELInterface const* object,
                                                             MetaDataNames const& record) {
@@ -401,13 +402,16 @@ bool isMeantByItsName(ZELClass& cls, ZELInterface const* object, ZELInterface co
 
 qvArray* lookupPropertyMetaData(qvArray const* array, char const* name) {
   bool const isClass = isOpaqueMetaDataArray(array);
-  ZELClassI* const cls = omGetArrayClass(array, isClass);
+  ZELClassI* cls = omGetArrayClass(array, isClass);
   if (!cls) return nullptr;
   if (isClass) cls->checkClass(true);
 
   bool const isScalar = !isClass && qvIsScalar(array);
   ZELInterface const* const object = isScalar ? omGetFirstElementInterface(array) : nullptr;
   if (isScalar && !object) return nullptr;
+  // The read and the write by the answer act on that one object, which may be of a subclass of the
+  // array's (one element of a heterogeneous array): the name means what it means on the object.
+  if (ZELClassI* const own = object ? classObjectOf(*object) : nullptr) cls = own;
 
   MemberTables const& members = cls->memberTables();
   ZELNameID const id = members.queryMemberName(name);

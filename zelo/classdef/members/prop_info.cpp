@@ -133,7 +133,7 @@ bool MPropInfo::isListenerSetAllowed() const {
 ZELValue MPropInfo::getValue(ZELInterface* object) {
   ensureSetUp();
   if (heldGetMethod() && isCallable(heldGetMethod())) return callGetMethod(object);
-  if (!isDependent()) return getStoredValue(object);
+  if (!isDependent()) return readStoredValue(object);
 
   ZELNameID const& className = classInfo_.getClassName();
   if (isRunning(heldGetMethod())) raise(DependentGetAccessMsgException(className, getName()));
@@ -144,7 +144,7 @@ ZELValue MPropInfo::getValue(ZELInterface* object) {
 void MPropInfo::setValue(ZELInterface* object, ZELValue value) {
   ensureSetUp();
   if (heldSetMethod() && isCallable(heldSetMethod())) return callSetMethod(object, value);
-  if (!isDependent()) return setStoredValue(object, value);
+  if (!isDependent()) return writeStoredValue(object, value);
 
   ZELNameID const& className = classInfo_.getClassName();
   if (isRunning(heldSetMethod())) raise(DependentSetAccessMsgException(className, getName()));

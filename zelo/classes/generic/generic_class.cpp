@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -62,37 +63,69 @@ void ZELGenericClassI::registerClass(std::unique_ptr<ZELGenericClassI> info) {
 void ZELGenericClassI::populateClass(ZELClass* cls, ZELClient const* client) {
   if (populateCallback_) populateCallback_(this, cls, client);
   populatedClass_ = cls;
-
-  forEachGeneric<ZELGenericPropI>(cls->getProperties(), zeliToProp, [&](ZELGenericPropI& property) {
-    if (property.isStatic()) {
-      property.setMemberSetAccess(MemberAccess::None);
-    } else if (!property.isDependent()) {
-      property.offset_ = instanceBlockSize();
-      slots_.push_back(property.type_);
-    }
-    property.definingClass_ = cls->getName();
-  });
+  forEachGeneric<ZELGenericPropI>(cls->getProperties(), zeliToProp,
+                                  [&](ZELGenericPropI& property) { layOut(property, *cls); });
   populated_ = true;
 }
 
-// The bytes inside the object are zero whenever no block is made of them.
+void ZELGenericClassI::layOutAddedProperties(ZELClass& cls) {
+  forEachGeneric<ZELGenericPropI>(cls.getProperties(), zeliToProp, [&](ZELGenericPropI& property) {
+    if (!property.definingClass_.isNULL()) return;
+    property.addedLater_ = true;
+    layOut(property, cls);
+  });
+}
+
+void ZELGenericClassI::layOut(ZELGenericPropI& property, ZELClass& cls) {
+  if (property.isStatic()) {
+    property.setMemberSetAccess(MemberAccess::None);
+  } else if (!property.isDependent()) {
+    property.offset_ = instanceBlockSize();
+    slots_.push_back(property.type_);
+  }
+  property.definingClass_ = cls.getName();
+}
+
+// The bytes inside the object are zero whenever no block is made of them. A block of its own is
+// preceded by the number of its slots, and one inside the object is as long as the object says:
+// the class can gain slots while objects with fewer live.
+
+namespace {
+
+struct alignas(std::max_align_t) BlockHeader {
+  std::size_t slotCount;
+};
+
+BlockHeader* headerOf(void const* block) {
+  return static_cast<BlockHeader*>(const_cast<void*>(block)) - 1;
+}
+
+}  // namespace
 
 void* ZELGenericClassI::createInstanceData(ZELInterface* object) {
   if (slots_.empty()) return nullptr;
   if (void* const inside = inlineInstanceBlock(*object, instanceBlockSize())) return inside;
-  return allocateZeroed(instanceBlockSize());
+  auto* const header =
+      static_cast<BlockHeader*>(allocateZeroed(sizeof(BlockHeader) + instanceBlockSize()));
+  header->slotCount = slots_.size();
+  return header + 1;
+}
+
+std::size_t ZELGenericClassI::slotCountOf(ZELInterface const& object, void const* block) {
+  std::size_t const inside = inlineInstanceBlockSize(object, block);
+  return inside != 0 ? inside / kPropertySlotSize : headerOf(block)->slotCount;
 }
 
 void ZELGenericClassI::destroyInstanceData(ZELInterface* object, void* data) {
   if (!data) return;
-  bool const inside = data == inlineInstanceBlock(*object, instanceBlockSize());
+  bool const inside = inlineInstanceBlockSize(*object, data) != 0;
+  std::size_t const count = slotCountOf(*object, data);
   auto* slot = static_cast<std::byte*>(data);
-  for (auto const& type : slots_) {
-    type->destroyStoredValue(slot);
+  for (std::size_t i = 0; i < count; ++i, slot += kPropertySlotSize) {
+    slots_[i]->destroyStoredValue(slot);
     if (inside) std::memset(slot, 0, kPropertySlotSize);
-    slot += kPropertySlotSize;
   }
-  if (!inside) varnFree(data);
+  if (!inside) varnFree(headerOf(data));
 }
 
 bool ZELGenericClassI::ContainmentRule::admits(ZELNameID const& className) const {

@@ -11,6 +11,8 @@
 
 namespace zelo {
 
+class ZELGenericPropI;
+
 /// A class whose attributes are plain values and whose members a callback adds. Each object has
 /// one zeroed block for it, with a slot for every stored generic property. The class info of a
 /// class-definition file derives from it.
@@ -26,11 +28,19 @@ class ZELGenericClassI : public Described<ZELGenericClass> {
   ClassAccess getAccess() const override { return access_; }
   /// Runs the callback, then lays out the block.
   void populateClass(ZELClass* cls, ZELClient const* client) override;
+  /// Gives the properties that were added to the class since it was populated their slots, at the
+  /// end of the block. Objects made before keep the block that they have.
+  void layOutAddedProperties(ZELClass& cls);
   /// The block is the bytes that the object's allocation keeps for it, if it has them.
   void* createInstanceData(ZELInterface* object) override;
   void destroyInstanceData(ZELInterface* object, void* data) override;
-  /// Of the block of an object: a slot for each stored property. Known once populated.
+  /// Of the block of a new object: a slot for each stored property. Known once populated.
   std::size_t instanceBlockSize() const { return slots_.size() * kPropertySlotSize; }
+  /// Whether the block of `object` reaches past `offset`, since a block made before the class
+  /// gained a property has no slot for it.
+  static bool blockHolds(ZELInterface const& object, void const* block, std::size_t offset) {
+    return offset < slotCountOf(object, block) * kPropertySlotSize;
+  }
   bool isInstanceDestructible(ZELClient const*, ZELInterface*) override { return true; }
   bool isHidden() const override { return hidden_; }
   bool canOtherClassContainThisClass(ZELNameID const& other) const override {
@@ -107,6 +117,10 @@ class ZELGenericClassI : public Described<ZELGenericClass> {
     bool restricted = false;
     std::vector<Entry> allowed;
   };
+
+  /// Enters a property in the block, once.
+  void layOut(ZELGenericPropI& property, ZELClass& cls);
+  static std::size_t slotCountOf(ZELInterface const& object, void const* block);
 
   ZELString fullName_;
   PopulateFcn populateCallback_;

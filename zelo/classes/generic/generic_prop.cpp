@@ -3,6 +3,7 @@
 #include <zelo/classes/generic/generic_prop.hpp>
 #include <zelo/classes/generic/upcalls.hpp>
 #include <zelo/classes/upcalls.hpp>
+#include <zelo/core/class.hpp>
 #include <zelo/core/errors.hpp>
 
 namespace zelo {
@@ -69,18 +70,24 @@ bool ZELGenericPropI::isCallable(qvArray const* handle) {
 
 ZELValue ZELGenericPropI::getValue(ZELInterface* object) {
   initStaticValue();
-  return getStoredValue(object);
+  return readStoredValue(object);
 }
 
 void ZELGenericPropI::initStaticValue() {
   if (static_ && initAllowed_ && !hasStaticValue_) setStoredValue(nullptr, getFactoryDefault());
 }
 
-ZELValue ZELGenericPropI::getStoredValue(ZELInterface* object) {
+template <ZELGenericPropI::NoSlot kNoSlot>
+ZELValue ZELGenericPropI::storedValue(ZELInterface* object) {
   if (dependent_) return {};
   if (!isTypeAny()) resolvedType();
-  return peekStoredValue(object);
+  if (static_) return staticValue_;
+  std::byte const* const slot = slotIn<kNoSlot>(object);
+  return slot ? type_->readSlot(slot) : ZELValue();
 }
+
+template ZELValue ZELGenericPropI::storedValue<ZELGenericPropI::NoSlot::Tolerated>(ZELInterface*);
+template ZELValue ZELGenericPropI::storedValue<ZELGenericPropI::NoSlot::Refused>(ZELInterface*);
 
 ZELValue ZELGenericPropI::peekStoredValue(ZELInterface* object) const {
   if (static_) return staticValue_;
@@ -88,12 +95,16 @@ ZELValue ZELGenericPropI::peekStoredValue(ZELInterface* object) const {
   return slot ? type_->readSlot(slot) : ZELValue();
 }
 
-void ZELGenericPropI::setStoredValue(ZELInterface* object, ZELValue value) {
+template <ZELGenericPropI::NoSlot kNoSlot>
+void ZELGenericPropI::store(ZELInterface* object, ZELValue value) {
   if (dependent_) return;
   resolvedType();  // Raises if there is no such type, place or not.
   // Where there is no place for the value, it is not even copied.
-  if (static_ || slotIn(object)) storeCopy(object, copyForStore(value));
+  if (static_ || slotIn<kNoSlot>(object)) storeCopy(object, copyForStore(value));
 }
+
+template void ZELGenericPropI::store<ZELGenericPropI::NoSlot::Tolerated>(ZELInterface*, ZELValue);
+template void ZELGenericPropI::store<ZELGenericPropI::NoSlot::Refused>(ZELInterface*, ZELValue);
 
 ZELValue ZELGenericPropI::copyForStore(ZELValue value) const {
   if (dependent_) return {};
@@ -113,6 +124,11 @@ void ZELGenericPropI::storeCopy(ZELInterface* object, ZELValue copy) {
   } else if (type_->storesPointers()) {
     type.destroyInternal(copy);
   }
+}
+
+void ZELGenericPropI::refuseObjectWithoutSlot(ZELInterface const& object) const {
+  if (ZELClass const* const cls = object.getClass())
+    raiseInvalidProperty(getName(), cls->getName().c_str());
 }
 
 bool ZELGenericPropI::canContainInterfaces() const {

@@ -7,6 +7,7 @@
 #include <boost/core/noncopyable.hpp>
 
 #include <zelo/classes/generic/described.hpp>
+#include <zelo/classes/generic/generic_class.hpp>
 #include <zelo/classes/generic/property_type.hpp>
 #include <zelo/core/array_holder.hpp>
 #include <zelo/core/generic.hpp>
@@ -42,12 +43,14 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   bool isDependent() const final { return dependent_; }
   bool isGrandfathered() const override { return grandfathered_; }
 
-  /// A static property that was never written takes its factory default first.
+  /// A static property that was never written takes its factory default first. Raises
+  /// VELKOR:class:InvalidProperty for an object that has no place for the value (see
+  /// readStoredValue).
   ZELValue getValue(ZELInterface* object) override;
   /// Gives a static property that allows it its first value, as getValue would, but runs no get
   /// method: the class does this while it is set up, when nothing has asked for the value yet.
   virtual void initStaticValue();
-  void setValue(ZELInterface* object, ZELValue value) override { setStoredValue(object, value); }
+  void setValue(ZELInterface* object, ZELValue value) override { writeStoredValue(object, value); }
   void releaseValue(ZELInterface*, ZELValue) override {}
   bool canContainInterfaces() const override;
   Enumeration<ZELInterface*> getInterfaces(ZELClient const* client, ZELInterface* object) override;
@@ -85,9 +88,13 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
 
   /// The value itself, without get method or event; it stays the object's. The zero word for a
   /// dependent property, and for an object that has no slot for this one.
-  virtual ZELValue getStoredValue(ZELInterface* object);
+  virtual ZELValue getStoredValue(ZELInterface* object) {
+    return storedValue<NoSlot::Tolerated>(object);
+  }
   /// Stores a copy of `value`, without set method or event, wherever there is a place for it.
-  virtual void setStoredValue(ZELInterface* object, ZELValue value);
+  virtual void setStoredValue(ZELInterface* object, ZELValue value) {
+    store<NoSlot::Tolerated>(object, value);
+  }
   /// setStoredValue of a property of a class in two halves, for a caller that must tell the copy
   /// from the store. The first makes the copy of `value` that the property is to hold, which runs
   /// only the type's conversion; the second stores that copy, or releases it where there is no
@@ -95,6 +102,15 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   /// is the second's to take. Neither does anything for a dependent property.
   ZELValue copyForStore(ZELValue value) const;
   void storeCopy(ZELInterface* object, ZELValue copy);
+  /// The same for a read and a write that a caller asked for, which must not pass for done where
+  /// nothing is kept: an object with a class and no slot for the property raises
+  /// VELKOR:class:InvalidProperty. That is an object of a class that does not have the property,
+  /// which native code can hand over, or one whose data were laid out before its class gained the
+  /// property. An object that has left its class reads the zero word and keeps nothing.
+  ZELValue readStoredValue(ZELInterface* object) { return storedValue<NoSlot::Refused>(object); }
+  void writeStoredValue(ZELInterface* object, ZELValue value) {
+    store<NoSlot::Refused>(object, value);
+  }
 
   /// Whether storing the factory default in an object runs no code: the default is at hand, and
   /// lies in the object's slot as the bits of a current type. Then nothing can change meanwhile.
@@ -147,16 +163,33 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
  private:
   friend class ZELGenericClassI;
 
+  enum class NoSlot { Tolerated, Refused };
+
+  template <NoSlot kNoSlot>
+  ZELValue storedValue(ZELInterface* object);
+  template <NoSlot kNoSlot>
+  void store(ZELInterface* object, ZELValue value);
   /// The stored value by the type that is held, without looking for a newer one.
   virtual ZELValue peekStoredValue(ZELInterface* object) const;
   /// Whether the object's value of this property is kept here, so that the cycle walk must see
   /// what it holds. A dependent property of a class has no slot, and a static one is the class's.
   virtual bool holdsObjectValue() const { return !dependent_ && !static_; }
+  /// The object's data answer only to the classes that it is of; a block laid out before the
+  /// class gained this property ends before its slot.
   std::byte* slotIn(ZELInterface* object) const {
     if (!object || definingClass_.isNULL()) return nullptr;
     auto* const block = static_cast<std::byte*>(object->getInstanceData(definingClass_));
-    return block ? block + offset_ : nullptr;
+    if (!block || (addedLater_ && !ZELGenericClassI::blockHolds(*object, block, offset_)))
+      return nullptr;
+    return block + offset_;
   }
+  template <NoSlot kNoSlot>
+  std::byte* slotIn(ZELInterface* object) const {
+    std::byte* const slot = slotIn(object);
+    if (kNoSlot == NoSlot::Refused && !slot && object) refuseObjectWithoutSlot(*object);
+    return slot;
+  }
+  void refuseObjectWithoutSlot(ZELInterface const& object) const;
   /// resolvedType when the type has to be looked up.
   ZELDataType& lookUpType() const;
 
@@ -186,6 +219,8 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   bool static_ = false;
   bool dependent_ = false;
   bool grandfathered_ = false;
+  /// The slot was added to a block that objects may already have without it.
+  bool addedLater_ = false;
 };
 
 }  // namespace zelo

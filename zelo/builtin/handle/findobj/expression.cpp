@@ -1,11 +1,26 @@
 #include <utility>
 
 #include <zelo/builtin/handle/findobj/expression.hpp>
+#include <zelo/core/messages.hpp>
 
 namespace zelo {
 
+void FindExpression::addOperand(FindExpressionPtr) {
+  raiseMessageError("VELKOR:findobj:SyntaxErr", Message::ERR_ZELO_FINDOBJ_SYNTAX_ERROR);
+}
+
+void BinaryExpression::addOperand(FindExpressionPtr last) {
+  if (needsOperand()) return setOperand(std::move(last));
+  operand()->addOperand(std::move(last));
+}
+
 TreeExpression::TreeExpression(FindExpressionPtr operand)
     : operand_(std::move(operand)), next_(dynamic_cast<TreeExpression*>(operand_.get())) {}
+
+void TreeExpression::setOperand(FindExpressionPtr operand) {
+  operand_ = std::move(operand);
+  next_ = dynamic_cast<TreeExpression*>(operand_.get());
+}
 
 TreeExpression::~TreeExpression() {
   while (TreeExpression* const node = next_) {

@@ -15,14 +15,19 @@
 
 namespace zelo {
 
+class FindExpression;
+using FindExpressionPtr = std::unique_ptr<FindExpression>;
+
 class FindExpression : public HostAllocated, boost::noncopyable {
  public:
   virtual ~FindExpression() = default;
   /// Whether `object` matches. This can run code of the language, which may delete the object.
   virtual bool accept(ZELInterfacePtr const& object) = 0;
+  /// Whether the node was made without its right operand, which the query's next part is then.
+  virtual bool needsOperand() const { return false; }
+  /// Gives the node its right operand. Raises VELKOR:findobj:SyntaxErr for a node that takes none.
+  virtual void addOperand(FindExpressionPtr operand);
 };
-
-using FindExpressionPtr = std::unique_ptr<FindExpression>;
 
 /// The query that asks for nothing.
 struct TrivialAcceptExpression final : FindExpression {
@@ -41,6 +46,10 @@ class TreeExpression : public FindExpression {
   enum class Verdict { Yes, No, Operand, NegatedOperand };
 
   explicit TreeExpression(FindExpressionPtr operand);
+
+  bool hasOperand() const { return operand_ != nullptr; }
+  FindExpression* operand() const { return operand_.get(); }
+  void setOperand(FindExpressionPtr operand);
 
  private:
   virtual Verdict decide(ZELInterfacePtr const& object) = 0;
@@ -63,6 +72,10 @@ class BinaryExpression : public TreeExpression {
  protected:
   BinaryExpression(FindExpressionPtr left, FindExpressionPtr right, Verdict ifLeft, Verdict ifNot)
       : TreeExpression(std::move(right)), left_(std::move(left)), ifLeft_(ifLeft), ifNot_(ifNot) {}
+
+ public:
+  bool needsOperand() const final { return !hasOperand(); }
+  void addOperand(FindExpressionPtr operand) final;
 
  private:
   Verdict decide(ZELInterfacePtr const& object) final {

@@ -131,6 +131,7 @@ class FindQueryParser {
   FindExpressionPtr makePairExpression(PropValuePairPtr pair) const;
   void flushPairs();
   void combineAnd(FindExpressionPtr term);
+  void addTerm(FindExpressionPtr term);
   FindExpressionPtr takeConjunction();
   void beginAlternative(FindOption option);
   FindExpressionPtr finish();
@@ -271,15 +272,29 @@ FindExpressionPtr FindQueryParser::makePairExpression(PropValuePairPtr pair) con
 }
 
 void FindQueryParser::flushPairs() {
+  FindExpressionPtr pairs;
   for (PropValuePairPtr& pair : parsePropValuePairs(pending_, 1, /*checkValueRows=*/false)) {
-    terms_.push_back(makePairExpression(std::move(pair)));
+    FindExpressionPtr leaf = makePairExpression(std::move(pair));
+    pairs = pairs ? std::make_unique<AndExpression>(std::move(pairs), std::move(leaf))
+                  : std::move(leaf);
   }
   pending_.clear();
+  addTerm(std::move(pairs));
 }
 
 void FindQueryParser::combineAnd(FindExpressionPtr term) {
   flushPairs();
-  if (term) terms_.push_back(std::move(term));
+  addTerm(std::move(term));
+}
+
+void FindQueryParser::addTerm(FindExpressionPtr term) {
+  if (!term) return;
+  // What was read so far may be a group that ends in an open "-or" or "-xor": that takes the term
+  // as its right operand. Once it is joined to anything, the whole is complete.
+  if (terms_.size() == 1 && terms_.front()->needsOperand()) {
+    return terms_.front()->addOperand(std::move(term));
+  }
+  terms_.push_back(std::move(term));
 }
 
 /// Null if it has no term.
