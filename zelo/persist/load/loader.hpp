@@ -146,6 +146,10 @@ class Loader : public HostAllocated, boost::noncopyable {
   /// entry's property tells what type the bits of an integer were saved from.
   bool convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTypePtr const& type,
                          qvArray const* defaults = nullptr);
+  /// What type an integer entry of the property of that name was saved from, where the saved
+  /// `defaults` of its class tell it: 0 where nothing tells, else a type that values.cpp numbers.
+  /// Asked once for each class and name, since a row of objects asks the same for each.
+  std::uint8_t savedIntegerType(qvArray const* defaults, RecordNumber name);
   /// The objects that converting the entry asks for, in their order.
   void collectObjects(Entry const& entry, std::vector<RecordNumber>& found);
   void collectObjects(qvArray const* stored, std::vector<RecordNumber>& found);
@@ -174,6 +178,12 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::unordered_set<RecordNumber> enumerationMembers_;
   /// The objects under way, innermost last. A deque, so that a frame stays where it is.
   std::deque<Frame> frames_;
+  /// The answers of savedIntegerType, for each class's saved defaults by the number of a name, and
+  /// the last class asked.
+  static constexpr std::uint8_t kNotYetAsked = 0xFF;
+  std::unordered_map<qvArray const*, std::vector<std::uint8_t>> savedIntegerTypes_;
+  qvArray const* lastDefaults_ = nullptr;
+  std::vector<std::uint8_t>* lastSavedIntegerTypes_ = nullptr;
   /// The weight of the value objects that were handed out inside the object being built.
   std::size_t weight_ = 0;
   /// A load is one use of each class that it names, through its class check and each lookup of its
