@@ -163,6 +163,10 @@ class Loader : public HostAllocated, boost::noncopyable {
   /// entry's property tells what type the bits of an integer were saved from.
   bool convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTypePtr const& type,
                          qvArray const* defaults = nullptr);
+  /// What type an integer entry of the property of that name was saved from, where the saved
+  /// `defaults` of its class tell it: 0 where nothing tells, else a type that values.cpp numbers.
+  /// Asked once for each class and name, since a row of objects asks the same for each.
+  std::uint8_t savedIntegerType(qvArray const* defaults, RecordNumber name);
   /// Appends the objects that converting the entry asks for, in their order. False if the walk
   /// met the bound of the nesting, and found only some.
   bool collectObjects(Entry const& entry, std::vector<RecordNumber>& found);
@@ -199,6 +203,12 @@ class Loader : public HostAllocated, boost::noncopyable {
   /// What the next item of each frame asks for, the innermost frame's last: one stack for all of
   /// them, so that a step allocates nothing of its own.
   std::vector<RecordNumber> wanted_;
+  /// The answers of savedIntegerType, for each class's saved defaults by the number of a name, and
+  /// the last class asked.
+  static constexpr std::uint8_t kNotYetAsked = 0xFF;
+  std::unordered_map<qvArray const*, std::vector<std::uint8_t>> savedIntegerTypes_;
+  qvArray const* lastDefaults_ = nullptr;
+  std::vector<std::uint8_t>* lastSavedIntegerTypes_ = nullptr;
   /// The weight of the value objects that were handed out inside the object being built.
   std::size_t weight_ = 0;
 };

@@ -1,7 +1,10 @@
 // From an entry to a typed value, and from a stored array to the value that it was.
 
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <zelo/core/exception.hpp>
 #include <zelo/core/object_array.hpp>
@@ -42,20 +45,25 @@ std::optional<ZELValue> integerAs(std::uint32_t integer, ZELDataType const& type
   }
 }
 
-/// The name of the type that an integer entry was saved from, where the set tells it: the set keeps
-/// the default of each property as an array of the property's type then, and each class whose
-/// scalars are saved as bits has its scalar type. Null where nothing tells.
-ZELNameID const* savedIntegerTypeName(qvArray const* savedDefault) {
-  if (!savedDefault || !qvIsScalar(savedDefault) || qvIsComplex(savedDefault)) return nullptr;
-  static constexpr std::pair<qvClassID, ZELNameID const& (*)()> kScalarTypes[] = {
-      {kQvLogical, &knownName<"logical scalar">}, {kQvChar, &knownName<"char scalar">},
-      {kQvInt8, &knownName<"int8 scalar">},       {kQvUint8, &knownName<"uint8 scalar">},
-      {kQvInt16, &knownName<"int16 scalar">},     {kQvUint16, &knownName<"uint16 scalar">},
-      {kQvInt32, &knownName<"int32 scalar">},     {kQvUint32, &knownName<"uint32 scalar">}};
-  for (auto const& [classID, name] : kScalarTypes) {
-    if (savedDefault->get_class_id() == classID) return &name();
+/// The scalar types whose values a set saves as bits, by the class of their arrays. The set keeps
+/// the default of each property as an array of the property's type then, so a default of one of
+/// these classes tells what type an integer entry of its property was saved from.
+constexpr std::pair<qvClassID, ZELNameID const& (*)()> kIntegerTypes[] = {
+    {kQvLogical, &knownName<"logical scalar">}, {kQvChar, &knownName<"char scalar">},
+    {kQvInt8, &knownName<"int8 scalar">},       {kQvUint8, &knownName<"uint8 scalar">},
+    {kQvInt16, &knownName<"int16 scalar">},     {kQvUint16, &knownName<"uint16 scalar">},
+    {kQvInt32, &knownName<"int32 scalar">},     {kQvUint32, &knownName<"uint32 scalar">}};
+
+/// What Loader::savedIntegerType answers: 0 where nothing tells, else one past the type's place in
+/// kIntegerTypes.
+std::uint8_t integerTypeOfDefault(qvArray const* savedDefault) {
+  if (!savedDefault || !qvIsScalar(savedDefault) || qvIsComplex(savedDefault)) return 0;
+  for (std::size_t place = 0; place < std::size(kIntegerTypes); ++place) {
+    if (savedDefault->get_class_id() == kIntegerTypes[place].first) {
+      return static_cast<std::uint8_t>(place + 1);
+    }
   }
-  return nullptr;
+  return 0;
 }
 
 /// Whether a number is a member where `type` is an enumeration, whose values a write can only name.
@@ -74,11 +82,12 @@ bool convertSavedInteger(ZELTypedValue& out, std::uint32_t integer, HostType con
   return array && fromHostArray(out, array.get(), type);
 }
 
+/// `savedType` is what Loader::savedIntegerType answered for the entry.
 bool convertInteger(ZELTypedValue& out, std::uint32_t integer, ZELDataTypePtr const& type,
-                    qvArray const* savedDefault) {
+                    std::uint8_t savedType) {
   ZELDataType const& now = *type;  // Each use of `type` would find it from its meta-object again.
   // A type is asked for only when it is not the type now, which a name tells as well.
-  ZELNameID const* const savedName = savedIntegerTypeName(savedDefault);
+  ZELNameID const* const savedName = savedType ? &kIntegerTypes[savedType - 1].second() : nullptr;
   if (savedName && compareText(now.getName(), savedName->c_str()) != 0) {
     if (HostType const saved = findHostType(*savedName); saved.data) {
       return convertSavedInteger(out, integer, saved, type);
@@ -114,16 +123,31 @@ bool Loader::convertSavedValue(ZELTypedValue& out, Entry const& entry, ZELDataTy
       qvArray const* const stored = storedArrayAt(entry.value);
       return stored && fromHostArray(out, restoreStoredArray(stored).get(), type);
     }
-    case EntryKind::Integer: {
-      char const* const name = defaults ? file_.getName(entry.name) : nullptr;
-      return convertInteger(out, entry.value, type,
-                            name ? qvGetField_730(defaults, 0, name) : nullptr);
-    }
+    case EntryKind::Integer:
+      return convertInteger(out, entry.value, type, savedIntegerType(defaults, entry.name));
     case EntryKind::Object:
       return fromHostArray(out, owned(omCreateZELOScalar(loadObject(entry.value, true))).get(),
                            type);
   }
   return false;
+}
+
+std::uint8_t Loader::savedIntegerType(qvArray const* defaults, RecordNumber name) {
+  if (!defaults) return 0;
+  if (defaults != lastDefaults_) {
+    lastSavedIntegerTypes_ = &savedIntegerTypes_[defaults];
+    lastDefaults_ = defaults;
+  }
+  std::vector<std::uint8_t>& known = *lastSavedIntegerTypes_;
+  if (name < known.size() && known[name] != kNotYetAsked) return known[name];
+
+  // A number that names nothing is not kept, so that a damaged one cannot make the list long.
+  char const* const text = file_.getName(name);
+  if (!text) return 0;
+  std::uint8_t const found = integerTypeOfDefault(qvGetField_730(defaults, 0, text));
+  if (name >= known.size()) known.resize(name + std::size_t{1}, kNotYetAsked);
+  known[name] = found;
+  return found;
 }
 
 bool Loader::collectObjects(Entry const& entry, std::vector<RecordNumber>& found) {
