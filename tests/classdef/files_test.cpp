@@ -654,7 +654,8 @@ TEST_F(Changes, WhatASubclassHoldsItselfDoesNotKeepItsBase) {
 // A class whose end is called off, because something else shares an instance that it holds, is
 // found on every road as before, until that instance goes; then its file is read anew. A variable
 // that shares the instance keeps the end from beginning; an object that holds it shows only once
-// the class has let go of its values, and the class then computes them again.
+// the class has let go of its values, and the class then computes them again. What its code
+// declared of its rank over another class holds too, until the file is read anew.
 TEST_F(Changes, AClassWhoseEndIsCalledOffKeepsEveryTable) {
   struct Case {
     char const* name;
@@ -665,6 +666,10 @@ TEST_F(Changes, AClassWhoseEndIsCalledOffKeepsEveryTable) {
     char const* warning;
   };
   host.writeClass("CbHolder", "class CbHolder < handle\n property Ref");
+  host.writeClass("CbRival", "class CbRival\n method r = g(a, b)");
+  host.bind("CbRival.g", [] { return "rival"; });
+  // Alive, it is not cleared, and keeps what others declared of it.
+  Value const rival = host.call("CbRival");
   for (bool const throughAnObject : {false, true}) {
     for (Case const test : {
              Case{"Clear", "CbConst", "CbConst", nullptr, "clear", "VELKOR:ClassInstanceExists"},
@@ -683,9 +688,12 @@ TEST_F(Changes, AClassWhoseEndIsCalledOffKeepsEveryTable) {
       if (test.base) host.writeClass(base, "class " + base + " < handle\n property A = 1");
       std::string const text = "class " + own + " < " + base +
                                "\n property K [Constant] = " + name +
-                               "()\n property Level = 1\n method r = make() [Static]";
+                               "()\n property Level = 1\n method r = make() [Static]" +
+                               "\n method rank() [Static]\n method r = g(a, b)";
       host.writeClass(file, text);
       host.bind(name + ".make", [] { return 7.0; });
+      host.bind(name + ".rank", [&] { host.call("superiorto", "CbRival"); });
+      host.bind(name + ".g", [] { return "own"; });
       Value shared = host.evaluate(name + ".K");
       if (throughAnObject) {
         Value holder = host.call("CbHolder");
@@ -693,6 +701,11 @@ TEST_F(Changes, AClassWhoseEndIsCalledOffKeepsEveryTable) {
         shared = std::move(holder);
       }
       auto const sharedInstance = [&] { return throughAnObject ? shared.get("Ref") : shared; };
+      auto const winnerOverTheRival = [&](Value const& object) {
+        return host.value("g", rival, object).text();
+      };
+      host.call(name + ".rank");
+      ASSERT_EQ(winnerOverTheRival(sharedInstance()), "own");
       host.takeWarningIds();
 
       if (test.end == std::string("clear")) host.clearClasses();
@@ -701,10 +714,10 @@ TEST_F(Changes, AClassWhoseEndIsCalledOffKeepsEveryTable) {
         host.writeClass(base, "class " + base + " < handle\n property A = 2");
       }
       if (test.end == std::string("clear")) {
-        // The holder's class has an instance too.
+        // The rival's class has an instance too, and so has the holder's.
         std::vector<std::string> const warnings = host.takeWarningIds();
         EXPECT_THAT(warnings, Each(test.warning));
-        EXPECT_EQ(warnings.size(), throughAnObject ? 2u : 1u);
+        EXPECT_EQ(warnings.size(), throughAnObject ? 3u : 2u);
       }
 
       // Every road by name: the meta-class, a static call, a constant, a construction, the data
@@ -724,6 +737,7 @@ TEST_F(Changes, AClassWhoseEndIsCalledOffKeepsEveryTable) {
       }
       EXPECT_EQ(sharedInstance().get("Level").scalar(), 1);
       EXPECT_THAT(host.value("methods", name).texts(), Contains("make"));
+      EXPECT_EQ(winnerOverTheRival(sharedInstance()), "own");
       if (name == own) {
         EXPECT_TRUE(zelo::ZELTypeRepository::getType(zelo::ZELNameID((name + " scalar").c_str())));
       }
@@ -746,6 +760,7 @@ TEST_F(Changes, AClassWhoseEndIsCalledOffKeepsEveryTable) {
       host.takeWarningIds();
       shared = {};
       EXPECT_THAT(propertiesOfNew(name.c_str()), Contains("B"));
+      EXPECT_EQ(winnerOverTheRival(host.call(name)), "rival");
       if (test.base) {
         EXPECT_EQ(host.call(base).get("A").scalar(), 2);
       }

@@ -202,7 +202,8 @@ void ZELClassI::onMetaObjectDestroyed() noexcept {
 }
 
 ZELClassI::GivenUp ZELClassI::giveUpName() noexcept {
-  GivenUp givenUp{this};
+  GivenUp givenUp;
+  givenUp.cls = this;
   if (standing_ != Standing::Named) return givenUp;
   givenUp.named = true;
   givenUp.package = package_;
@@ -213,7 +214,7 @@ ZELClassI::GivenUp ZELClassI::giveUpName() noexcept {
   removeClassDataTypes(getName());
   despiteErrors([&] { leaveClassTable(); });
   package_ = nullptr;  // It no longer has a reason to stay.
-  givenUp.announced = dispatcherInfo_.withdraw();
+  givenUp.withdrawal = dispatcherInfo_.withdraw();
   releaseClassFile(classInfo_.get());
   return givenUp;
 }
@@ -233,7 +234,7 @@ void ZELClassI::takeBack(GivenUp const& givenUp) {
   cls.keepAlive_ = nullptr;
   reclaimClassFile(cls.classInfo_.get());
   cls.registerAsType();
-  if (givenUp.announced) cls.dispatcherInfo_.announceAgain();
+  cls.dispatcherInfo_.announceAgain(givenUp.withdrawal);
 }
 
 bool ZELClassI::isNeeded() const {

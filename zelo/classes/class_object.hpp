@@ -317,11 +317,11 @@ class ZELClassI final : public ZELClass, boost::noncopyable {
   /// What a class gave up as its end began: the one record from which a calling-off gives back
   /// each thing. A class that had left its tables already gave up nothing.
   struct GivenUp {
-    ZELClassI* cls;
+    ZELClassI* cls = nullptr;
     bool named = false;  ///< Its class table, its data types, its file and `keepAlive_`.
     ZELPackage* package = nullptr;
     ZELInterfacePtr packageObject;  ///< It must outlast the release, in case the class comes back.
-    bool announced = false;         ///< The dispatcher's object systems knew of it.
+    DispatcherClassInfo::Withdrawal withdrawal;  ///< From the dispatcher's object systems.
     bool memberValuesReleased = false;
   };
   GivenUp giveUpName() noexcept;

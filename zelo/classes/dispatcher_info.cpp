@@ -57,8 +57,23 @@ qvClassID DispatcherClassInfo::getDispatcherID() {
   return objectSystem->findClassID(name);
 }
 
-bool DispatcherClassInfo::withdraw() noexcept {
-  bool const announced = std::exchange(registerWithDispatcher_, false);
+DispatcherClassInfo::Withdrawal DispatcherClassInfo::withdraw() noexcept {
+  Withdrawal withdrawal;
+  withdrawal.announced = std::exchange(registerWithDispatcher_, false);
+  Mobject_system* const current = droGetObjectSystem();
+  if (Registration const* const registration = findRegistration(current)) {
+    try {
+      withdrawal.precedence = current->getDeclaredPrecedence(registration->classID);
+      withdrawal.objectSystem = current;
+    } catch (std::exception const&) {
+      // The class is announced again with what its attributes declare.
+    }
+  }
+  leaveObjectSystems();
+  return withdrawal;
+}
+
+void DispatcherClassInfo::leaveObjectSystems() noexcept {
   for (Registration const& registration : std::exchange(objectSystems_, {})) {
     try {
       registration.objectSystem->clearOpaqueClass(owner_.getName().c_str());
@@ -67,12 +82,22 @@ bool DispatcherClassInfo::withdraw() noexcept {
     }
     registration.objectSystem->removeDeletionListener(this);
   }
-  return announced;
 }
 
-void DispatcherClassInfo::announceAgain() {
-  registerWithDispatcher_ = true;
-  if (owner_.isFinalized()) registerWith(droGetObjectSystem());
+void DispatcherClassInfo::announceAgain(Withdrawal const& withdrawal) {
+  registerWithDispatcher_ = withdrawal.announced;
+  if (!registerWithDispatcher_ || !owner_.isFinalized()) return;
+  Mobject_system* const current = droGetObjectSystem();
+  registerWith(current);
+  Registration const* const registration = findRegistration(current);
+  if (!registration || current != withdrawal.objectSystem) return;
+  for (droDeclaredPrecedence const& declared : withdrawal.precedence) {
+    if (declared.superior) {
+      current->setSuperior(registration->classID, declared.otherClassID);
+    } else {
+      current->setInferior(registration->classID, declared.otherClassID);
+    }
+  }
 }
 
 void DispatcherClassInfo::notifierDeleted(Quorvane::DeletionNotifier* notifier) {

@@ -16,19 +16,29 @@ class DispatcherClassInfo final : public Quorvane::DeletionListener, boost::nonc
  public:
   /// `owner` must have its name and its class info.
   explicit DispatcherClassInfo(ZELClassI& owner);
-  ~DispatcherClassInfo() override { withdraw(); }
+  ~DispatcherClassInfo() override { leaveObjectSystems(); }
 
   /// Declares the class, its superclasses and its precedence, once for each object system.
   /// `objectSystem` may be null.
   void registerWith(Mobject_system* objectSystem);
   /// See ZELClassI::getDispatcherID.
   qvClassID getDispatcherID();
-  /// Takes the class out of every object system, and announces it to none from now on. Answers
-  /// whether it was announced; announceAgain undoes it.
-  bool withdraw() noexcept;
-  /// Announces the class again, as it was before withdraw; at once to the current object system if
-  /// the class is finalised, and to others as they ask.
-  void announceAgain();
+  /// What withdraw took, for announceAgain to give back.
+  struct Withdrawal {
+    bool announced = false;  ///< The class was announced to the object systems that it met.
+    /// The precedence that the class had declared in `objectSystem`, the current one, from its
+    /// attributes and from its code. Only the code's declarations could not be made again.
+    Mobject_system const* objectSystem = nullptr;
+    std::vector<droDeclaredPrecedence> precedence;
+  };
+
+  /// Takes the class out of every object system, and announces it to none from now on;
+  /// announceAgain undoes it.
+  Withdrawal withdraw() noexcept;
+  /// Announces the class again, as it was before `withdrawal`: at once to the current object
+  /// system if the class is finalised, with the precedence that it had declared there, and to
+  /// others as they ask.
+  void announceAgain(Withdrawal const& withdrawal);
 
   void notifierDeleted(Quorvane::DeletionNotifier* notifier) override;
 
@@ -40,6 +50,8 @@ class DispatcherClassInfo final : public Quorvane::DeletionListener, boost::nonc
   };
 
   Registration const* findRegistration(Mobject_system const* objectSystem) const;
+  /// Takes the class out of every object system that it was announced to.
+  void leaveObjectSystems() noexcept;
   void declareSuperclasses(Mobject_system& objectSystem);
 
   ZELClassI& owner_;

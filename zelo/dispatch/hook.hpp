@@ -92,6 +92,7 @@ class Mobject_system_impl final : public Mobject_system {
   bool setSuperior(int a, int b) override { return setRelation(a, b, Relation::Superior); }
   bool isInferior(int a, int b) override { return getRelation(a, b) == Relation::Inferior; }
   bool isSuperior(int a, int b) override { return getRelation(a, b) == Relation::Superior; }
+  std::vector<droDeclaredPrecedence> getDeclaredPrecedence(int classID) override;
   void forgetPrecedence(int classID) override;
 
   // Methods (method_lookup.cpp)

@@ -111,6 +111,16 @@ void Mobject_system_impl::eraseRelations(int classID, bool onlyItsOwn) {
   }
 }
 
+std::vector<droDeclaredPrecedence> Mobject_system_impl::getDeclaredPrecedence(int classID) {
+  std::vector<droDeclaredPrecedence> declared;
+  for (auto entry = relations_.lower_bound({classID, 0});
+       entry != relations_.end() && entry->first.first == classID; ++entry) {
+    if (entry->second.declaredBy != classID) continue;
+    declared.push_back({entry->first.second, entry->second.relation == Relation::Superior});
+  }
+  return declared;
+}
+
 void Mobject_system_impl::forgetPrecedence(int classID) { eraseRelations(classID, false); }
 
 qvClassID findDominantClassID(Mobject_system& objectSystem, int count,
