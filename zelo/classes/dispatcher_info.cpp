@@ -63,7 +63,7 @@ DispatcherClassInfo::Withdrawal DispatcherClassInfo::withdraw() noexcept {
   Mobject_system* const current = droGetObjectSystem();
   if (Registration const* const registration = findRegistration(current)) {
     try {
-      withdrawal.precedence = current->getDeclaredPrecedence(registration->classID);
+      withdrawal.precedence = declaredPrecedence(*current, registration->classID);
       withdrawal.objectSystem = current;
     } catch (std::exception const&) {
       // The class is announced again with what its attributes declare.
@@ -91,7 +91,7 @@ void DispatcherClassInfo::announceAgain(Withdrawal const& withdrawal) {
   registerWith(current);
   Registration const* const registration = findRegistration(current);
   if (!registration || current != withdrawal.objectSystem) return;
-  for (droDeclaredPrecedence const& declared : withdrawal.precedence) {
+  for (DeclaredPrecedence const& declared : withdrawal.precedence) {
     if (declared.superior) {
       current->setSuperior(registration->classID, declared.otherClassID);
     } else {

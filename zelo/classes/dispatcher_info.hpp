@@ -4,6 +4,7 @@
 
 #include <boost/core/noncopyable.hpp>
 
+#include <zelo/classes/upcalls.hpp>
 #include <zelo/host/drosk/object_system.hpp>
 
 namespace zelo {
@@ -29,7 +30,7 @@ class DispatcherClassInfo final : public Quorvane::DeletionListener, boost::nonc
     /// The precedence that the class had declared in `objectSystem`, the current one, from its
     /// attributes and from its code. Only the code's declarations could not be made again.
     Mobject_system const* objectSystem = nullptr;
-    std::vector<droDeclaredPrecedence> precedence;
+    std::vector<DeclaredPrecedence> precedence;
   };
 
   /// Takes the class out of every object system, and announces it to none from now on;

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include <zelo/core/builtin_infos.hpp>
 #include <zelo/core/fwd.hpp>
 #include <zelo/core/interface.hpp>
 #include <zelo/core/name_id.hpp>
 #include <zelo/core/value.hpp>
+#include <zelo/host/drosk/object_system.hpp>
 #include <zelo/host/qv.hpp>
 
 namespace zelo {
@@ -64,6 +66,19 @@ bool areObjectsEqual(ZELInterfacePtr const& a, ZELInterfacePtr const& b, bool na
 /// Finds the method `name` of the class and calls it as the host would, on behalf of the caller
 /// of `call` and with its arguments. Does nothing if there is no such method.
 void callMethodOfClass(ZELNameID const& className, char const* name, MethodCall const& call);
+
+// Defined in zelo/dispatch.
+
+/// A precedence that a class declared itself over another class: its InferiorClasses, and what
+/// SUPERIORTO and INFERIORTO in its code declared.
+struct DeclaredPrecedence {
+  int otherClassID;
+  bool superior;  ///< Over the other class; inferior to it if false.
+};
+/// What `classID` declared itself in `objectSystem`, which clearOpaqueClass takes with it;
+/// setSuperior and setInferior with `classID` first declare it again. Nothing for an object system
+/// that is not this library's.
+std::vector<DeclaredPrecedence> declaredPrecedence(Mobject_system& objectSystem, int classID);
 
 // Defined in zelo/classdef.
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include <zelo/classes/upcalls.hpp>
 #include <zelo/core/client.hpp>
 #include <zelo/dispatch/class_names.hpp>
 #include <zelo/dispatch/opaque/load_modules.hpp>
@@ -92,7 +93,7 @@ class Mobject_system_impl final : public Mobject_system {
   bool setSuperior(int a, int b) override { return setRelation(a, b, Relation::Superior); }
   bool isInferior(int a, int b) override { return getRelation(a, b) == Relation::Inferior; }
   bool isSuperior(int a, int b) override { return getRelation(a, b) == Relation::Superior; }
-  std::vector<droDeclaredPrecedence> getDeclaredPrecedence(int classID) override;
+  std::vector<DeclaredPrecedence> declaredPrecedence(int classID) const;
   void forgetPrecedence(int classID) override;
 
   // Methods (method_lookup.cpp)

@@ -111,8 +111,8 @@ void Mobject_system_impl::eraseRelations(int classID, bool onlyItsOwn) {
   }
 }
 
-std::vector<droDeclaredPrecedence> Mobject_system_impl::getDeclaredPrecedence(int classID) {
-  std::vector<droDeclaredPrecedence> declared;
+std::vector<DeclaredPrecedence> Mobject_system_impl::declaredPrecedence(int classID) const {
+  std::vector<DeclaredPrecedence> declared;
   for (auto entry = relations_.lower_bound({classID, 0});
        entry != relations_.end() && entry->first.first == classID; ++entry) {
     if (entry->second.declaredBy != classID) continue;
@@ -122,6 +122,11 @@ std::vector<droDeclaredPrecedence> Mobject_system_impl::getDeclaredPrecedence(in
 }
 
 void Mobject_system_impl::forgetPrecedence(int classID) { eraseRelations(classID, false); }
+
+std::vector<DeclaredPrecedence> declaredPrecedence(Mobject_system& objectSystem, int classID) {
+  auto const* const ours = dynamic_cast<Mobject_system_impl const*>(&objectSystem);
+  return ours ? ours->declaredPrecedence(classID) : std::vector<DeclaredPrecedence>();
+}
 
 qvClassID findDominantClassID(Mobject_system& objectSystem, int count,
                               qvArray const* const* arguments) {

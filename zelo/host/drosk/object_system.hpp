@@ -69,13 +69,6 @@ struct droMethodDescription {
   bool operator<(droMethodDescription const& other) const;
 };
 
-/// A precedence that a class declared itself over another class: its InferiorClasses, and what
-/// SUPERIORTO and INFERIORTO in its code declared.
-struct droDeclaredPrecedence {
-  int otherClassID;
-  bool superior;  ///< Over the other class; inferior to it if false.
-};
-
 /// Equality of two names, ignoring case.
 struct droCaseInsensitivePredicate {
   bool operator()(char const* a, char const* b) const;
@@ -155,9 +148,6 @@ class Mobject_system : public Quorvane::DeletionNotifier {
   virtual bool setSuperior(int a, int b) = 0;
   virtual bool isInferior(int a, int b) = 0;
   virtual bool isSuperior(int a, int b) = 0;
-  /// What `classID` declared itself, which clearOpaqueClass takes with it; setSuperior and
-  /// setInferior with `classID` first declare it again.
-  virtual std::vector<droDeclaredPrecedence> getDeclaredPrecedence(int classID) = 0;
 
   /// A class folder gained or lost the file of that method.
   virtual void methodDefined(int classID, int funcidx) = 0;
