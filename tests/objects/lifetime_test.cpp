@@ -8,6 +8,8 @@
 #include <standin/embedding/host.hpp>
 #include <standin/varn/control.hpp>
 #include <tests/objects/nodes.hpp>
+#include <tests/support/raises.hpp>
+#include <zelo/host/drosk.hpp>
 #include <zelo/objects/cycle_info.hpp>
 #include <zelo/objects/ref_manager.hpp>
 
@@ -123,6 +125,40 @@ TEST(Lifetime, ARingThatAQueuedReleaseHeldIsFreedWithTheChain) {
       EXPECT_EQ(host.queryFeature("zelocount").scalar(), before + 1) << length << " links";
     }
   }
+}
+
+// A delete method that makes and drops an object of its own class recurses through the host, whose
+// bound on nested calls stops it. Past the bound on nested releases the end waits for the
+// outermost release, and it must still count as called where it was caused: the chain stops at
+// the depth where a function that does the same and then calls itself stops. (The delete method
+// stops by itself past a few thousand runs, so that the test ends either way.)
+TEST(Lifetime, ADeleteMethodThatEndsItsOwnKindStopsAtTheHostsBoundOnCalls) {
+  using standin::Value;
+  standin::Host host;
+  host.writeClass("Echo", "class Echo < handle\nmethod delete(obj)");
+  constexpr int kEnough = 5000;
+  int runs = kEnough;
+  int deepestEnd = 0;
+  host.bind("Echo.delete", [&](Value) {
+    deepestEnd = std::max(deepestEnd, Mdispatcher::pDMain->get_call_depth());
+    if (++runs < kEnough) host.value("Echo");
+  });
+  int deepestCall = 0;
+  host.writeFunction("again", [&] {
+    deepestCall = std::max(deepestCall, Mdispatcher::pDMain->get_call_depth());
+    host.value("Echo");
+    host.call("again");
+  });
+  EXPECT_THAT([&] { host.call("again"); }, Raises("VELKOR:recursionLimit"));
+  double const before = host.queryFeature("zelocount").scalar();
+
+  runs = 0;
+  deepestEnd = 0;
+  host.value("Echo");
+  EXPECT_EQ(deepestEnd, deepestCall);
+  EXPECT_EQ(runs, deepestCall);
+  EXPECT_EQ(host.queryFeature("zelocount").scalar(), before);
+  EXPECT_EQ(Mdispatcher::pDMain->get_call_depth(), 0);
 }
 
 TEST(Lifetime, ARootWithMoreThan32767ReferencesFromItsGroupIsFreed) {

@@ -79,8 +79,15 @@ void ZELInterfaceI::destroySequence() {
   }
   if (class_) toClassObject(class_)->notifyInstanceDestroyed(self);
   if (connectivityKind() != ZELConnectivity::None) destroyDescendants(ZELGetPublicClient());
-  if (class_ && wasConstructed) toClassObject(class_)->runDeleteMethods(self);
-  leaveClass();
+  if (class_ && wasConstructed) {
+    // An end that waited for the outermost release runs them as deep as it was caused.
+    Collector::callNestedWhereCaused([&] { toClassObject(class_)->runDeleteMethods(self); });
+  }
+  {
+    // Where its values go: what they leave held waits with its test (Collector).
+    Collector::ValuesLetGo const lettingGo;
+    leaveClass();
+  }
   if (hasParent()) link(Link::Parent)->disconnectChild(self);
   if (dynamicProperties_) destroyDynamicProperties();
   if (hasListeners()) dropListenerRegistrations();
@@ -94,10 +101,7 @@ void ZELInterfaceI::leaveClass() {
   noteChange();
   noteStateChange();
   ZELClass* const cls = std::exchange(class_, nullptr);
-  if (cls && isInstanceDataCreated()) {
-    Collector::ValuesLetGo const lettingGo;
-    cls->removeInstance(this);
-  }
+  if (cls && isInstanceDataCreated()) cls->removeInstance(this);
 }
 
 void ZELInterfaceI::onUnreferenced() {

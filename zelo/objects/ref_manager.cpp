@@ -29,7 +29,19 @@ RefManager& RefManager::operator=(RefManager const& other) noexcept {
 }
 
 void RefManager::releaseInternalRef() noexcept {
-  Collector::beforeRelease(*this);
+  // Apart, so that the common release saves no registers for a call that it does not make.
+  if (Collector::testWaits()) [[unlikely]] {
+    return releaseInternalRefAfterWait();
+  }
+  letGoOfInternalRef();
+}
+
+void RefManager::releaseInternalRefAfterWait() noexcept {
+  Collector::endWaitOf(this);
+  letGoOfInternalRef();
+}
+
+inline void RefManager::letGoOfInternalRef() noexcept {
   changeCounts(-1, 0);
   if (!sInhibitCycleClear) guardCount_ = 0;
   if (cycleCount_ > 0) --cycleCount_;

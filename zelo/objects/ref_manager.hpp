@@ -162,6 +162,8 @@ class ZELO_API RefManager {
   };
 
   void runReleaseTest(bool guarded) noexcept;
+  void letGoOfInternalRef() noexcept;
+  [[gnu::noinline]] void releaseInternalRefAfterWait() noexcept;
   /// Its first step is inline, so that the release of a held object calls nothing.
   template <class HasParent>
   void releaseTest(bool guarded, HasParent hasParent) noexcept {

@@ -60,14 +60,37 @@ void Collector::examine(RefManager& object, bool held) noexcept {
   settle(object, held);
 }
 
+void Collector::endWaitOf(RefManager* released) noexcept { instance().endWait(released); }
+
 void Collector::endWait(RefManager* released) noexcept {
   RefManager* const object = std::exchange(waiting_, nullptr);
   if (object && object != released) settle(*object, true);
 }
 
+int Collector::callDepthOfEnd() noexcept {
+  Mdispatcher const* const dispatcher = Mdispatcher::pDMain;
+  return std::max(dispatcher ? dispatcher->get_call_depth() : 0, carriedCallDepth_);
+}
+
+// The host counts the depth of a call from its caller's frame. A copy of the innermost frame, or
+// of the command line's where there is none, that is only deeper leaves every question about the
+// calling scope with the answer it had.
+Collector::CallsNestedWhereCaused::CallsNestedWhereCaused() noexcept {
+  Mdispatcher* const dispatcher = Mdispatcher::pDMain;
+  if (!dispatcher || carriedCallDepth_ <= dispatcher->get_call_depth()) return;
+  outer_ = dispatcher->get_frame();
+  deeper_ = outer_ ? *outer_ : droCallFrame{dispatcher->get_top_level_function(), nullptr, 0};
+  deeper_.depth = carriedCallDepth_;
+  dispatcher->set_frame(&deeper_);
+}
+
+Collector::CallsNestedWhereCaused::~CallsNestedWhereCaused() {
+  if (deeper_.function) Mdispatcher::pDMain->set_frame(outer_);
+}
+
 bool Collector::postpone(RefManager& object) noexcept {
   try {
-    postponed_.push_back({&object, CallbackNesting::capture()});
+    postponed_.push_back({&object, CallbackNesting::capture(), callDepthOfEnd()});
   } catch (std::bad_alloc const&) {
     return false;
   }
@@ -115,7 +138,9 @@ void Collector::drain() noexcept {
       continue;
     }
     CallbackNesting::Restored const nested(next.nesting);
+    int const outerCallDepth = std::exchange(carriedCallDepth_, next.callDepth);
     handOverIfGarbage(object, isUnderVerdict(object) && condemnedRefs_ == 0);
+    carriedCallDepth_ = outerCallDepth;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <boost/core/noncopyable.hpp>
 
+#include <zelo/host/drosk/dispatcher.hpp>
 #include <zelo/objects/events/listener.hpp>
 #include <zelo/objects/ref_manager.hpp>
 
@@ -36,11 +37,15 @@ class Collector : boost::noncopyable {
   class ValuesLetGo : boost::noncopyable {
    public:
     ValuesLetGo() noexcept : outerDepth_(valuesDepth_) {
-      if (waiting_) instance().endWait();
+      if (waiting_) [[unlikely]] {
+        endWaitOf(nullptr);
+      }
       valuesDepth_ = nesting_;
     }
     ~ValuesLetGo() {
-      if (waiting_) instance().endWait();
+      if (waiting_) [[unlikely]] {
+        endWaitOf(nullptr);
+      }
       valuesDepth_ = outerDepth_;
     }
 
@@ -48,10 +53,28 @@ class Collector : boost::noncopyable {
     std::size_t const outerDepth_;
   };
 
-  /// To be called before any release of `object`.
-  static void beforeRelease(RefManager& object) noexcept {
-    if (waiting_) [[unlikely]] {
-      instance().endWait(&object);
+  /// Whether a release test waits (ValuesLetGo): then endWaitOf is to be called before any
+  /// release of an object.
+  static bool testWaits() noexcept { return waiting_ != nullptr; }
+  /// Runs the test that waits, unless `released` is its object, whose release will decide.
+  [[gnu::cold]] static void endWaitOf(RefManager* released) noexcept;
+
+  /// The depth of calls at which the end under way was caused: that of the host's innermost frame,
+  /// or, for an end that waited for the outermost release, that of the frame which let go of the
+  /// object, if that was deeper.
+  static int callDepthOfEnd() noexcept;
+
+  /// Runs `calls` nested at least as deep as the end under way was caused (callDepthOfEnd), so
+  /// that the host's own bound on nested calls sees them there: a delete method whose end causes
+  /// another end of its kind stops where its recursion would stop had no end waited. The frames
+  /// that the calls see are those of the caller, with only the depth changed.
+  template <class Calls>
+  static void callNestedWhereCaused(Calls&& calls) {
+    if (carriedCallDepth_ > 0) [[unlikely]] {
+      CallsNestedWhereCaused const nested;
+      calls();
+    } else {
+      calls();
     }
   }
 
@@ -83,6 +106,17 @@ class Collector : boost::noncopyable {
     return object.condemned() && verdictStands_ && object.tag_ == verdict_;
   }
 
+  /// For its life, calls count from the depth that the end under way carries.
+  class CallsNestedWhereCaused : boost::noncopyable {
+   public:
+    CallsNestedWhereCaused() noexcept;
+    ~CallsNestedWhereCaused();
+
+   private:
+    droCallFrame deeper_{};
+    droCallFrame* outer_ = nullptr;
+  };
+
   void settle(RefManager& object, bool held) noexcept;
   /// Runs the test that waits, unless `released` is its object, whose release will decide.
   void endWait(RefManager* released = nullptr) noexcept;
@@ -94,8 +128,10 @@ class Collector : boost::noncopyable {
 
   struct Postponed {
     RefManager* object;
-    /// Where the end was caused: a listener that it reaches counts it as nested there.
+    /// Where the end was caused: a listener that it reaches counts it as nested there, and a call
+    /// that it makes counts from that depth of calls.
     CallbackNesting nesting;
+    int callDepth = 0;
   };
 
   /// A stack, taken from the back. Each holds an internal reference, which a cycle test sees as
@@ -110,6 +146,8 @@ class Collector : boost::noncopyable {
   /// The object whose release test waits for the next release, if any. One at most: whatever
   /// comes next runs it first.
   static inline RefManager* waiting_ = nullptr;
+  /// The depth of calls that the end under way carries from where it was caused; 0 for none.
+  static inline int carriedCallDepth_ = 0;
 
   std::uint32_t verdict_ = 0;
   bool verdictStands_ = false;
