@@ -817,6 +817,52 @@ TEST_F(Changes, ClearingEndsThoughWhatItRunsMakesTheClassAgain) {
   EXPECT_THAT(host.takeWarningIds(), IsEmpty());
 }
 
+// Clearing from inside a set method while a graph of its class is being built: the class stays for
+// the objects alive, the object being set is deleted, and the build stops on it. Once they are let
+// go, the class ends with the next clearing and leaves nothing of them behind.
+TEST_F(Changes, ClearingsCalledOffFromInsideASetMethodLeaveNothingBehind) {
+  // Makes the meta-objects that the first end of a class needs, which stay.
+  host.writeClass("LoWarm", "class LoWarm < handle\n method delete(obj)");
+  host.evaluate("LoWarm()");
+  host.clearClasses();
+  double const before = host.queryFeature("zelocount").scalar();
+
+  host.writeClass("LoNode", R"(class LoNode < handle
+    property Next
+    property Other
+    method set.Other(obj, value)
+    method delete(obj))");
+  int sets = 0;
+  int deleted = 0;
+  host.bind("LoNode.set.Other", [&](Value node, Value other) {
+    if (++sets % 10 == 0) {
+      host.clearClasses();
+      host.call("delete", node);
+      host.clearClasses();
+    }
+    node.set("Other", other);
+  });
+  host.bind("LoNode.delete", [&] { ++deleted; });
+  for (int round = 0; round < 2; ++round) {
+    Value below = Value::empty();
+    EXPECT_THAT(
+        [&] {
+          for (int i = 0; i < 30; ++i) {
+            Value node = host.call("LoNode");
+            node.set("Next", below);
+            node.set("Other", below);
+            below = node;
+          }
+        },
+        Raises("VELKOR:class:InvalidHandle"));
+  }
+  EXPECT_EQ(deleted, 20);
+
+  host.clearClasses();
+  EXPECT_EQ(host.queryFeature("zelocount").scalar(), before);
+  EXPECT_THAT(host.takeWarningIds(), IsEmpty());
+}
+
 TEST_F(Changes, WhatTheEndOfAClassMakesIsOfTheNewClass) {
   host.writeClass("Gauge", "class Gauge < handle\n property Level = 1");
   Value kept;
