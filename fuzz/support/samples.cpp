@@ -331,8 +331,12 @@ void runWithoutLeftovers(void (*run)(Choices&), Choices const& input) {
   };
   std::size_t const contexts = standin::openContextCount();
 
-  // What is made once and kept, such as a class, makes only the first of two runs grow.
-  for (int round = 0; round < 2; ++round) {
+  // What is made once and kept, such as a class, makes only the first round grow. But a run that
+  // clears the classes ends what the round before it left loaded, which the first round did not
+  // find: the first class to end with its member lists (meta.PropertyList and the like) is the
+  // first end of such lists, and their own built-in classes then make their meta-objects, once
+  // and for good. So the second round may grow too; a leak grows the third as well.
+  for (int round = 0; round < 3; ++round) {
     restoreSampleClasses();
     auto const [objectsBefore, arraysBefore] = census();
     Choices choices = input;
