@@ -365,9 +365,9 @@ TEST_F(CustomPersistence, LoadobjGetsWhatSaveobjGaveOnce) {
   Value const box = node(3, "Box");
   SavedValues const set = saved({box, box});
 
-  // Names "Box" and "any"; two classes; then the custom values, and the objects.
+  // Names "any" and "Box"; two classes; then the custom values, and the objects.
   std::vector<std::uint32_t> const words = blobWords(set);
-  EXPECT_THAT(std::span(words).subspan(words[3] / 4 + 2, 4), ElementsAre(1, 2, 1, 0));
+  EXPECT_THAT(std::span(words).subspan(words[3] / 4 + 2, 4), ElementsAre(1, 1, 1, 0));
   EXPECT_THAT(std::span(words).subspan(words[4] / 4 + 6, 6), ElementsAre(1, 0, 0, 1, 0, 1));
 
   Values const loaded = decode(set);
@@ -768,6 +768,42 @@ TEST_F(Persistence, ATreeKeepsItsOrder) {
     tags.push_back(Value::adopt(omCreateZELOScalar(loaded)).get("Tag").scalar());
   }
   EXPECT_THAT(tags, ElementsAre(0, 1, 3, 2));
+}
+
+// A child that the get method of its elder sibling moves under that sibling is saved there, and
+// the rest of the parent's children follow as they are after the move.
+TEST_F(Persistence, AChildThatTheSaveMovesLoadsUnderItsNewParent) {
+  test::NativeClass branch("Branch");
+  branch.property("Tag").info().setConnectivity(ZELConnectivity::Tree);
+  host.writeClass("Mover", "class Mover < Branch\nproperty Probe = 0\nmethod v = get.Probe(obj)");
+  auto const tag = [](ZELInterfacePtr const& node, int value) {
+    Value::adopt(omCreateZELOScalar(node)).set("Tag", value);
+  };
+  ZELInterfacePtr const root = branch.make();
+  ZELInterfacePtr const mover = omGetArrayElement(host.call("Mover").array(), 0);
+  ZELInterfacePtr const second = branch.make();
+  ZELInterfacePtr const third = branch.make();
+  int place = 0;
+  for (ZELInterfacePtr const& node : {root, mover, second, third}) {
+    tag(node, place);
+    if (place++ > 0) root->addChild(ZELGetPublicClient(), node);
+  }
+  host.bind("Mover.get.Probe", [&](Value obj) {
+    omGetArrayElement(obj.array(), 0)->addChild(ZELGetPublicClient(), second);
+    return Value(0);
+  });
+
+  Value const loaded = roundTrip(Value::adopt(omCreateZELOScalar(root)));
+  auto const childTags = [](ZELInterfacePtr const& parent) {
+    std::vector<double> tags;
+    for (ZELInterfacePtr child = parent->getChild(); child; child = child->getNextSibling()) {
+      tags.push_back(Value::adopt(omCreateZELOScalar(child)).get("Tag").scalar());
+    }
+    return tags;
+  };
+  ZELInterfacePtr const loadedRoot = omGetArrayElement(loaded.array(), 0);
+  ASSERT_THAT(childTags(loadedRoot), ElementsAre(1, 3));
+  EXPECT_THAT(childTags(loadedRoot->getChild()), ElementsAre(2));
 }
 
 class EnumerationPersistence : public Persistence {
