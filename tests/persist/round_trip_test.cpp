@@ -464,6 +464,53 @@ TEST_F(Persistence, AChainOfValueObjectsIsSavedWithoutCopiesOfItsTail) {
   EXPECT_LT(most - before, 4 * 1000);
 }
 
+/// A chain of value objects, each of which holds the next one inside a container: in a cell, in a
+/// struct, or deeper in both.
+class ValueChainSave : public Persistence, public testing::WithParamInterface<std::string> {
+ protected:
+  ValueChainSave() {
+    host.writeClass("Vlink", "class Vlink\nproperty Next\nproperty Watch = 0\nmethod v = get.Watch(obj)");
+    host.bind("Vlink.get.Watch", [this] {
+      most = std::max(most, host.queryFeature("zelocount").scalar());
+      return Value(0);
+    });
+  }
+
+  Value held(Value const& next) const {
+    if (GetParam() == "cell") return Value::cell({next});
+    if (GetParam() == "struct") return Value::structure({{"f", next}});
+    return Value::structure({{"f", Value::cell({1, Value::cell({next})})}});
+  }
+
+  Value nextOf(Value const& link) const {
+    Value const holder = link.get("Next");
+    if (GetParam() == "cell") return holder.cells()[0];
+    if (GetParam() == "struct") return holder.get("f");
+    return holder.get("f").cells()[1].cells()[0];
+  }
+
+  double most = 0;  ///< The most objects alive while a link was saved.
+};
+
+TEST_P(ValueChainSave, KeepsNoCopyOfTheTail) {
+  constexpr int kLength = 1000;
+  Value head = Value::empty();
+  for (int i = 0; i < kLength; ++i) {
+    Value link = host.call("Vlink");
+    link.set("Next", held(head));
+    head = link;
+  }
+  double const before = host.queryFeature("zelocount").scalar();
+  SavedValues const set = saved({head});
+  EXPECT_LT(most - before, 4 * kLength);
+
+  int length = 0;
+  for (Value link = decode(set)[0]; !link.isEmpty(); link = nextOf(link)) ++length;
+  EXPECT_EQ(length, kLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, ValueChainSave, testing::Values("cell", "struct", "nested"));
+
 /// A head over a chain of links whose load hooks replace them: each hook must see what it reaches
 /// restored and replaced, and leave the last word, however long the chain.
 class DeepPersistence : public Persistence, public testing::WithParamInterface<int> {

@@ -88,17 +88,26 @@ std::optional<Entry> Saver::storeValue(RecordNumber name, ZELDataTypePtr const& 
 
 // An array of objects goes through the host's hook as a copy, for which each value object is
 // copied, and each copy holds copies of what its properties hold: a chain would be copied again at
-// each link. Without a hook that must see it, that copy is only encoded and dropped, and numbering
-// a stored array's own objects as copies gives the same records, as long as a copy would take every
-// saved property. Any other array still goes through the conversion, which shows the host's own
-// handles in it to the host.
+// each link, however deep in cells and structs it holds the next. Without a hook that must see it,
+// that copy is only encoded and dropped, and numbering a stored value's own objects as copies
+// gives the same records, as long as a copy would take every saved property. Any other value still
+// goes through the conversion, which shows the host's own handles in it to the host.
 bool Saver::isEncodedAsItStands(qvArray const* array) const {
-  if (hasPostLoadObjectFcn() || !omIsZELO(array) || isOpaqueMetaDataArray(array)) return false;
-  ZELClassI* const cls = toClassObject(omGetArrayClass(array, true));
-  return cls && !cls->isEnumeration() &&
-         std::ranges::all_of(objectElements(array), [](ZELInterfacePtr const& element) {
-           return !element || element->isHandle() || isCopiedWhole(*element);
-         });
+  if (hasPostLoadObjectFcn()) return false;
+  bool isAsItStands = true;
+  NestedArrayWalker leaves(const_cast<qvArray*>(array));
+  for (qvArray const* leaf = leaves.next(); leaf && isAsItStands; leaf = leaves.next()) {
+    if (!omIsZELO(leaf)) {
+      isAsItStands = leaf->get_class_id() != kQvFunctionHandle;
+      continue;
+    }
+    ZELClassI* const cls = toClassObject(omGetArrayClass(leaf, true));
+    isAsItStands = !isOpaqueMetaDataArray(leaf) && cls && !cls->isEnumeration() &&
+                   std::ranges::all_of(objectElements(leaf), [](ZELInterfacePtr const& element) {
+                     return !element || element->isHandle() || isCopiedWhole(*element);
+                   });
+  }
+  return isAsItStands;
 }
 
 void Saver::beginValue(QvArrayHolder value, Root root, bool asCopies,
