@@ -162,6 +162,9 @@ RecordNumber Saver::saveCustomValue(RecordNumber object, ZELNameID const& classN
 // A property that cannot be read is left out without a word: every dynamic property has one such.
 void Saver::saveProperty(Frame& frame, PropertyMember const& property) {
   ZELInterface& object = *frame.subject;
+  // Only a PostGet waits for what the value holds to be saved; any other read ends here, so that a
+  // chain does not keep the contexts of every link's read.
+  bool const firesPostGet = property.isAlive() && property.info->isListenerGetAllowed();
   std::optional<Entry> entry;
   frame.contexts.emplace();
   std::optional<Failure> const failure = catching([&] {
@@ -177,6 +180,10 @@ void Saver::saveProperty(Frame& frame, PropertyMember const& property) {
     raise(ZELMsgException(failure->id.c_str(), failure->text.c_str()));
   }
   if (entry) tables_.propertySets[frame.propertySet].push_back(*entry);
+  if (!firesPostGet) {
+    frame.loan.reset();
+    frame.contexts.reset();
+  }
 }
 
 void Saver::saveDynamicProperty(Frame& frame, ZELInterface* metaObject) {

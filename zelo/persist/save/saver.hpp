@@ -87,8 +87,9 @@ class Saver : public HostAllocated, boost::noncopyable {
     ZELInterfacePtr child;
     bool isChildSaved = false;
     RecordNumber lastChild = 0;
-    /// The value of the property read last, handed back once the objects that it holds are saved,
-    /// and the contexts in which it was read, which it lives in until then.
+    /// The value of a GetObservable property read last, handed back (which fires PostGet) once the
+    /// objects that it holds are saved, and the contexts in which it was read, which it lives in
+    /// until then.
     std::optional<LanguageCallGuard> contexts;
     std::optional<PropertyLoan> loan;
   };
