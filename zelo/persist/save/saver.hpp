@@ -148,8 +148,10 @@ class Saver : public HostAllocated, boost::noncopyable {
     Root root;
     bool asCopies;  ///< Its value objects are numbered as the copies that the host would see.
     Destination destination;
-    std::vector<Need> needs;
-    std::vector<RecordNumber> numbers;  ///< One for each need met so far.
+    /// Where its needs, and their numbers, are in `needs_` and `numbers_`, and how many are met.
+    std::size_t firstNeed = 0;
+    std::size_t endNeed = 0;
+    std::size_t metNeeds = 0;
     /// What the host describes each function handle in it by, in their order.
     std::vector<QvArrayHolder> descriptions;
     int customSaveDepth = 0;
@@ -220,9 +222,11 @@ class Saver : public HostAllocated, boost::noncopyable {
   // Both walks over a value go its slots in one order: the first lists its needs, the second makes
   // the prepared value from their numbers, taken in that order from `numbers`.
   void listNeeds(qvArray const* value, ValueUnderWay& under);
-  void listArrayNeeds(qvArray const* array, ValueUnderWay& under);
-  void listNumberNeeds(qvArray const* array, ValueUnderWay& under);
-  void listEnumerationNeeds(ZELClassI& cls, qvArray const* array, ValueUnderWay& under);
+  void listArrayNeeds(qvArray const* array, bool asCopies);
+  void listNumberNeeds(qvArray const* array, bool asCopies);
+  void listEnumerationNeeds(ZELClassI& cls, qvArray const* array);
+  /// Ends the innermost value, and lets go of its needs.
+  void endValue();
   /// How far the second walk has taken the numbers and descriptions of the first.
   struct Taken {
     std::vector<RecordNumber>::const_iterator numbers;
@@ -249,6 +253,10 @@ class Saver : public HostAllocated, boost::noncopyable {
   std::deque<Frame> frames_;
   /// The values under way, innermost last; each above the frames that were there when it began.
   std::deque<ValueUnderWay> values_;
+  /// The needs of the values under way, each value's after those of the values below it, and the
+  /// number that meeting each gave.
+  std::vector<Need> needs_;
+  std::vector<RecordNumber> numbers_;
   int customSaveDepth_ = 0;
 };
 

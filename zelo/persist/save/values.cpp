@@ -115,16 +115,24 @@ void Saver::beginValue(QvArrayHolder value, Root root, bool asCopies,
   ValueUnderWay& under = values_.emplace_back(std::move(value), root, asCopies, destination);
   under.customSaveDepth = customSaveDepth_;
   under.frames = frames_.size();
+  under.firstNeed = needs_.size();
   // One that cannot be listed fails where it is begun.
-  ScopeExit forget([&] { values_.pop_back(); });
-  root == Root::Numbers ? listNumberNeeds(under.value.get(), under)
+  ScopeExit forget([&] { endValue(); });
+  root == Root::Numbers ? listNumberNeeds(under.value.get(), false)
                         : listNeeds(under.value.get(), under);
   forget.dismiss();
-  under.numbers.reserve(under.needs.size());
+  under.endNeed = needs_.size();
+  numbers_.resize(under.endNeed);
 }
 
 void Saver::beginHookedValue(QvArrayHolder value, Destination const& destination) {
   beginValue(throughHostHook(std::move(value)), Root::Value, false, destination);
+}
+
+void Saver::endValue() {
+  needs_.resize(values_.back().firstNeed);
+  numbers_.resize(std::min(numbers_.size(), needs_.size()));
+  values_.pop_back();
 }
 
 // Needs are met one after the other until one puts work under way: the save of an object or the
@@ -137,17 +145,21 @@ void Saver::advanceValue() {
     Numbered const& numbered = numberedNow();
     std::size_t const jobs = numbered.jobs.size();
     std::size_t const values = values_.size();
-    while (under.numbers.size() < under.needs.size()) {
-      under.numbers.push_back(meet(under.needs[under.numbers.size()], under.asCopies));
+    while (under.metNeeds < under.endNeed - under.firstNeed) {
+      std::size_t const place = under.firstNeed + under.metNeeds++;
+      // Meeting it may add needs, and move them.
+      Need const need = needs_[place];
+      numbers_[place] = meet(need, under.asCopies);
       if (numbered.jobs.size() != jobs || values_.size() != values) return;
     }
-    Taken taken{under.numbers.cbegin(), under.descriptions.cbegin()};
+    auto const numbers = numbers_.cbegin() + static_cast<std::ptrdiff_t>(under.firstNeed);
+    Taken taken{numbers, under.descriptions.cbegin()};
     QvArrayHolder prepared =
         under.root == Root::Numbers
             ? encodeByNumbers(under.value.get(), taken)
             : prepareSavedValue(under.value.get(), taken).value_or(std::move(under.value));
     Destination const destination = under.destination;
-    values_.pop_back();
+    endValue();
     deliver(destination, std::move(prepared));
   } catch (...) {
     failValue(std::current_exception());
@@ -220,7 +232,7 @@ void Saver::failValue(std::exception_ptr failure) {
   auto const rethrow = [&] { std::rethrow_exception(failure); };
   while (isValueInnermost()) {
     Destination const destination = values_.back().destination;
-    values_.pop_back();
+    endValue();
     if (std::holds_alternative<ToPropertySet>(destination)) {
       std::optional<Failure> const failed = catching(rethrow);
       if (failed->id == Nesting::kTooDeepID) {
@@ -244,7 +256,7 @@ void Saver::failValue(std::exception_ptr failure) {
 
 void Saver::listNeeds(qvArray const* value, ValueUnderWay& under) {
   if (!value) return;
-  if (omIsZELO(value)) return listArrayNeeds(value, under);
+  if (omIsZELO(value)) return listArrayNeeds(value, under.asCopies);
   bool const isFunctionHandle = value->get_class_id() == kQvFunctionHandle && !qvIsEmpty(value);
   if (!isFunctionHandle && !isContainer(value)) return;
 
@@ -257,29 +269,27 @@ void Saver::listNeeds(qvArray const* value, ValueUnderWay& under) {
   forEachSlot(value, [&](std::size_t, qvArray const* inner) { listNeeds(inner, under); });
 }
 
-void Saver::listArrayNeeds(qvArray const* array, ValueUnderWay& under) {
+void Saver::listArrayNeeds(qvArray const* array, bool asCopies) {
   ZELClassI* const cls = toClassObject(omGetArrayClass(array, true));
-  if (cls && cls->isEnumeration()) return listEnumerationNeeds(*cls, array, under);
-  listNumberNeeds(array, under);
+  if (cls && cls->isEnumeration()) return listEnumerationNeeds(*cls, array);
+  listNumberNeeds(array, asCopies);
 }
 
-void Saver::listNumberNeeds(qvArray const* array, ValueUnderWay& under) {
-  Need::Kind const kind = under.asCopies ? Need::Kind::Copy : Need::Kind::Object;
+void Saver::listNumberNeeds(qvArray const* array, bool asCopies) {
+  Need::Kind const kind = asCopies ? Need::Kind::Copy : Need::Kind::Object;
   for (ZELInterfacePtr const& element : objectElements(array)) {
-    under.needs.push_back(Need{kind, element.get(), {}, {}});
+    needs_.push_back(Need{kind, element.get(), {}, {}});
   }
   ZELClassI* const cls = toClassObject(omGetArrayClass(array, true));
-  under.needs.push_back(
-      Need{Need::Kind::Class, nullptr, cls ? cls->metaClassObject() : nullptr, {}});
+  needs_.push_back(Need{Need::Kind::Class, nullptr, cls ? cls->metaClassObject() : nullptr, {}});
 }
 
-void Saver::listEnumerationNeeds(ZELClassI& cls, qvArray const* array, ValueUnderWay& under) {
-  std::vector<Need>& needs = under.needs;
+void Saver::listEnumerationNeeds(ZELClassI& cls, qvArray const* array) {
   ZELInterfacePtr const metaClass = cls.metaClassObject();
-  needs.push_back(Need{Need::Kind::Class, nullptr, metaClass, {}});
+  needs_.push_back(Need{Need::Kind::Class, nullptr, metaClass, {}});
   qvArray const* const underlying = omGetUnderlyingArray(array);
   ZELClassI* const builtin = toClassObject(ZELClass::getClass(qvGetClassName(underlying)));
-  needs.push_back(
+  needs_.push_back(
       Need{Need::Kind::Class, nullptr, builtin ? builtin->metaClassObject() : nullptr, {}});
 
   std::unordered_set<ZELNameID> named;
@@ -289,11 +299,11 @@ void Saver::listEnumerationNeeds(ZELClassI& cls, qvArray const* array, ValueUnde
     if (name.isNULL()) {
       isComplete = false;
     } else if (named.insert(name).second) {
-      needs.push_back(Need{Need::Kind::Member, nullptr, metaClass, name});
-      needs.push_back(Need{Need::Kind::Name, nullptr, metaClass, name});
+      needs_.push_back(Need{Need::Kind::Member, nullptr, metaClass, name});
+      needs_.push_back(Need{Need::Kind::Name, nullptr, metaClass, name});
     }
   }
-  if (!isComplete) needs.push_back(Need{Need::Kind::InvalidEnum, nullptr, metaClass, {}});
+  if (!isComplete) needs_.push_back(Need{Need::Kind::InvalidEnum, nullptr, metaClass, {}});
 }
 
 Rewritten Saver::prepareSavedValue(qvArray const* value, Taken& taken) {

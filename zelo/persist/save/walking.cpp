@@ -89,7 +89,7 @@ bool Saver::beginNext(Numbered& numbered) {
 /// value put under way is prepared.
 void Saver::complete(Depth bottom) {
   ScopeExit abandon([&] {
-    while (values_.size() > bottom.values) values_.pop_back();
+    while (values_.size() > bottom.values) endValue();
     while (frames_.size() > bottom.frames) frames_.pop_back();
   });
   while (frames_.size() > bottom.frames || values_.size() > bottom.values) {
