@@ -81,7 +81,9 @@ bool Saver::beginNext(Numbered& numbered) {
     frames_.emplace_back(std::move(job));
     return true;
   }
-  numbered = Numbered{};
+  // Kept for the next step's objects: most steps meet one, or none.
+  numbered.jobs.clear();
+  numbered.next = 0;
   return false;
 }
 
