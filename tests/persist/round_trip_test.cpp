@@ -469,7 +469,8 @@ TEST_F(Persistence, AChainOfValueObjectsIsSavedWithoutCopiesOfItsTail) {
 class ValueChainSave : public Persistence, public testing::WithParamInterface<std::string> {
  protected:
   ValueChainSave() {
-    host.writeClass("Vlink", "class Vlink\nproperty Next\nproperty Watch = 0\nmethod v = get.Watch(obj)");
+    host.writeClass("Vlink",
+                    "class Vlink\nproperty Next\nproperty Watch = 0\nmethod v = get.Watch(obj)");
     host.bind("Vlink.get.Watch", [this] {
       most = std::max(most, host.queryFeature("zelocount").scalar());
       return Value(0);

@@ -127,7 +127,8 @@ void Saver::startObject(Frame& frame) {
   ZELTypedValue const value(word, type);
 
   if (frame.isCustom) {
-    tables_.objects[job.number].customSaveValueIndex = saveCustomValue(job.number, className, value);
+    tables_.objects[job.number].customSaveValueIndex =
+        saveCustomValue(job.number, className, value);
   } else {
     frame.subject = substituteIn(value);
   }

@@ -211,7 +211,8 @@ class Saver : public HostAllocated, boost::noncopyable {
   void beginValue(QvArrayHolder value, Root root, bool asCopies, Destination const& destination);
   /// Puts `value` under way as the host's hook gives it.
   void beginHookedValue(QvArrayHolder value, Destination const& destination);
-  /// Meets the next needs of the innermost value, or, once all are met, prepares it and hands it on.
+  /// Meets the next needs of the innermost value, or, once all are met, prepares it and hands it
+  /// on.
   void advanceValue();
   RecordNumber meet(Need const& need, bool asCopies);
   void deliver(Destination const& destination, QvArrayHolder prepared);
@@ -223,7 +224,7 @@ class Saver : public HostAllocated, boost::noncopyable {
   // the prepared value from their numbers, taken in that order from `numbers`.
   void listNeeds(qvArray const* value, ValueUnderWay& under);
   void listArrayNeeds(qvArray const* array, bool asCopies);
-  void listNumberNeeds(qvArray const* array, bool asCopies);
+  void listNumberNeeds(qvArray const* array, bool asCopies, ZELClassI* cls);
   void listEnumerationNeeds(ZELClassI& cls, qvArray const* array);
   /// Ends the innermost value, and lets go of its needs.
   void endValue();

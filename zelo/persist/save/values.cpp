@@ -94,20 +94,21 @@ std::optional<Entry> Saver::storeValue(RecordNumber name, ZELDataTypePtr const& 
 // goes through the conversion, which shows the host's own handles in it to the host.
 bool Saver::isEncodedAsItStands(qvArray const* array) const {
   if (hasPostLoadObjectFcn()) return false;
-  bool isAsItStands = true;
-  NestedArrayWalker leaves(const_cast<qvArray*>(array));
-  for (qvArray const* leaf = leaves.next(); leaf && isAsItStands; leaf = leaves.next()) {
-    if (!omIsZELO(leaf)) {
-      isAsItStands = leaf->get_class_id() != kQvFunctionHandle;
-      continue;
-    }
+  auto const isLeafAsItStands = [](qvArray const* leaf) {
+    if (!omIsZELO(leaf)) return leaf->get_class_id() != kQvFunctionHandle;
     ZELClassI* const cls = toClassObject(omGetArrayClass(leaf, true));
-    isAsItStands = !isOpaqueMetaDataArray(leaf) && cls && !cls->isEnumeration() &&
-                   std::ranges::all_of(objectElements(leaf), [](ZELInterfacePtr const& element) {
-                     return !element || element->isHandle() || isCopiedWhole(*element);
-                   });
+    return !isOpaqueMetaDataArray(leaf) && cls && !cls->isEnumeration() &&
+           std::ranges::all_of(objectElements(leaf), [](ZELInterfacePtr const& element) {
+             return !element || element->isHandle() || isCopiedWhole(*element);
+           });
+  };
+  if (!isContainer(array)) return isLeafAsItStands(array);
+  // The walker only reads what it is not asked to unshare.
+  NestedArrayWalker leaves(const_cast<qvArray*>(array));
+  for (qvArray const* leaf = leaves.next(); leaf; leaf = leaves.next()) {
+    if (!isLeafAsItStands(leaf)) return false;
   }
-  return isAsItStands;
+  return true;
 }
 
 void Saver::beginValue(QvArrayHolder value, Root root, bool asCopies,
@@ -118,8 +119,12 @@ void Saver::beginValue(QvArrayHolder value, Root root, bool asCopies,
   under.firstNeed = needs_.size();
   // One that cannot be listed fails where it is begun.
   ScopeExit forget([&] { endValue(); });
-  root == Root::Numbers ? listNumberNeeds(under.value.get(), false)
-                        : listNeeds(under.value.get(), under);
+  if (root == Root::Numbers) {
+    listNumberNeeds(under.value.get(), false,
+                    toClassObject(omGetArrayClass(under.value.get(), true)));
+  } else {
+    listNeeds(under.value.get(), under);
+  }
   forget.dismiss();
   under.endNeed = needs_.size();
   numbers_.resize(under.endNeed);
@@ -167,10 +172,9 @@ void Saver::advanceValue() {
 }
 
 RecordNumber Saver::meet(Need const& need, bool asCopies) {
-  ZELClassI* const cls =
-      need.kind == Need::Kind::Object || need.kind == Need::Kind::Copy
-          ? nullptr
-          : toClassObject(zeliToClass(need.metaClass));
+  ZELClassI* const cls = need.kind == Need::Kind::Object || need.kind == Need::Kind::Copy
+                             ? nullptr
+                             : toClassObject(zeliToClass(need.metaClass));
   switch (need.kind) {
     case Need::Kind::Object:
       return numberObject(need.element);
@@ -272,15 +276,16 @@ void Saver::listNeeds(qvArray const* value, ValueUnderWay& under) {
 void Saver::listArrayNeeds(qvArray const* array, bool asCopies) {
   ZELClassI* const cls = toClassObject(omGetArrayClass(array, true));
   if (cls && cls->isEnumeration()) return listEnumerationNeeds(*cls, array);
-  listNumberNeeds(array, asCopies);
+  listNumberNeeds(array, asCopies, cls);
 }
 
-void Saver::listNumberNeeds(qvArray const* array, bool asCopies) {
+void Saver::listNumberNeeds(qvArray const* array, bool asCopies, ZELClassI* cls) {
   Need::Kind const kind = asCopies ? Need::Kind::Copy : Need::Kind::Object;
-  for (ZELInterfacePtr const& element : objectElements(array)) {
+  std::span<ZELInterfacePtr const> const elements = objectElements(array);
+  needs_.reserve(needs_.size() + elements.size() + 1);
+  for (ZELInterfacePtr const& element : elements) {
     needs_.push_back(Need{kind, element.get(), {}, {}});
   }
-  ZELClassI* const cls = toClassObject(omGetArrayClass(array, true));
   needs_.push_back(Need{Need::Kind::Class, nullptr, cls ? cls->metaClassObject() : nullptr, {}});
 }
 
@@ -315,7 +320,8 @@ Rewritten Saver::prepareSavedValue(qvArray const* value, Taken& taken) {
   Nesting::Level const level(file_.nesting(), Nesting::kContainer);
   if (isFunctionHandle) {
     QvArrayHolder const& description = *taken.descriptions++;
-    return makeFunctionHandleForm(prepareSavedValue(description.get(), taken).value_or(description));
+    return makeFunctionHandleForm(
+        prepareSavedValue(description.get(), taken).value_or(description));
   }
   return rewriteSlots(value, [&](qvArray const* inner) { return prepareSavedValue(inner, taken); });
 }
