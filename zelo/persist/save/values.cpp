@@ -282,7 +282,6 @@ void Saver::listArrayNeeds(qvArray const* array, bool asCopies) {
 void Saver::listNumberNeeds(qvArray const* array, bool asCopies, ZELClassI* cls) {
   Need::Kind const kind = asCopies ? Need::Kind::Copy : Need::Kind::Object;
   std::span<ZELInterfacePtr const> const elements = objectElements(array);
-  needs_.reserve(needs_.size() + elements.size() + 1);
   for (ZELInterfacePtr const& element : elements) {
     needs_.push_back(Need{kind, element.get(), {}, {}});
   }
