@@ -154,7 +154,8 @@ void Saver::advanceValue() {
       std::size_t const place = under.firstNeed + under.metNeeds++;
       // Meeting it may add needs, and move them.
       Need const need = needs_[place];
-      numbers_[place] = meet(need, under.asCopies);
+      RecordNumber const number = meet(need, under.asCopies);
+      numbers_[place] = number;
       if (numbered.jobs.size() != jobs || values_.size() != values) return;
     }
     auto const numbers = numbers_.cbegin() + static_cast<std::ptrdiff_t>(under.firstNeed);
