@@ -127,8 +127,7 @@ void Saver::startObject(Frame& frame) {
   ZELTypedValue const value(word, type);
 
   if (frame.isCustom) {
-    tables_.objects[job.number].customSaveValueIndex =
-        saveCustomValue(job.number, className, value);
+    saveCustomValue(job.number, className, value);
   } else {
     frame.subject = substituteIn(value);
   }
@@ -137,9 +136,8 @@ void Saver::startObject(Frame& frame) {
 
 // A value that is stored as an array gets its number, and its entry, once it is prepared: the walk
 // reports a failure of that as this does (failValue).
-RecordNumber Saver::saveCustomValue(RecordNumber object, ZELNameID const& className,
-                                    ZELTypedValue const& value) {
-  RecordNumber number = 0;
+void Saver::saveCustomValue(RecordNumber object, ZELNameID const& className,
+                            ZELTypedValue const& value) {
   std::optional<Failure> const failure = attemptUserCode([&] {
     ScopedValue const depth(customSaveDepth_, customSaveDepth_ + 1);
     if (customSaveDepth_ > kMaxCustomSaveDepth) raise(RecursiveCustomSaveMsgException(className));
@@ -150,14 +148,13 @@ RecordNumber Saver::saveCustomValue(RecordNumber object, ZELNameID const& classN
     if (auto const entry =
             storeValue(name, type, value, ToCustomSaveValue{object, added, name, className})) {
       tables_.customSaveValues[added].push_back(*entry);
-      number = added;
+      tables_.objects[object].customSaveValueIndex = added;
     }
   });
   if (failure) {
     issueMessageWarning(failure->id.c_str(), Message::WARN_ZELO_SAVE_ERROR, className,
                         failure->text);
   }
-  return number;
 }
 
 // A property that cannot be read is left out without a word: every dynamic property has one such.

@@ -191,8 +191,7 @@ class Saver : public HostAllocated, boost::noncopyable {
   RecordNumber addPropertySet(Frame& frame);
   RecordNumber addDynamicPropsInfo(Frame& frame);
   void startObject(Frame& frame);
-  RecordNumber saveCustomValue(RecordNumber object, ZELNameID const& className,
-                               ZELTypedValue const& value);
+  void saveCustomValue(RecordNumber object, ZELNameID const& className, ZELTypedValue const& value);
   void saveProperty(Frame& frame, PropertyMember const& property);
   void saveDynamicProperty(Frame& frame, ZELInterface* metaObject);
   void followChild(Frame& frame);
@@ -214,6 +213,8 @@ class Saver : public HostAllocated, boost::noncopyable {
   /// Meets the next needs of the innermost value, or, once all are met, prepares it and hands it
   /// on.
   void advanceValue();
+  /// The prepared array of a value whose needs are all met.
+  QvArrayHolder prepare(ValueUnderWay& under);
   RecordNumber meet(Need const& need, bool asCopies);
   void deliver(Destination const& destination, QvArrayHolder prepared);
   /// The failure of the innermost value, which ends it; passes to the value that waits for it, or

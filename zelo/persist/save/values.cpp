@@ -128,6 +128,23 @@ void Saver::beginValue(QvArrayHolder value, Root root, bool asCopies,
   forget.dismiss();
   under.endNeed = needs_.size();
   numbers_.resize(under.endNeed);
+  if (under.endNeed != under.firstNeed) return;
+
+  // A value that numbers nothing is prepared at once: nothing could come between.
+  QvArrayHolder prepared;
+  {
+    ScopeExit const end([&] { endValue(); });
+    prepared = prepare(under);
+  }
+  deliver(destination, std::move(prepared));
+}
+
+QvArrayHolder Saver::prepare(ValueUnderWay& under) {
+  auto const numbers = numbers_.cbegin() + static_cast<std::ptrdiff_t>(under.firstNeed);
+  Taken taken{numbers, under.descriptions.cbegin()};
+  return under.root == Root::Numbers
+             ? encodeByNumbers(under.value.get(), taken)
+             : prepareSavedValue(under.value.get(), taken).value_or(std::move(under.value));
 }
 
 void Saver::beginHookedValue(QvArrayHolder value, Destination const& destination) {
@@ -158,12 +175,7 @@ void Saver::advanceValue() {
       numbers_[place] = number;
       if (numbered.jobs.size() != jobs || values_.size() != values) return;
     }
-    auto const numbers = numbers_.cbegin() + static_cast<std::ptrdiff_t>(under.firstNeed);
-    Taken taken{numbers, under.descriptions.cbegin()};
-    QvArrayHolder prepared =
-        under.root == Root::Numbers
-            ? encodeByNumbers(under.value.get(), taken)
-            : prepareSavedValue(under.value.get(), taken).value_or(std::move(under.value));
+    QvArrayHolder prepared = prepare(under);
     Destination const destination = under.destination;
     endValue();
     deliver(destination, std::move(prepared));
