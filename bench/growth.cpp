@@ -834,5 +834,42 @@ void growth_clear_class_holding(benchmark::State& state) {
 }
 BENCHMARK(growth_clear_class_holding)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// The save of linked handles: a chain of links, each of which holds the next in Next, and a ring,
+// whose last link holds the first. Each iteration makes the saved values and lets them go, which
+// ends the set; the bytes of the stand-in's file are left out.
+
+struct LinkedHandles : standin::Host {
+  LinkedHandles() { writeClass("SavedLink", "class SavedLink < handle\nproperty Next"); }
+
+  Value links(std::int64_t length, bool ring) {
+    Value const first = value("SavedLink");
+    Value last = first;
+    for (std::int64_t i = 1; i < length; ++i) {
+      Value next = value("SavedLink");
+      last.set("Next", next);
+      last = std::move(next);
+    }
+    last.set("Next", ring ? first : Value::empty());
+    return first;
+  }
+};
+
+void savingLinks(benchmark::State& state, bool ring) {
+  LinkedHandles host;
+  Value first = host.links(state.range(0), ring);
+  for (auto _ : state) {
+    standin::SavedValues const saved = standin::encode({first});
+    if (saved.savedSet.isEmpty()) state.SkipWithError("Nothing was saved.");
+  }
+  if (ring) first.set("Next", Value::empty());
+  perItem(state, state.range(0));
+}
+
+void growth_save_handle_chain(benchmark::State& state) { savingLinks(state, false); }
+BENCHMARK(growth_save_handle_chain)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void growth_save_handle_ring(benchmark::State& state) { savingLinks(state, true); }
+BENCHMARK(growth_save_handle_ring)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zelo

@@ -123,10 +123,10 @@ TEST_F(Blob, IsWrittenToTheByte) {
   SavedValues const saved = encode({point});
 
   Words const words = {2,          3,          48, 80, 80, 128, 168, 184, 0, 0,  // header
-                       0x58007450, 0x00005900,                                   // "Pt", "X", "Y"
-                       0,          0,          0,  0,  0,  1,   0,   0,          // classes
+                       0x00590058, 0x00007450,                                   // "X", "Y", "Pt"
+                       0,          0,          0,  0,  0,  3,   0,   0,          // classes
                        0,          0,          0,  0,  0,  0,   1,   0,   0, 0, 1, 1,  // objects
-                       0,          0,          2,  2,  1,  0,   3,   1,   1, 0,  // property sets
+                       0,          0,          2,  1,  1,  0,   2,   1,   1, 0,  // property sets
                        0,          0,          0,  0};  // dynamic-property lists
   auto const* const bytes = reinterpret_cast<std::uint8_t const*>(words.data());
   Values const cell = saved.savedSet.cells();
@@ -143,6 +143,50 @@ TEST_F(Blob, IsWrittenToTheByte) {
   Value const loaded = decode(saved)[0];
   EXPECT_EQ(loaded.get("X"), 3);
   EXPECT_EQ(loaded.get("Y"), 4);
+}
+
+/// The names of a set, in their order.
+std::vector<std::string> namesOf(SavedValues const& saved) {
+  Value const blob = saved.savedSet.cells()[0];
+  auto const* const bytes = qvGetData<char>(blob.array());
+  std::uint32_t count = 0;
+  std::memcpy(&count, bytes + 4, sizeof count);
+  std::vector<std::string> names;
+  for (char const* name = bytes + 40; names.size() < count; name += names.back().size() + 1) {
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+// An object is saved the moment it is met, before the rest of what meets it: the names, classes
+// and stored arrays of what it holds come before those of its referrer and of its own class.
+TEST_F(Blob, NumbersEachThingWhereADepthFirstSaveMeetsIt) {
+  host.writeClass("Outer", "class Outer < handle\nproperty P");
+  host.writeClass("Inner", "class Inner < handle\nproperty Q");
+  Value inner = host.call("Inner");
+  inner.set("Q", 7);
+  Value outer = host.call("Outer");
+  outer.set("P", inner);
+  SavedValues const saved = encode({outer});
+
+  EXPECT_THAT(namesOf(saved), ElementsAre("P", "Q", "Inner", "Outer"));
+  EXPECT_EQ(encodedObjects(saved.values[0]), objectNumbered(1, 2));
+  Values const cell = saved.savedSet.cells();
+  ASSERT_EQ(cell.size(), 5u);
+  EXPECT_EQ(cell[0].count(), 240u);
+  EXPECT_EQ(cell[2], 7);
+  EXPECT_EQ(cell[3], objectNumbered(2, 1));
+
+  Value const loaded = decode(saved)[0];
+  EXPECT_EQ(loaded.get("P").get("Q"), 7);
+}
+
+TEST_F(Blob, AClassInAPackageIsNamedAfterItsProperties) {
+  host.writeClass("a.b.Deep", "class Deep < handle\nproperty Val = 0\nproperty val = 0");
+  Value deep = host.call("a.b.Deep");
+  deep.set("Val", 1);
+  deep.set("val", 2);
+  EXPECT_THAT(namesOf(encode({deep})), ElementsAre("Val", "val", "Deep", "a.b"));
 }
 
 TEST_F(Blob, EveryVersionLoadsInBothByteOrders) {

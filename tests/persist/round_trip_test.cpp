@@ -425,9 +425,9 @@ TEST_F(CustomPersistence, LoadobjGetsWhatSaveobjGaveOnce) {
   Value const box = node(3, "Box");
   SavedValues const set = saved({box, box});
 
-  // Names "Box" and "any"; two classes; then the custom values, and the objects.
+  // Names "any" and "Box"; two classes; then the custom values, and the objects.
   std::vector<std::uint32_t> const words = blobWords(set);
-  EXPECT_THAT(std::span(words).subspan(words[3] / 4 + 2, 4), ElementsAre(1, 2, 1, 0));
+  EXPECT_THAT(std::span(words).subspan(words[3] / 4 + 2, 4), ElementsAre(1, 1, 1, 0));
   EXPECT_THAT(std::span(words).subspan(words[4] / 4 + 6, 6), ElementsAre(1, 0, 0, 1, 0, 1));
 
   Values const loaded = decode(set);
@@ -523,6 +523,61 @@ TEST_F(Persistence, AChainOfValueObjectsIsSavedWithoutCopiesOfItsTail) {
   EXPECT_EQ(lengthOf(roundTrip(head)), 1000);
   EXPECT_LT(most - before, 4 * 1000);
 }
+
+/// A chain of value objects, each of which holds the next one inside a container: in a cell, in a
+/// struct, or deeper in both.
+class ValueChainSave : public Persistence, public testing::WithParamInterface<std::string> {
+ protected:
+  ValueChainSave() {
+    host.writeClass("Vlink",
+                    "class Vlink\nproperty Next\nproperty Watch = 0\nmethod v = get.Watch(obj)");
+    host.bind("Vlink.get.Watch", [this] {
+      most = std::max(most, host.queryFeature("zelocount").scalar());
+      return Value(0);
+    });
+  }
+
+  Value held(Value const& next) const {
+    if (GetParam() == "cell") return Value::cell({next});
+    if (GetParam() == "struct") return Value::structure({{"f", next}});
+    return Value::structure({{"f", Value::cell({1, Value::cell({next})})}});
+  }
+
+  Value linked(int length) {
+    Value head = Value::empty();
+    for (int i = 0; i < length; ++i) {
+      Value link = host.call("Vlink");
+      link.set("Next", held(head));
+      head = link;
+    }
+    return head;
+  }
+
+  Value nextOf(Value const& link) const {
+    Value const holder = link.get("Next");
+    if (GetParam() == "cell") return holder.cells()[0];
+    if (GetParam() == "struct") return holder.get("f");
+    return holder.get("f").cells()[1].cells()[0];
+  }
+
+  double most = 0;  ///< The most objects alive while a link was saved.
+};
+
+TEST_P(ValueChainSave, KeepsNoCopyOfTheTail) {
+  constexpr int kLength = 1000;
+  Value const head = linked(kLength);
+  double const before = host.queryFeature("zelocount").scalar();
+  saved({head});
+  EXPECT_LT(most - before, 4 * kLength);
+
+  // What was saved as it stood loads as it was.
+  constexpr int kLoaded = 50;
+  int length = 0;
+  for (Value link = roundTrip(linked(kLoaded)); !link.isEmpty(); link = nextOf(link)) ++length;
+  EXPECT_EQ(length, kLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, ValueChainSave, testing::Values("cell", "struct", "nested"));
 
 /// A head over a chain of links whose load hooks replace them: each hook must see what it reaches
 /// restored and replaced, and leave the last word, however long the chain.
@@ -828,6 +883,42 @@ TEST_F(Persistence, ATreeKeepsItsOrder) {
     tags.push_back(Value::adopt(omCreateZELOScalar(loaded)).get("Tag").scalar());
   }
   EXPECT_THAT(tags, ElementsAre(0, 1, 3, 2));
+}
+
+// A child that the get method of its elder sibling moves under that sibling is saved there, and
+// the rest of the parent's children follow as they are after the move.
+TEST_F(Persistence, AChildThatTheSaveMovesLoadsUnderItsNewParent) {
+  test::NativeClass branch("Branch");
+  branch.property("Tag").info().setConnectivity(ZELConnectivity::Tree);
+  host.writeClass("Mover", "class Mover < Branch\nproperty Probe = 0\nmethod v = get.Probe(obj)");
+  auto const tag = [](ZELInterfacePtr const& node, int value) {
+    Value::adopt(omCreateZELOScalar(node)).set("Tag", value);
+  };
+  ZELInterfacePtr const root = branch.make();
+  ZELInterfacePtr const mover = omGetArrayElement(host.call("Mover").array(), 0);
+  ZELInterfacePtr const second = branch.make();
+  ZELInterfacePtr const third = branch.make();
+  int place = 0;
+  for (ZELInterfacePtr const& node : {root, mover, second, third}) {
+    tag(node, place);
+    if (place++ > 0) root->addChild(ZELGetPublicClient(), node);
+  }
+  host.bind("Mover.get.Probe", [&](Value obj) {
+    omGetArrayElement(obj.array(), 0)->addChild(ZELGetPublicClient(), second);
+    return Value(0);
+  });
+
+  Value const loaded = roundTrip(Value::adopt(omCreateZELOScalar(root)));
+  auto const childTags = [](ZELInterfacePtr const& parent) {
+    std::vector<double> tags;
+    for (ZELInterfacePtr child = parent->getChild(); child; child = child->getNextSibling()) {
+      tags.push_back(Value::adopt(omCreateZELOScalar(child)).get("Tag").scalar());
+    }
+    return tags;
+  };
+  ZELInterfacePtr const loadedRoot = omGetArrayElement(loaded.array(), 0);
+  ASSERT_THAT(childTags(loadedRoot), ElementsAre(1, 3));
+  EXPECT_THAT(childTags(loadedRoot->getChild()), ElementsAre(2));
 }
 
 class EnumerationPersistence : public Persistence {

@@ -83,7 +83,7 @@ void Saver::enterStage(Frame& frame, Stage stage) {
   } else if (frame.stage == Stage::DynamicProperties) {
     record.dynamicPropsIndex = addDynamicPropsInfo(frame);
   } else if (frame.stage == Stage::Children) {
-    frame.items = collect(childrenOf(frame.subject.get()));
+    frame.child = frame.subject->getFirstChild();
   }
 }
 
@@ -101,7 +101,7 @@ RecordNumber Saver::addPropertySet(Frame& frame) {
 // The list of the frame's subject, which its steps fill one dynamic property each
 // (saveDynamicProperty).
 RecordNumber Saver::addDynamicPropsInfo(Frame& frame) {
-  frame.items = collect(frame.subject->getDynamicProperties());
+  frame.dynamicProperties = collect(frame.subject->getDynamicProperties());
   return appendRecord(tables_.dynamicPropsLists);
 }
 
@@ -127,36 +127,42 @@ void Saver::startObject(Frame& frame) {
   ZELTypedValue const value(word, type);
 
   if (frame.isCustom) {
-    tables_.objects[job.number].customSaveValueIndex = saveCustomValue(className, value);
+    saveCustomValue(job.number, className, value);
   } else {
     frame.subject = substituteIn(value);
   }
   if (!frame.subject) frame.subject = job.object;
 }
 
-RecordNumber Saver::saveCustomValue(ZELNameID const& className, ZELTypedValue const& value) {
-  RecordNumber number = 0;
+// A value that is stored as an array gets its number, and its entry, once it is prepared: the walk
+// reports a failure of that as this does (failValue).
+void Saver::saveCustomValue(RecordNumber object, ZELNameID const& className,
+                            ZELTypedValue const& value) {
   std::optional<Failure> const failure = attemptUserCode([&] {
     ScopedValue const depth(customSaveDepth_, customSaveDepth_ + 1);
     if (customSaveDepth_ > kMaxCustomSaveDepth) raise(RecursiveCustomSaveMsgException(className));
 
     ZELDataTypePtr const type = value.getType();
     RecordNumber const added = appendRecord(tables_.customSaveValues);
-    if (auto const entry = storeValue(file_.getNameIndex(type.getID().c_str()), type, value)) {
+    RecordNumber const name = file_.getNameIndex(type.getID().c_str());
+    if (auto const entry =
+            storeValue(name, type, value, ToCustomSaveValue{object, added, name, className})) {
       tables_.customSaveValues[added].push_back(*entry);
-      number = added;
+      tables_.objects[object].customSaveValueIndex = added;
     }
   });
   if (failure) {
     issueMessageWarning(failure->id.c_str(), Message::WARN_ZELO_SAVE_ERROR, className,
                         failure->text);
   }
-  return number;
 }
 
 // A property that cannot be read is left out without a word: every dynamic property has one such.
 void Saver::saveProperty(Frame& frame, PropertyMember const& property) {
   ZELInterface& object = *frame.subject;
+  // Only a PostGet waits for what the value holds to be saved; any other read ends here, so that a
+  // chain does not keep the contexts of every link's read.
+  bool const firesPostGet = property.isAlive() && property.info->isListenerGetAllowed();
   std::optional<Entry> entry;
   frame.contexts.emplace();
   std::optional<Failure> const failure = catching([&] {
@@ -164,13 +170,18 @@ void Saver::saveProperty(Frame& frame, PropertyMember const& property) {
     if (!property.isAlive()) return;
     ZELDataTypePtr const type = property.info->getDataType();
     if (isDefault(*property.info, type, loan.value())) return;
-    entry = storeValue(file_.getNameIndex(savedName(property, object.getClass())), type,
-                       loan.value(), isStoredValue(property, object, loan.value()));
+    RecordNumber const name = file_.getNameIndex(savedName(property, object.getClass()));
+    entry = storeValue(name, type, loan.value(), ToPropertySet{frame.propertySet, name},
+                       isStoredValue(property, object, loan.value()));
   });
   if (failure && failure->id == Nesting::kTooDeepID) {
     raise(ZELMsgException(failure->id.c_str(), failure->text.c_str()));
   }
   if (entry) tables_.propertySets[frame.propertySet].push_back(*entry);
+  if (!firesPostGet) {
+    frame.loan.reset();
+    frame.contexts.reset();
+  }
 }
 
 void Saver::saveDynamicProperty(Frame& frame, ZELInterface* metaObject) {
@@ -181,9 +192,28 @@ void Saver::saveDynamicProperty(Frame& frame, ZELInterface* metaObject) {
   tables_.dynamicPropsLists[list].metaObjects.push_back(saved);
 }
 
-void Saver::saveChild(Frame& frame, ZELInterface* child) {
-  RecordNumber const number = numberObject(child);
+// The children are followed as they are when each is reached, since the save of one may move
+// another: the first child, then the next sibling of the child saved last, once its save is over.
+// One that has left the parent ends the chain, and so does one chained before, which only a move
+// can make.
+void Saver::followChild(Frame& frame) {
+  if (!frame.isChildSaved) return;
+  frame.isChildSaved = false;
+  ZELInterfacePtr next = frame.child->getNextSibling();
+  if (next && next->getParent().get() != frame.subject.get()) next = nullptr;
+  frame.child = std::move(next);
+}
+
+void Saver::saveChild(Frame& frame) {
+  RecordNumber const number = numberObject(frame.child);
+  frame.isChildSaved = true;
   if (number == 0) return;
+  if (chained_[number]) {
+    frame.child = nullptr;
+    frame.isChildSaved = false;
+    return;
+  }
+  chained_[number] = true;
   ObjectInfo& record = tables_.objects[frame.job.number];
   (frame.lastChild ? tables_.objects[frame.lastChild].nextSiblingIndex : record.firstChildIndex) =
       number;
@@ -205,11 +235,11 @@ RecordNumber Saver::getClassIndex(ZELClassI* cls) {
   if (ZELPackage const* const package = cls->getPackage()) {
     record.packageName = file_.getNameIndex(package->getNameID().c_str());
   }
-  record.defaults = saveDefaults(*cls);
+  saveDefaults(*cls, number);
   return number;
 }
 
-QvArrayHolder Saver::saveDefaults(ZELClassI const& cls) {
+void Saver::saveDefaults(ZELClassI const& cls, RecordNumber number) {
   Fields defaults;
   for (PropertyMember const& property : savedProperties(cls)) {
     if (!property.isAlive() || !property.info->isInitAllowed()) continue;
@@ -221,7 +251,7 @@ QvArrayHolder Saver::saveDefaults(ZELClassI const& cls) {
       if (value) defaults.emplace_back(name, std::move(value));
     });
   }
-  return prepareForStoring(makeStruct(std::move(defaults)));
+  beginHookedValue(makeStruct(std::move(defaults)), ToClassDefaults{number});
 }
 
 }  // namespace zelo

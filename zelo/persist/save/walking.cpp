@@ -8,13 +8,18 @@ namespace zelo {
 
 RecordNumber Saver::getObjectIndex(ZELInterface* object) {
   RecordNumber const number = numberObject(object);
-  if (frames_.empty()) saveNumbered();
+  if (frames_.empty() && values_.empty()) saveNumbered();
   return number;
 }
 
+// Also from user code of the save, which waits for it: the walk then runs on from there until this
+// value is prepared.
 QvArrayHolder Saver::encodeObjectArray(qvArray const* array) {
-  QvArrayHolder encoded = encodeArray(array);
-  if (frames_.empty()) saveNumbered();
+  Depth const bottom = depthNow();
+  QvArrayHolder encoded;
+  beginValue(QvArrayHolder::sharedCopyOf(array), Root::Value, false, ToCaller{&encoded});
+  complete(bottom);
+  if (frames_.empty() && values_.empty()) saveNumbered();
   return encoded;
 }
 
@@ -50,6 +55,7 @@ RecordNumber Saver::addObject(ZELInterface* object) {
   file_.savedCell().reset();
   auto const& [held, number] = objects_.emplace_back(object, appendRecord(tables_.objects));
   started_.resize(number + 1);
+  chained_.resize(number + 1);
   numberedNow().jobs.push_back(Job{held, number, customSaveDepth_});
   return number;
 }
@@ -58,8 +64,12 @@ Saver::Numbered& Saver::numberedNow() {
   return frames_.empty() ? outermost_ : frames_.back().numbered;
 }
 
+bool Saver::isValueInnermost() const {
+  return !values_.empty() && values_.back().frames == frames_.size();
+}
+
 void Saver::saveNumbered() {
-  while (beginNext(outermost_)) complete(frames_.size() - 1);
+  while (beginNext(outermost_)) complete({frames_.size() - 1, values_.size()});
 }
 
 /// Puts the next of those objects whose save has not begun on the stack; false once there is none.
@@ -71,18 +81,26 @@ bool Saver::beginNext(Numbered& numbered) {
     frames_.emplace_back(std::move(job));
     return true;
   }
-  numbered = Numbered{};
+  // Kept for the next step's objects: most steps meet one, or none.
+  numbered.jobs.clear();
+  numbered.next = 0;
   return false;
 }
 
-/// Runs the frames from `bottom` up until the object of `bottom` is saved.
-void Saver::complete(std::size_t bottom) {
+/// Runs the walk above `bottom` until it is done: each object numbered meanwhile is saved, and each
+/// value put under way is prepared.
+void Saver::complete(Depth bottom) {
   ScopeExit abandon([&] {
-    while (frames_.size() > bottom) frames_.pop_back();
+    while (values_.size() > bottom.values) endValue();
+    while (frames_.size() > bottom.frames) frames_.pop_back();
   });
-  while (frames_.size() > bottom) {
+  while (frames_.size() > bottom.frames || values_.size() > bottom.values) {
+    if (beginNext(numberedNow())) continue;
+    if (isValueInnermost()) {
+      advanceValue();
+      continue;
+    }
     Frame& frame = frames_.back();
-    if (beginNext(frame.numbered)) continue;
     if (!advance(frame)) frames_.pop_back();
   }
   abandon.dismiss();
@@ -93,6 +111,7 @@ bool Saver::advance(Frame& frame) {
   // PostGet of the property read last: what its value holds is saved by now.
   frame.loan.reset();
   frame.contexts.reset();
+  if (frame.stage == Stage::Children) followChild(frame);
   while (frame.item >= itemsOf(frame)) {
     if (frame.stage == Stage::Done) return false;
     enterStage(frame, static_cast<Stage>(static_cast<int>(frame.stage) + 1));
@@ -112,8 +131,9 @@ std::size_t Saver::itemsOf(Frame const& frame) const {
     case Stage::Properties:
       return frame.properties.size();
     case Stage::DynamicProperties:
+      return frame.dynamicProperties.size();
     case Stage::Children:
-      return frame.items.size();
+      return frame.item + (frame.child ? 1 : 0);
     case Stage::Done:
       break;
   }
@@ -131,9 +151,9 @@ void Saver::runItem(Frame& frame) {
           getClassIndex(toClassObject(zeliToClass(frame.metaClass)));
       return;
     case Stage::DynamicProperties:
-      return saveDynamicProperty(frame, frame.items[frame.item]);
+      return saveDynamicProperty(frame, frame.dynamicProperties[frame.item]);
     case Stage::Children:
-      return saveChild(frame, frame.items[frame.item]);
+      return saveChild(frame);
     case Stage::Done:
       return;
   }
