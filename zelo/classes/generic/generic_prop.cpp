@@ -79,6 +79,15 @@ void ZELGenericPropI::initStaticValue() {
 
 template <ZELGenericPropI::NoSlot kNoSlot>
 ZELValue ZELGenericPropI::storedValue(ZELInterface* object) {
+  if (!inEveryBlock_) [[unlikely]]
+    return storedValueElsewhere<kNoSlot>(object);
+  if (!isTypeAny()) resolvedType();
+  std::byte const* const slot = slotIn<kNoSlot, true>(object);
+  return slot ? type_->readSlot(slot) : ZELValue();
+}
+
+template <ZELGenericPropI::NoSlot kNoSlot>
+ZELValue ZELGenericPropI::storedValueElsewhere(ZELInterface* object) {
   if (dependent_) return {};
   if (!isTypeAny()) resolvedType();
   if (static_) return staticValue_;
@@ -95,16 +104,28 @@ ZELValue ZELGenericPropI::peekStoredValue(ZELInterface* object) const {
   return slot ? type_->readSlot(slot) : ZELValue();
 }
 
+void ZELGenericPropI::writeNoted(ZELInterface& object, std::byte* slot, ZELValue value) {
+  noteStoredValueChange(object);
+  type_->writeSlot(slot, value);
+}
+
 template <ZELGenericPropI::NoSlot kNoSlot>
 void ZELGenericPropI::store(ZELInterface* object, ZELValue value) {
+  if (!inEveryBlock_) [[unlikely]]
+    return storeElsewhere<kNoSlot>(object, value);
+  resolvedType();
+  if (std::byte* const slot = slotIn<kNoSlot, true>(object)) writeInto(*object, slot, value);
+}
+
+template <ZELGenericPropI::NoSlot kNoSlot>
+void ZELGenericPropI::storeElsewhere(ZELInterface* object, ZELValue value) {
   if (dependent_) return;
   ZELDataType const& type = resolvedType();
   if (static_) {
     ZELValue const old = std::exchange(staticValue_, type.copyInternal(value));
     if (std::exchange(hasStaticValue_, true)) type.destroyInternal(old);
   } else if (std::byte* const slot = slotIn<kNoSlot>(object)) {
-    if (type_->storesPointers()) noteStoredValueChange(*object);
-    type_->writeSlot(slot, value);
+    writeInto(*object, slot, value);
   }
 }
 
