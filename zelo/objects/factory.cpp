@@ -44,14 +44,14 @@ class ZELInterfaceSingleData : public Links {
  private:
   /// Whether the word is the data of that class. Native code can put an object where one of
   /// another class belongs, whose reader would take the word for its own kind of data; the object's
-  /// own class is the first name asked. Once the object has left its class, the word is what its
-  /// end left there.
+  /// own class is the first name asked. An object that has left its class is of none, as with
+  /// several words.
   bool isOf(ZELNameID const& className) const {
     ZELClass* const cls = this->getClass();
     // The class's own name lies in the first line of the class object, which every object of the
     // class shares; an ancestor's is looked up out of line.
-    return !cls || className == toClassObject(cls)->client()->getClassName() ||
-           isAncestorName(*toClassObject(cls), className);
+    return cls && (className == toClassObject(cls)->client()->getClassName() ||
+                   isAncestorName(*toClassObject(cls), className));
   }
 
   void* data_ = nullptr;
