@@ -13,6 +13,13 @@
 namespace zelo {
 namespace {
 
+/// Whether an ancestor of `cls` is called so. Out of line: the usual question names the class
+/// itself.
+[[gnu::noinline, gnu::cold]] bool isAncestorName(ZELClassI const& cls,
+                                                 ZELNameID const& className) {
+  return cls.ancestry().find(className) != nullptr;
+}
+
 /// One word of data, the object's own class's, which its ancestors without data of their own share.
 template <class Links>
 class ZELInterfaceSingleData : public Links {
@@ -37,14 +44,14 @@ class ZELInterfaceSingleData : public Links {
  private:
   /// Whether the word is the data of that class. Native code can put an object where one of
   /// another class belongs, whose reader would take the word for its own kind of data; the object's
-  /// own class is the first name asked. Once the object has left its class, the word is what its
-  /// end left there.
+  /// own class is the first name asked. An object that has left its class is of none, as with
+  /// several words.
   bool isOf(ZELNameID const& className) const {
     ZELClass* const cls = this->getClass();
-    if (!cls) return true;
-    // The class's own name lies in the class object, which is at hand; its ancestors' in a table.
-    ZELClassI const* const own = toClassObject(cls);
-    return className == own->client()->getClassName() || own->ancestry().find(className);
+    // The class's own name lies in the first line of the class object, which every object of the
+    // class shares; an ancestor's is looked up out of line.
+    return cls && (className == toClassObject(cls)->client()->getClassName() ||
+                   isAncestorName(*toClassObject(cls), className));
   }
 
   void* data_ = nullptr;

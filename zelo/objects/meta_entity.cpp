@@ -1,6 +1,5 @@
-// The meta casts of core/ test a meta-object's class by its name. Asked through the exported
-// interfaces, that takes three virtual calls; here, where an object is known to be a ZELInterfaceI
-// and a class a ZELClassI, the first two are plain reads.
+// The meta casts of core/ take a meta-object's entity as the data that it has for the meta-class:
+// the object answers for its class by one comparison of names.
 
 #include <zelo/classes/class_object.hpp>
 #include <zelo/core/upcalls.hpp>
@@ -8,10 +7,10 @@
 
 namespace zelo {
 
-// An object's data answer only to the classes that it is of, so the class needs no test here.
+// An object's data answer only to the classes that it is of, and an object that has left its class
+// gives none, so the class needs no test here.
 void* metaEntityOf(ZELInterface const* metaObject, ZELNameID const& metaClass) {
-  if (!metaObject || !static_cast<ZELInterfaceI const*>(metaObject)->getClass()) return nullptr;
-  return metaObject->getInstanceData(metaClass);
+  return metaObject ? metaObject->getInstanceData(metaClass) : nullptr;
 }
 
 ZELInterface const* parentOf(ZELInterface const& object) noexcept {

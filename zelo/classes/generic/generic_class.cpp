@@ -82,6 +82,7 @@ void ZELGenericClassI::layOut(ZELGenericPropI& property, ZELClass& cls) {
   } else if (!property.isDependent()) {
     property.offset_ = instanceBlockSize();
     slots_.push_back(property.type_);
+    property.inEveryBlock_ = !property.addedLater_;
   }
   property.definingClass_ = cls.getName();
 }

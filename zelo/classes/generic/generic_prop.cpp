@@ -79,6 +79,15 @@ void ZELGenericPropI::initStaticValue() {
 
 template <ZELGenericPropI::NoSlot kNoSlot>
 ZELValue ZELGenericPropI::storedValue(ZELInterface* object) {
+  if (!inEveryBlock_) [[unlikely]]
+    return storedValueElsewhere<kNoSlot>(object);
+  if (!isTypeAny()) resolvedType();
+  std::byte const* const slot = slotIn<kNoSlot, true>(object);
+  return slot ? type_->readSlot(slot) : ZELValue();
+}
+
+template <ZELGenericPropI::NoSlot kNoSlot>
+ZELValue ZELGenericPropI::storedValueElsewhere(ZELInterface* object) {
   if (dependent_) return {};
   if (!isTypeAny()) resolvedType();
   if (static_) return staticValue_;
@@ -95,12 +104,25 @@ ZELValue ZELGenericPropI::peekStoredValue(ZELInterface* object) const {
   return slot ? type_->readSlot(slot) : ZELValue();
 }
 
+void ZELGenericPropI::writeNoted(ZELInterface& object, std::byte* slot, ZELValue value) {
+  noteStoredValueChange(object);
+  type_->writeSlot(slot, value);
+}
+
 template <ZELGenericPropI::NoSlot kNoSlot>
 void ZELGenericPropI::store(ZELInterface* object, ZELValue value) {
+  if (!inEveryBlock_) [[unlikely]]
+    return storeElsewhere<kNoSlot>(object, value);
+  resolvedType();
+  if (std::byte* const slot = slotIn<kNoSlot, true>(object)) writeInto(*object, slot, value);
+}
+
+template <ZELGenericPropI::NoSlot kNoSlot>
+void ZELGenericPropI::storeElsewhere(ZELInterface* object, ZELValue value) {
   if (dependent_) return;
   resolvedType();  // Raises if there is no such type, place or not.
-  // Where there is no place for the value, it is not even copied.
-  if (static_ || slotIn<kNoSlot>(object)) storeCopy(object, copyForStore(value));
+  if (static_) return storeCopy(object, copyForStore(value));
+  if (std::byte* const slot = slotIn<kNoSlot>(object)) writeInto(*object, slot, value);
 }
 
 template void ZELGenericPropI::store<ZELGenericPropI::NoSlot::Tolerated>(ZELInterface*, ZELValue);

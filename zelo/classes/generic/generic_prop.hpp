@@ -71,8 +71,14 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   void setInspectAllowed(bool allowed) override { inspectAllowed_ = allowed; }
   void setAbortSet(bool abortSet) override { abortSet_ = abortSet; }
   void setVisible(bool visible) override { visible_ = visible; }
-  void setDependent(bool dependent) override { dependent_ = dependent; }
-  void setStatic(bool isStatic) override { static_ = isStatic; }
+  void setDependent(bool dependent) override {
+    dependent_ = dependent;
+    inEveryBlock_ = false;
+  }
+  void setStatic(bool isStatic) override {
+    static_ = isStatic;
+    inEveryBlock_ = false;
+  }
   void setGrandfathered(bool grandfathered) override { grandfathered_ = grandfathered; }
 
   /// For infos that compute their values; see ZELGenericClassI::releaseMemberValues.
@@ -169,27 +175,54 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   ZELValue storedValue(ZELInterface* object);
   template <NoSlot kNoSlot>
   void store(ZELInterface* object, ZELValue value);
+  /// The same for a property whose value does not lie where every block of the class has it.
+  template <NoSlot kNoSlot>
+  [[gnu::noinline]] ZELValue storedValueElsewhere(ZELInterface* object);
+  template <NoSlot kNoSlot>
+  [[gnu::noinline]] void storeElsewhere(ZELInterface* object, ZELValue value);
   /// The stored value by the type that is held, without looking for a newer one.
   virtual ZELValue peekStoredValue(ZELInterface* object) const;
   /// Whether the object's value of this property is kept here, so that the cycle walk must see
   /// what it holds. A dependent property of a class has no slot, and a static one is the class's.
   virtual bool holdsObjectValue() const { return !dependent_ && !static_; }
-  /// The object's data answer only to the classes that it is of; a block laid out before the
-  /// class gained this property ends before its slot.
-  std::byte* slotIn(ZELInterface* object) const {
+  /// The object's data answer only to the classes that it is of.
+  std::byte* blockIn(ZELInterface* object) const {
     if (!object || definingClass_.isNULL()) return nullptr;
-    auto* const block = static_cast<std::byte*>(object->getInstanceData(definingClass_));
-    if (!block || (addedLater_ && !ZELGenericClassI::blockHolds(*object, block, offset_)))
-      return nullptr;
+    return static_cast<std::byte*>(object->getInstanceData(definingClass_));
+  }
+  /// A block laid out before the class gained this property ends before its slot.
+  std::byte* slotIn(ZELInterface* object) const {
+    std::byte* const block = blockIn(object);
+    if (!block) return nullptr;
+    if (addedLater_) [[unlikely]]
+      return ZELGenericClassI::blockHolds(*object, block, offset_) ? block + offset_ : nullptr;
     return block + offset_;
   }
-  template <NoSlot kNoSlot>
+  /// With kInEveryBlock, for a property whose slot every block of the class has, which has its
+  /// defining class.
+  template <NoSlot kNoSlot, bool kInEveryBlock = false>
   std::byte* slotIn(ZELInterface* object) const {
-    std::byte* const slot = slotIn(object);
-    if (kNoSlot == NoSlot::Refused && !slot && object) refuseObjectWithoutSlot(*object);
+    std::byte* slot = nullptr;
+    if constexpr (kInEveryBlock) {
+      if (object) {
+        if (auto* const block = static_cast<std::byte*>(object->getInstanceData(definingClass_)))
+          slot = block + offset_;
+      }
+    } else {
+      slot = slotIn(object);
+    }
+    if (kNoSlot == NoSlot::Refused && !slot && object) [[unlikely]]
+      refuseObjectWithoutSlot(*object);
     return slot;
   }
-  void refuseObjectWithoutSlot(ZELInterface const& object) const;
+  void writeInto(ZELInterface& object, std::byte* slot, ZELValue value) {
+    if (type_->storesPointers()) [[unlikely]]
+      return writeNoted(object, slot, value);
+    type_->writeSlot(slot, value);
+  }
+  /// A write that the cycle walk must hear of.
+  [[gnu::noinline]] void writeNoted(ZELInterface& object, std::byte* slot, ZELValue value);
+  [[gnu::cold]] void refuseObjectWithoutSlot(ZELInterface const& object) const;
   /// resolvedType when the type has to be looked up.
   ZELDataType& lookUpType() const;
 
@@ -221,6 +254,10 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   bool grandfathered_ = false;
   /// The slot was added to a block that objects may already have without it.
   bool addedLater_ = false;
+  /// The value lies in the block at a place that every block of the class has: the property was
+  /// laid out with the class, and has stayed neither static nor dependent since. The read and the
+  /// write then ask nothing else.
+  bool inEveryBlock_ = false;
 };
 
 }  // namespace zelo
