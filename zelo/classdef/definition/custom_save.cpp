@@ -5,7 +5,6 @@
 #include <zelo/core/context_guard.hpp>
 #include <zelo/core/host_guards.hpp>
 #include <zelo/core/object_array.hpp>
-#include <zelo/core/qualified_name.hpp>
 #include <zelo/core/type_capabilities.hpp>
 #include <zelo/types/repository.hpp>
 
@@ -72,8 +71,12 @@ void MDefinedClassInfo::customLoad(ZELInterfacePtr& object, ZELValue value,
                                    ZELDataTypePtr const& type) {
   ZELClassI const* const cls = classObjectOf(*object);
   if (!cls) return;
+  // The static method of the class's name, as "pkg.K.loadobj" names it; without building that
+  // name, which each object loaded would intern and split anew.
   QvArrayHolder const method(
-      findMethodByQualifiedName(qualifyName(cls->getName(), "loadobj").c_str()));
+      cls->getName().isNULL()
+          ? nullptr
+          : createMethodMetaDataArray(cls->getName(), knownName<"loadobj">(), true));
   ZELTypeConversion const* const conversion = hostConversionOf(type);
   if (!method || !conversion) return;
 

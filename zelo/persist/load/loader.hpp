@@ -23,6 +23,7 @@
 
 #include <zelo/bridge/upcalls.hpp>
 #include <zelo/classes/class_object.hpp>
+#include <zelo/core/qualified_name.hpp>
 #include <zelo/persist/failures.hpp>
 #include <zelo/persist/file.hpp>
 #include <zelo/persist/saved_forms.hpp>
@@ -152,6 +153,8 @@ class Loader : public HostAllocated, boost::noncopyable {
   // Each restores into the object of record `number`, if it still stands once its value is made.
   void restoreDefault(RecordNumber number, char const* name, qvArray const* saved);
   bool restoreProperty(RecordNumber number, Entry const& entry, qvArray const* defaults);
+  /// The saved name of that number, split at its last dot.
+  QualifiedName const& savedName(RecordNumber name);
   QvArrayHolder toStruct(PVPair const& entries, qvArray const* defaults);
   void restoreDynamicProperty(RecordNumber number, RecordNumber metaObject);
   void attachDynamicProperty(RecordNumber number, RecordNumber metaObject);
@@ -209,6 +212,8 @@ class Loader : public HostAllocated, boost::noncopyable {
   std::unordered_map<qvArray const*, std::vector<std::uint8_t>> savedIntegerTypes_;
   qvArray const* lastDefaults_ = nullptr;
   std::vector<std::uint8_t>* lastSavedIntegerTypes_ = nullptr;
+  /// The saved names that the property sets have asked for, by their numbers, split.
+  std::vector<std::optional<QualifiedName>> splitNames_;
   /// The weight of the value objects that were handed out inside the object being built.
   std::size_t weight_ = 0;
 };
@@ -228,6 +233,8 @@ inline bool isCustomSaved(ObjectInfo const& record) {
 /// The property of `object` that a saved name denotes and that a load may write, if there is one.
 /// "C.P" is the private P of the ancestor C.
 std::optional<PropertyMember> loadableProperty(ZELInterface const& object, char const* savedName);
+std::optional<PropertyMember> loadableProperty(ZELInterface const& object,
+                                               QualifiedName const& savedName);
 
 /// Makes `out` the value of that type that `array` converts to; false without such a conversion,
 /// or if the type refuses what it converts to.

@@ -10,8 +10,13 @@
 namespace zelo {
 
 std::optional<PropertyMember> loadableProperty(ZELInterface const& object, char const* savedName) {
+  return loadableProperty(object, splitQualifiedName(savedName));
+}
+
+std::optional<PropertyMember> loadableProperty(ZELInterface const& object,
+                                               QualifiedName const& savedName) {
   ZELClassI* cls = classObjectOf(object);
-  auto const [className, name] = splitQualifiedName(savedName);
+  auto const& [className, name] = savedName;
   if (cls && !className.isNULL()) {
     Ancestor const* const ancestor = cls->ancestry().find(className);
     cls = ancestor ? ancestor->cls : nullptr;
@@ -56,8 +61,7 @@ void Loader::restoreDefault(RecordNumber number, char const* name, qvArray const
 
 bool Loader::restoreProperty(RecordNumber number, Entry const& entry, qvArray const* defaults) {
   ZELInterfacePtr const object = progress_[number].object;
-  std::optional<PropertyMember> const property =
-      loadableProperty(*object, file_.getName(entry.name));
+  std::optional<PropertyMember> const property = loadableProperty(*object, savedName(entry.name));
   if (!property) return false;
 
   bool isSet = false;
@@ -103,6 +107,14 @@ void Loader::restoreDynamicProperty(RecordNumber number, RecordNumber metaObject
   ZELString const className = progress_[number].object->getClass()->getUnqualifiedName();
   auto const failure = attemptUserCode([&] { attachDynamicProperty(number, metaObject); });
   if (failure) warnClassError(className, *failure);
+}
+
+// Split once for the load: each object of a class asks for the same names, twice for each value.
+QualifiedName const& Loader::savedName(RecordNumber name) {
+  if (name >= splitNames_.size()) splitNames_.resize(name + 1);
+  std::optional<QualifiedName>& split = splitNames_[name];
+  if (!split) split = splitQualifiedName(file_.getName(name));
+  return *split;
 }
 
 bool Loader::isDynamicProperty(RecordNumber metaObject) {

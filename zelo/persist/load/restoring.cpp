@@ -140,7 +140,7 @@ void Loader::addWantedBy(Frame const& frame, std::vector<RecordNumber>& wanted) 
     case Stage::Values: {
       Entry const& entry = (*frame.entries)[frame.item];
       // A value that no property takes is asked for only by the struct for the load hook.
-      if (object && loadableProperty(*object, file_.getName(entry.name))) {
+      if (object && loadableProperty(*object, savedName(entry.name))) {
         collectObjects(entry, wanted);
       }
       break;
