@@ -65,6 +65,7 @@ struct ItemHost : standin::Host {
                "class GrowthShape < HeterogeneousHandle\nproperty Tag = 0\n"
                "method obj = getDefaultObject() [Static]");
     writeClass("GrowthLinked", "class GrowthLinked < handle\nproperty Next");
+    writeClass("GrowthValueLink", "class GrowthValueLink\nproperty Next");
     writeClass("GrowthHooked",
                "class GrowthHooked < handle\nproperty Next\nmethod o = loadobj(s) [Static]");
     bind("GrowthHooked.loadobj", [](Value s) { return s; });
@@ -89,12 +90,14 @@ struct ItemHost : standin::Host {
   Value row(std::int64_t count) { return value("horzcat", items(count)); }
 
   Value chain(std::int64_t length) { return linked(length, "GrowthLinked"); }
+  /// A chain whose last object holds the first.
+  Value ring(std::int64_t length) { return linked(length, "GrowthLinked", true); }
   /// A chain whose every object has a load hook, which runs only once all that it reaches is
   /// loaded.
   Value hookedChain(std::int64_t length) { return linked(length, "GrowthHooked"); }
 
   /// Objects that each hold the next; made from the first on, which keeps each step short.
-  Value linked(std::int64_t length, char const* className) {
+  Value linked(std::int64_t length, char const* className, bool isRing = false) {
     Value const first = value(className);
     Value last = first;
     for (std::int64_t i = 1; i < length; ++i) {
@@ -102,8 +105,22 @@ struct ItemHost : standin::Host {
       last.set("Next", next);
       last = std::move(next);
     }
-    last.set("Next", Value::empty());
+    last.set("Next", isRing ? first : Value::empty());
     return first;
+  }
+
+  /// Value objects from the tail on, each held by the one before it as `hold` makes it: directly,
+  /// in a cell or in a struct. Each store copies the list behind it, so this takes time in the
+  /// square of the length.
+  template <class Hold>
+  Value values(std::int64_t length, Hold hold) {
+    Value head = Value::empty();
+    for (std::int64_t i = 0; i < length; ++i) {
+      Value link = value("GrowthValueLink");
+      link.set("Next", i == 0 ? Value::empty() : hold(head));
+      head = std::move(link);
+    }
+    return head;
   }
 
   /// `depth` objects, each of which holds the next twice, as Left and Right: one way down through
@@ -569,40 +586,8 @@ BENCHMARK(growth_load_integers)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMilli
 // once, and a value object's first request gets the link itself; a property that stores it still
 // makes a copy of its own, tail and all.
 
-struct LinkedLoadHost : standin::Host {
-  LinkedLoadHost() {
-    writeClass("LoadHandleLink", "class LoadHandleLink < handle\nproperty Next");
-    writeClass("LoadValueLink", "class LoadValueLink\nproperty Next");
-  }
-
-  /// Handle links from the first on; the last holds the first when `ring` is set.
-  Value handles(std::int64_t length, bool ring) {
-    Value const first = value("LoadHandleLink");
-    Value last = first;
-    for (std::int64_t i = 1; i < length; ++i) {
-      Value next = value("LoadHandleLink");
-      last.set("Next", next);
-      last = std::move(next);
-    }
-    last.set("Next", ring ? first : Value::empty());
-    return first;
-  }
-
-  /// Value links from the tail on, each held by the one before it as `hold` makes it.
-  template <class Hold>
-  Value values(std::int64_t length, Hold hold) {
-    Value head = Value::empty();
-    for (std::int64_t i = 0; i < length; ++i) {
-      Value link = value("LoadValueLink");
-      link.set("Next", i == 0 ? Value::empty() : hold(head));
-      head = std::move(link);
-    }
-    return head;
-  }
-};
-
-void loadingLinks(benchmark::State& state, Value (*make)(LinkedLoadHost&, std::int64_t)) {
-  LinkedLoadHost host;
+void loadingLinks(benchmark::State& state, Value (*make)(ItemHost&, std::int64_t)) {
+  ItemHost host;
   std::string const bytes = standin::toBytes(standin::encode({make(host, state.range(0))}));
   Values loaded;
   timeOnly(
@@ -617,17 +602,17 @@ void loadingLinks(benchmark::State& state, Value (*make)(LinkedLoadHost&, std::i
 }
 
 void growth_load_handle_chain(benchmark::State& state) {
-  loadingLinks(state, [](LinkedLoadHost& host, std::int64_t n) { return host.handles(n, false); });
+  loadingLinks(state, [](ItemHost& host, std::int64_t n) { return host.chain(n); });
 }
 BENCHMARK(growth_load_handle_chain)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void growth_load_handle_ring(benchmark::State& state) {
-  loadingLinks(state, [](LinkedLoadHost& host, std::int64_t n) { return host.handles(n, true); });
+  loadingLinks(state, [](ItemHost& host, std::int64_t n) { return host.ring(n); });
 }
 BENCHMARK(growth_load_handle_ring)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void growth_load_value_chain(benchmark::State& state) {
-  loadingLinks(state, [](LinkedLoadHost& host, std::int64_t n) {
+  loadingLinks(state, [](ItemHost& host, std::int64_t n) {
     return host.values(n, [](Value const& next) { return next; });
   });
 }
@@ -638,14 +623,14 @@ BENCHMARK(growth_load_value_chain)
     ->Unit(benchmark::kMillisecond);
 
 void growth_load_value_chain_in_cells(benchmark::State& state) {
-  loadingLinks(state, [](LinkedLoadHost& host, std::int64_t n) {
+  loadingLinks(state, [](ItemHost& host, std::int64_t n) {
     return host.values(n, [](Value const& next) { return Value::cell({next}); });
   });
 }
 BENCHMARK(growth_load_value_chain_in_cells)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 void growth_load_value_chain_in_structs(benchmark::State& state) {
-  loadingLinks(state, [](LinkedLoadHost& host, std::int64_t n) {
+  loadingLinks(state, [](ItemHost& host, std::int64_t n) {
     return host.values(n, [](Value const& next) { return Value::structure({{"f", next}}); });
   });
 }
@@ -697,21 +682,10 @@ BENCHMARK(growth_free_doubly_held_stack)
 
 // The comparison of long chains and of rings of unlike lengths
 
-/// Handles of GrowthLinked, each holding the next in Next; for a ring, the last holds the first.
-Value linkedHandles(ItemHost& host, std::int64_t length, bool ring) {
-  Value const first = host.chain(length);
-  if (ring) {
-    Value last = first;
-    for (Value next = last.get("Next"); !next.isEmpty(); next = next.get("Next")) last = next;
-    last.set("Next", first);
-  }
-  return first;
-}
-
 void comparing(benchmark::State& state, std::int64_t m, std::int64_t n, bool ring) {
   ItemHost host;
-  Value const a = linkedHandles(host, m, ring);
-  Value const b = linkedHandles(host, n, ring);
+  Value const a = ring ? host.ring(m) : host.chain(m);
+  Value const b = ring ? host.ring(n) : host.chain(n);
   bool equal = false;
   for (auto _ : state) equal = host.value("isequal", a, b).isTrue();
   if (!equal) state.SkipWithError("The two were not found equal.");
@@ -838,25 +812,9 @@ BENCHMARK(growth_clear_class_holding)->Arg(1000)->Arg(100'000)->Unit(benchmark::
 // whose last link holds the first. Each iteration makes the saved values and lets them go, which
 // ends the set; the bytes of the stand-in's file are left out.
 
-struct LinkedHandles : standin::Host {
-  LinkedHandles() { writeClass("SavedLink", "class SavedLink < handle\nproperty Next"); }
-
-  Value links(std::int64_t length, bool ring) {
-    Value const first = value("SavedLink");
-    Value last = first;
-    for (std::int64_t i = 1; i < length; ++i) {
-      Value next = value("SavedLink");
-      last.set("Next", next);
-      last = std::move(next);
-    }
-    last.set("Next", ring ? first : Value::empty());
-    return first;
-  }
-};
-
 void savingLinks(benchmark::State& state, bool ring) {
-  LinkedHandles host;
-  Value first = host.links(state.range(0), ring);
+  ItemHost host;
+  Value first = ring ? host.ring(state.range(0)) : host.chain(state.range(0));
   for (auto _ : state) {
     standin::SavedValues const saved = standin::encode({first});
     if (saved.savedSet.isEmpty()) state.SkipWithError("Nothing was saved.");
