@@ -20,6 +20,8 @@ qvArray* createMethodMetaDataArray(ZELNameID const& className, ZELNameID const& 
 
 /// The same for an instance method of the class of `array`.
 qvArray* findMethodForArray(qvArray const* array, char const* methodName);
+/// The same for a name already interned: one that the system asks for often, as `saveobj`.
+qvArray* findMethodForArray(qvArray const* array, ZELNameID const& methodName);
 
 /// The same for a static method or a package function, such as "geo.Circle.unit".
 qvArray* findMethodByQualifiedName(char const* qualifiedName);

@@ -153,6 +153,10 @@ qvArray* createMethodMetaDataArray(ZELNameID const& className, ZELNameID const& 
 }
 
 qvArray* findMethodForArray(qvArray const* array, char const* methodName) {
+  return findMethodForArray(array, ZELNameID(methodName));
+}
+
+qvArray* findMethodForArray(qvArray const* array, ZELNameID const& methodName) {
   ZELNameID const className = unlessUserError(ZELNameID(), [&] {
     LanguageCallGuard const guard;
     ZELClassI const* const cls = omGetArrayClass(array, true);

@@ -56,7 +56,7 @@ bool MDefinedClassInfo::customSave(ZELInterfacePtr const& object, ZELValue& valu
   ZELClassI const* const cls = classObjectOf(*object);
   if (!cls) return false;
   QvArrayHolder const array(omCreateZELOScalarFromInterface(object));
-  QvArrayHolder const method(findMethodForArray(array.get(), "saveobj"));
+  QvArrayHolder const method(findMethodForArray(array.get(), knownName<"saveobj">()));
   if (!method) return false;
   QvArrayHolder saved = callSaveobj(method.get(), array.get(), *cls);
   if (!saved) return false;

@@ -175,9 +175,12 @@ class Saver : public HostAllocated, boost::noncopyable {
   RecordNumber numberAsCopy(ZELInterface* object);
   RecordNumber addObject(ZELInterface* object);
   /// Where an object met now waits for its save: after the step under way, or outside any object.
-  Numbered& numberedNow();
+  Numbered& numberedNow() { return frames_.empty() ? outermost_ : frames_.back().numbered; }
   Depth depthNow() const { return {frames_.size(), values_.size()}; }
-  bool isValueInnermost() const;
+  /// Whether the innermost work under way is a value being prepared, not an object's step.
+  bool isValueInnermost() const {
+    return !values_.empty() && values_.back().frames == frames_.size();
+  }
   void saveNumbered();
   bool beginNext(Numbered& numbered);
   void complete(Depth bottom);

@@ -52,6 +52,12 @@ bool isCopiedWhole(ZELInterface const& object) {
   return isWhole;
 }
 
+/// Whether `value` is stored as it is: preparing it would number and rewrite nothing.
+bool isPlainValue(qvArray const* value) {
+  return value && !omIsZELO(value) && !isContainer(value) &&
+         (value->get_class_id() != kQvFunctionHandle || qvIsEmpty(value));
+}
+
 }  // namespace
 
 std::optional<Entry> Saver::storeValue(RecordNumber name, ZELDataTypePtr const& type,
@@ -113,6 +119,11 @@ bool Saver::isEncodedAsItStands(qvArray const* array) const {
 
 void Saver::beginValue(QvArrayHolder value, Root root, bool asCopies,
                        Destination const& destination) {
+  // A value that holds no objects, function handles or containers numbers nothing and is stored
+  // as it is: most property values are such.
+  if (root == Root::Value && isPlainValue(value.get())) {
+    return deliver(destination, std::move(value));
+  }
   ValueUnderWay& under = values_.emplace_back(std::move(value), root, asCopies, destination);
   under.customSaveDepth = customSaveDepth_;
   under.frames = frames_.size();

@@ -54,18 +54,11 @@ RecordNumber Saver::numberAsCopy(ZELInterface* object) {
 RecordNumber Saver::addObject(ZELInterface* object) {
   file_.savedCell().reset();
   auto const& [held, number] = objects_.emplace_back(object, appendRecord(tables_.objects));
-  started_.resize(number + 1);
-  chained_.resize(number + 1);
+  // Numbers are given in order, so this grows them by one, or by two past the blank record.
+  while (started_.size() <= number) started_.push_back(false);
+  while (chained_.size() <= number) chained_.push_back(false);
   numberedNow().jobs.push_back(Job{held, number, customSaveDepth_});
   return number;
-}
-
-Saver::Numbered& Saver::numberedNow() {
-  return frames_.empty() ? outermost_ : frames_.back().numbered;
-}
-
-bool Saver::isValueInnermost() const {
-  return !values_.empty() && values_.back().frames == frames_.size();
 }
 
 void Saver::saveNumbered() {
