@@ -301,7 +301,9 @@ TEST(Properties, APropertyAddedToALiveClassKeepsWhatIsWrittenOrRefusesIt) {
     EXPECT_THAT([&] { setProperty(object, "B", 7.0); }, Raises("VELKOR:class:InvalidProperty"));
     EXPECT_THAT([&] { getProperty(object, "B"); }, Raises("VELKOR:class:InvalidProperty"));
     EXPECT_EQ(getProperty(object, "K").as<double>(), 3);
-    if (object->getClass() != &bare.cls()) EXPECT_EQ(getProperty(object, "A").as<double>(), 1);
+    if (object->getClass() != &bare.cls()) {
+      EXPECT_EQ(getProperty(object, "A").as<double>(), 1);
+    }
     // A copy is laid out anew, and keeps what the original has.
     ZELInterfacePtr const copy = object->createCopy();
     setProperty(copy, "B", 9.0);
