@@ -15,8 +15,7 @@ namespace {
 
 /// Whether an ancestor of `cls` is called so. Out of line: the usual question names the class
 /// itself.
-[[gnu::noinline, gnu::cold]] bool isAncestorName(ZELClassI const& cls,
-                                                 ZELNameID const& className) {
+[[gnu::noinline, gnu::cold]] bool isAncestorName(ZELClassI const& cls, ZELNameID const& className) {
   return cls.ancestry().find(className) != nullptr;
 }
 
