@@ -754,12 +754,12 @@ void growth_value_chain_read(benchmark::State& state) {
       state, [] {}, [&] { tail = list.get("Next"); }, [&] { tail = {}; });
   perItem(state, length);
 }
-BENCHMARK(growth_value_chain_read)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Iterations(50)
-    ->Unit(benchmark::kMillisecond);
+
+/// The sizes of a read and of its drop, each timed so many times, since a build takes long.
+void readingChains(benchmark::internal::Benchmark* rows) {
+  rows->Arg(100)->Arg(1000)->Arg(5000)->Iterations(50)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(growth_value_chain_read)->Apply(readingChains);
 
 /// The release of the copy that a read made.
 void growth_value_chain_drop(benchmark::State& state) {
@@ -771,12 +771,7 @@ void growth_value_chain_drop(benchmark::State& state) {
       state, [&] { tail = list.get("Next"); }, [&] { tail = {}; }, [] {});
   perItem(state, length);
 }
-BENCHMARK(growth_value_chain_drop)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Iterations(50)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(growth_value_chain_drop)->Apply(readingChains);
 
 // The end of a class
 
