@@ -452,6 +452,9 @@ TEST_F(Blob, NumbersBeyondTheirTablesLeadNowhere) {
     set.value = objectNumbered(object, 9);
     EXPECT_EQ(load(set), Value::empty());
   }
+  HandMade named;
+  named.sets = {{2, /*past the names*/ 0x7FFFFFFF, 1, 0, /*X*/ 2, 1, 0}};
+  EXPECT_EQ(load(named).get("X"), 3);
 }
 
 TEST_F(Blob, LoopsAmongChildrenAreBroken) {

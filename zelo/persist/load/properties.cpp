@@ -111,6 +111,8 @@ void Loader::restoreDynamicProperty(RecordNumber number, RecordNumber metaObject
 
 // Split once for the load: each object of a class asks for the same names, twice for each value.
 QualifiedName const& Loader::savedName(RecordNumber name) {
+  // A damaged set can give a number past the table, which names nothing, as 0 does.
+  if (!file_.getName(name)) name = 0;
   if (name >= splitNames_.size()) splitNames_.resize(name + 1);
   std::optional<QualifiedName>& split = splitNames_[name];
   if (!split) split = splitQualifiedName(file_.getName(name));
