@@ -715,6 +715,82 @@ TEST(Lifetime, AGraphWhoseObjectsHoldTheNextTwiceIsFreedWithoutWalkingItAgainAnd
   }
 }
 
+/// A class written on the C++ bases whose objects keep others as native code keeps them: by
+/// external references, which the end of the keeper lets go of in their order.
+struct KeeperCI final : BareClassInfo {
+  using Kept = std::vector<ZELInterfacePtr>;
+  KeeperCI() : BareClassInfo("LifeKeeper") {}
+  void* createInstanceData(ZELInterface*) override { return new Kept; }
+  void destroyInstanceData(ZELInterface*, void* data) override { delete static_cast<Kept*>(data); }
+};
+
+class NativeKeeper : public testing::Test {
+ protected:
+  NativeKeeper() {
+    ZELClass::addGlobalClass(new KeeperCI);
+    keeperClass = ZELClass::getClass("LifeKeeper");
+    keeperClass->createDefaultInstance();
+    nodes.make("warm-up");
+    nodes.log.clear();
+  }
+  ~NativeKeeper() override { ZELClass::removeGlobalClass("LifeKeeper"); }
+
+  /// A keeper of `kept`, which the caller then lets go of.
+  ZELInterfacePtr keep(KeeperCI::Kept kept) {
+    ZELInterfacePtr keeper = keeperClass->createDefaultInstance();
+    *static_cast<KeeperCI::Kept*>(keeper->getInstanceData("LifeKeeper")) = std::move(kept);
+    return keeper;
+  }
+
+  ZELClass* keeperClass = nullptr;
+  Nodes nodes{"LifeKept", ZELConnectivity::None};
+};
+
+// a and b hold each other, and x holds b too. The keeper's end lets go of a, whose test waits, and
+// then of b: the test of a must not remember a group that hides from b's own test what holds b.
+TEST_F(NativeKeeper, AGroupThatItLetGoOfGoesWithTheLastOtherHolder) {
+  int const before = liveObjects();
+  ZELInterfacePtr const x = nodes.make("x");
+  ZELInterfacePtr keeper;
+  {
+    ZELInterfacePtr const a = nodes.make("a");
+    ZELInterfacePtr const b = nodes.make("b");
+    refer(a, "P", b);
+    refer(b, "P", a);
+    refer(b, "Q", a);
+    refer(x, "P", b);
+    keeper = keep({a, b});
+  }
+  keeper.release();
+  EXPECT_THAT(nodes.log, IsEmpty());
+  refer(x, "P", nullptr);
+  EXPECT_THAT(nodes.log, testing::UnorderedElementsAre("a", "b"));
+  EXPECT_EQ(liveObjects(), before + 1);
+}
+
+// w holds itself and y, and x holds y until w's delete method lets it go. The keeper's end lets go
+// of w, whose test waits, and then of y: the test of w runs before y's release goes on, so that
+// the end of w, which ends y, does not pull y away from under its own release.
+TEST_F(NativeKeeper, AnObjectThatTheWaitingTestEndsIsNotReleasedAgain) {
+  int const before = liveObjects();
+  ZELInterfacePtr const x = nodes.make("x");
+  nodes.onDelete = [&](ZELInterface&) {
+    if (nodes.log.back() == "w") refer(x, "P", nullptr);
+  };
+  ZELInterfacePtr keeper;
+  {
+    ZELInterfacePtr const w = nodes.make("w");
+    ZELInterfacePtr const y = nodes.make("y");
+    refer(w, "P", w);
+    refer(w, "Q", y);
+    refer(x, "P", y);
+    keeper = keep({w, y});
+  }
+  keeper.release();
+  EXPECT_THAT(nodes.log, ElementsAre("w", "y"));
+  EXPECT_EQ(liveObjects(), before + 1);
+}
+
 TEST(Lifetime, TheGuardCountSparesTheTestUntilAnInternalReferenceGoes) {
   // An object that refers to nothing, and counts the cycle tests that start at it.
   struct Counted final : RefManager, CycleInfo {

@@ -30,7 +30,7 @@ RefManager& RefManager::operator=(RefManager const& other) noexcept {
 
 void RefManager::releaseInternalRef() noexcept {
   // Apart, so that the common release saves no registers for a call that it does not make.
-  if (Collector::testWaits()) [[unlikely]] {
+  if (waitingTest_) [[unlikely]] {
     return releaseInternalRefAfterWait();
   }
   letGoOfInternalRef();
@@ -40,6 +40,8 @@ void RefManager::releaseInternalRefAfterWait() noexcept {
   Collector::endWaitOf(this);
   letGoOfInternalRef();
 }
+
+void RefManager::endWaitingTest() noexcept { Collector::endWaitOf(nullptr); }
 
 inline void RefManager::letGoOfInternalRef() noexcept {
   changeCounts(-1, 0);

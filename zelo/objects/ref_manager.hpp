@@ -111,6 +111,9 @@ class ZELO_API RefManager {
   }
   template <class HasParent>
   void dropRef(HasParent hasParent) noexcept {
+    // A release test that waits runs before the counts change, as for an internal reference.
+    if (waitingTest_) [[unlikely]]
+      endWaitingTest();
     unpin();
     bool const guarded = guardCount_ > 0;
     if (guarded) --guardCount_;
@@ -164,6 +167,7 @@ class ZELO_API RefManager {
   void runReleaseTest(bool guarded) noexcept;
   void letGoOfInternalRef() noexcept;
   [[gnu::noinline]] void releaseInternalRefAfterWait() noexcept;
+  [[gnu::cold, gnu::noinline]] static void endWaitingTest() noexcept;
   /// Its first step is inline, so that the release of a held object calls nothing.
   template <class HasParent>
   void releaseTest(bool guarded, HasParent hasParent) noexcept {
@@ -207,6 +211,10 @@ class ZELO_API RefManager {
   static void forgetRememberedGroups() noexcept;
   void noteCondemnedRefs(int change) noexcept;
   void doubtVerdict() noexcept;
+
+  /// The object whose release test waits for the next release, if any (Collector::ValuesLetGo).
+  /// Every release runs it first, so that it sees what it would have seen at once.
+  static inline RefManager* waitingTest_ = nullptr;
 
   Counts counts_;
   /// The internal references that the last cycle test found to come from outside its group. No

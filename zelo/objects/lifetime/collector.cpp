@@ -17,9 +17,9 @@
 // one lets go of the first reference while it still holds the second: a test then would walk all
 // below, find it held, and the next node's end would walk the rest again. So while a dying object
 // lets go of its values, the test of one that it leaves held waits for the next release, and is
-// dropped if that is the same object's: what it would have found is plain then. Nothing else
-// happens in between, so a test that does run finds what it would have found at once, and what
-// goes, and when, stays as it was.
+// dropped if that is the same object's: what it would have found is plain then. Every release
+// runs it before it changes a count, so a test that does run finds the counts as they were when
+// it was due, and what goes, and when, stays as it was.
 
 #include <algorithm>
 #include <new>
@@ -52,9 +52,9 @@ void Collector::examine(RefManager& object, bool held) noexcept {
     if (!held) postpone(object);
     return;
   }
-  if (waiting_) endWait(&object);
+  if (testWaits()) endWait(&object);
   if (held && valuesDepth_ == nesting_) {
-    waiting_ = &object;
+    RefManager::waitingTest_ = &object;
     return;
   }
   settle(object, held);
@@ -63,7 +63,7 @@ void Collector::examine(RefManager& object, bool held) noexcept {
 void Collector::endWaitOf(RefManager* released) noexcept { instance().endWait(released); }
 
 void Collector::endWait(RefManager* released) noexcept {
-  RefManager* const object = std::exchange(waiting_, nullptr);
+  RefManager* const object = std::exchange(RefManager::waitingTest_, nullptr);
   if (object && object != released) settle(*object, true);
 }
 

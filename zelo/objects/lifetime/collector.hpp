@@ -32,18 +32,19 @@ class Collector : boost::noncopyable {
   /// For the life of one, a dying object is letting go of its stored values. A value that leaves
   /// its object held waits with its test until the next release: the same holder often holds it
   /// twice, and then the second release decides without a walk what the first would have walked
-  /// the whole graph below to find, that the holder still holds it. Nothing else can happen in
-  /// between, so the test that does run sees what it would have seen at once.
+  /// the whole graph below to find, that the holder still holds it. Every release runs the test
+  /// that waits before it changes a count, so the test that does run sees the counts as they were
+  /// when it was due; and no object can end under a release that is on its way.
   class ValuesLetGo : boost::noncopyable {
    public:
     ValuesLetGo() noexcept : outerDepth_(valuesDepth_) {
-      if (waiting_) [[unlikely]] {
+      if (testWaits()) [[unlikely]] {
         endWaitOf(nullptr);
       }
       valuesDepth_ = nesting_;
     }
     ~ValuesLetGo() {
-      if (waiting_) [[unlikely]] {
+      if (testWaits()) [[unlikely]] {
         endWaitOf(nullptr);
       }
       valuesDepth_ = outerDepth_;
@@ -55,7 +56,7 @@ class Collector : boost::noncopyable {
 
   /// Whether a release test waits (ValuesLetGo): then endWaitOf is to be called before any
   /// release of an object.
-  static bool testWaits() noexcept { return waiting_ != nullptr; }
+  static bool testWaits() noexcept { return RefManager::waitingTest_ != nullptr; }
   /// Runs the test that waits, unless `released` is its object, whose release will decide.
   [[gnu::cold]] static void endWaitOf(RefManager* released) noexcept;
 
@@ -143,9 +144,6 @@ class Collector : boost::noncopyable {
   static constexpr std::size_t kNoValues = static_cast<std::size_t>(-1);
   /// The nesting at which a dying object is letting go of its values, if one is.
   static inline std::size_t valuesDepth_ = kNoValues;
-  /// The object whose release test waits for the next release, if any. One at most: whatever
-  /// comes next runs it first.
-  static inline RefManager* waiting_ = nullptr;
   /// The depth of calls that the end under way carries from where it was caused; 0 for none.
   static inline int carriedCallDepth_ = 0;
 

@@ -141,6 +141,9 @@ void CycleTest::passRememberedGroup(RefManager& object, Cursors& cursors) {
 
 void CycleTest::mapGroup(RefManager& root) {
   mark(root);
+  // A walk that starts inside a remembered group, not at its entry, passes that group later with
+  // the references that it holds to the root left out.
+  if (root.remembered() && !RememberedGroups::instance().find(root)) enteredRememberedGroup_ = true;
   CursorStack cursors(root.newCycleInfo());
   while (CycleInfo* const current = cursors.top()) {
     CycleInfo* const child = current->nextChild();
