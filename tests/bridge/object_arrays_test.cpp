@@ -883,6 +883,28 @@ TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedAnObject) {
   }
 }
 
+// The host compares the values of a property, which the comparison only borrows from each object,
+// and meets objects inside them: a get method of those may write the property meanwhile.
+TEST_F(Equality, HoldsTheValuesThatItComparesWhileGetMethodsRewriteThem) {
+  host.writeClass("GwBox", "class GwBox < handle\n property Items");
+  host.writeClass("GwProbe", "class GwProbe < handle\n property Probe\n method v = get.Probe(obj)");
+  for (bool const rewriteFirst : {false, true}) {
+    Value a = host.value("GwBox");
+    Value b = host.value("GwBox");
+    a.set("Items", Value::cell({Value(1), Value(2), Value(3), host.value("GwProbe")}));
+    b.set("Items", Value::cell({Value(1), Value(2), Value(3), host.value("GwProbe")}));
+    bool rewritten = false;
+    host.bind("GwProbe.get.Probe", [&] {
+      if (!std::exchange(rewritten, true)) (rewriteFirst ? a : b).set("Items", 0);
+      return Value(0);
+    });
+    // The boxes are compared by the values that were read from them.
+    EXPECT_TRUE(host.value("isequal", a, b).isTrue());
+    EXPECT_TRUE(rewritten);
+    EXPECT_EQ((rewriteFirst ? a : b).get("Items"), 0);
+  }
+}
+
 TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedATreeLink) {
   host.setFeature("TreeConnect", 1);
   host.writeClass("EmNode", "class EmNode < TreeNode\n property Kids\n method v = get.Kids(obj)");

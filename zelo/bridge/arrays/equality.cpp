@@ -315,9 +315,11 @@ class PropCompareVisitor final : public ZELVisitor<ZELPropInfo*> {
     ZELDataTypePtr const type = property.getDataType();
     if (type.isNULL()) return true;
 
+    // Held, not borrowed: the get methods of b, and of the objects inside either value, can write
+    // the property while the values are compared.
     LanguageCallGuard const guard;
-    StoredValueLoan const a(property, a_);
-    StoredValueLoan const b(property, b_);
+    HeldPropertyValue const a(*type, property, a_);
+    HeldPropertyValue const b(*type, property, b_);
     return comparison_.areValuesEqual(*type, a.value(), b.value());
   }
 
