@@ -838,7 +838,8 @@ TEST_F(Persistence, DynamicPropertiesComeBackWithTheirAttributes) {
 // that the save of an earlier one removes is not saved, and one that it adds is.
 TEST_F(Persistence, ADynamicPropertyThatTheSaveAddsOrRemovesIsSavedAsTheObjectHasIt) {
   host.writeClass("Bag", "class Bag < dynamicprops");
-  host.writeClass("Shifter", "class Shifter < handle\nproperty Probe = 0\nmethod v = get.Probe(obj)");
+  host.writeClass("Shifter",
+                  "class Shifter < handle\nproperty Probe = 0\nmethod v = get.Probe(obj)");
   Value bag = host.call("Bag");
   for (char const* name : {"First", "Gone", "Kept"}) host.call("addprop", bag, name);
   bag.set("First", host.call("Shifter"));

@@ -31,8 +31,7 @@ RecordNumber Saver::numberObject(ZELInterface* object) {
   if (!object) return 0;
   if (auto const known = objectNumbers_.find(object); known != objectNumbers_.end()) {
     if (!started_[known->second]) {
-      numberedNow().jobs.push_back(
-          Job{objects_[known->second - 1].first, known->second, customSaveDepth_});
+      jobs_.push_back(Job{objects_[known->second - 1].first, known->second, customSaveDepth_});
     }
     return known->second;
   }
@@ -57,7 +56,7 @@ RecordNumber Saver::addObject(ZELInterface* object) {
   // Numbers are given in order, so this grows them by one, or by two past the blank record.
   while (started_.size() <= number) started_.push_back(false);
   while (chained_.size() <= number) chained_.push_back(false);
-  numberedNow().jobs.push_back(Job{held, number, customSaveDepth_});
+  jobs_.push_back(Job{held, number, customSaveDepth_});
   return number;
 }
 
@@ -66,18 +65,24 @@ void Saver::saveNumbered() {
 }
 
 /// Puts the next of those objects whose save has not begun on the stack; false once there is none.
+/// Those of the innermost work are at the end of the jobs, since each object numbered joins the
+/// innermost.
 bool Saver::beginNext(Numbered& numbered) {
-  while (numbered.next < numbered.jobs.size()) {
-    Job job = numbered.jobs[numbered.next++];
+  while (numbered.next < jobs_.size()) {
+    Job& job = jobs_[numbered.next++];
     if (started_[job.number]) continue;
     started_[job.number] = true;
-    frames_.emplace_back(std::move(job));
+    frames_.emplace_back(std::move(job), jobs_.size());
     return true;
   }
-  // Kept for the next step's objects: most steps meet one, or none.
-  numbered.jobs.clear();
-  numbered.next = 0;
+  jobs_.resize(numbered.first);
+  numbered.next = numbered.first;
   return false;
+}
+
+void Saver::popFrame() {
+  jobs_.resize(std::min(jobs_.size(), frames_.back().numbered.first));
+  frames_.pop_back();
 }
 
 /// Runs the walk above `bottom` until it is done: each object numbered meanwhile is saved, and each
@@ -85,7 +90,7 @@ bool Saver::beginNext(Numbered& numbered) {
 void Saver::complete(Depth bottom) {
   ScopeExit abandon([&] {
     while (values_.size() > bottom.values) endValue();
-    while (frames_.size() > bottom.frames) frames_.pop_back();
+    while (frames_.size() > bottom.frames) popFrame();
   });
   while (frames_.size() > bottom.frames || values_.size() > bottom.values) {
     if (beginNext(numberedNow())) continue;
@@ -94,7 +99,7 @@ void Saver::complete(Depth bottom) {
       continue;
     }
     Frame& frame = frames_.back();
-    if (!advance(frame)) frames_.pop_back();
+    if (!advance(frame)) popFrame();
   }
   abandon.dismiss();
 }
@@ -104,8 +109,7 @@ bool Saver::advance(Frame& frame) {
   // PostGet of the property read last: what its value holds is saved by now.
   frame.loan.reset();
   frame.contexts.reset();
-  if (frame.stage == Stage::Children) followChild(frame);
-  while (frame.item >= itemsOf(frame)) {
+  while (!findItem(frame)) {
     if (frame.stage == Stage::Done) return false;
     enterStage(frame, static_cast<Stage>(static_cast<int>(frame.stage) + 1));
   }
@@ -116,21 +120,24 @@ bool Saver::advance(Frame& frame) {
   return true;
 }
 
-std::size_t Saver::itemsOf(Frame const& frame) const {
+/// Whether the stage of `frame` has a step left, which is found as things are now: user code of the
+/// steps before may have changed what the object has.
+bool Saver::findItem(Frame& frame) {
   switch (frame.stage) {
     case Stage::Start:
     case Stage::Class:
-      return 1;
+      return frame.item == 0;
     case Stage::Properties:
-      return frame.properties.size();
+      return findProperty(frame);
     case Stage::DynamicProperties:
-      return frame.dynamicProperties.size();
+      return findDynamicProperty(frame);
     case Stage::Children:
-      return frame.item + (frame.child ? 1 : 0);
+      followChild(frame);
+      return frame.child != nullptr;
     case Stage::Done:
       break;
   }
-  return 0;
+  return false;
 }
 
 void Saver::runItem(Frame& frame) {
@@ -138,13 +145,13 @@ void Saver::runItem(Frame& frame) {
     case Stage::Start:
       return startObject(frame);
     case Stage::Properties:
-      return saveProperty(frame, frame.properties[frame.item]);
+      return saveProperty(frame, *frame.property);
     case Stage::Class:
       tables_.objects[frame.job.number].classIndex =
           getClassIndex(toClassObject(zeliToClass(frame.metaClass)));
       return;
     case Stage::DynamicProperties:
-      return saveDynamicProperty(frame, frame.dynamicProperties[frame.item]);
+      return saveDynamicProperty(frame, frame.dynamicProperty);
     case Stage::Children:
       return saveChild(frame);
     case Stage::Done:
