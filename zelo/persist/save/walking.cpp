@@ -29,16 +29,18 @@ QvArrayHolder Saver::encodeObjectArray(qvArray const* array) {
 RecordNumber Saver::numberObject(ZELInterface* object) {
   ensureBlankRecord(tables_.objects);
   if (!object) return 0;
-  if (auto const known = objectNumbers_.find(object); known != objectNumbers_.end()) {
+  auto const [known, isNew] = objectNumbers_.try_emplace(object, 0);
+  if (!isNew) {
     if (!started_[known->second]) {
       jobs_.push_back(Job{objects_[known->second - 1].first, known->second, customSaveDepth_});
     }
     return known->second;
   }
-  if (isSavedAsDeleted(*object)) return 0;
-  RecordNumber const number = addObject(object);
-  objectNumbers_.emplace(object, number);
-  return number;
+  if (isSavedAsDeleted(*object)) {
+    objectNumbers_.erase(known);
+    return 0;
+  }
+  return known->second = addObject(object);
 }
 
 // A value object that the host would be handed a copy of is a new one each time, as that copy
@@ -68,6 +70,7 @@ void Saver::saveNumbered() {
 /// Those of the innermost work are at the end of the jobs, since each object numbered joins the
 /// innermost.
 bool Saver::beginNext(Numbered& numbered) {
+  if (numbered.first == jobs_.size()) return false;
   while (numbered.next < jobs_.size()) {
     Job& job = jobs_[numbered.next++];
     if (started_[job.number]) continue;
@@ -104,19 +107,24 @@ void Saver::complete(Depth bottom) {
   abandon.dismiss();
 }
 
-/// Runs the next step of the object of `frame`; false once it is saved.
+/// Runs the next steps of the object of `frame`, up to one that puts work under way; false once it
+/// is saved. Until then the frame is the innermost work, as it would be between two calls.
 bool Saver::advance(Frame& frame) {
-  // PostGet of the property read last: what its value holds is saved by now.
-  frame.loan.reset();
-  frame.contexts.reset();
-  while (!findItem(frame)) {
-    if (frame.stage == Stage::Done) return false;
-    enterStage(frame, static_cast<Stage>(static_cast<int>(frame.stage) + 1));
-  }
-  ScopedValue const depth(customSaveDepth_, frame.job.customSaveDepth);
-  Nesting::Level const level(file_.nesting(), Nesting::kObject);
-  runItem(frame);
-  ++frame.item;
+  std::size_t const jobs = jobs_.size();
+  std::size_t const values = values_.size();
+  do {
+    // PostGet of the property read last: what its value holds is saved by now.
+    frame.loan.reset();
+    frame.contexts.reset();
+    while (!findItem(frame)) {
+      if (frame.stage == Stage::Done) return false;
+      enterStage(frame, static_cast<Stage>(static_cast<int>(frame.stage) + 1));
+    }
+    ScopedValue const depth(customSaveDepth_, frame.job.customSaveDepth);
+    Nesting::Level const level(file_.nesting(), Nesting::kObject);
+    runItem(frame);
+    ++frame.item;
+  } while (jobs_.size() == jobs && values_.size() == values);
   return true;
 }
 
