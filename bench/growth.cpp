@@ -824,5 +824,34 @@ BENCHMARK(growth_save_handle_chain)->Arg(10'000)->Arg(100'000)->Unit(benchmark::
 void growth_save_handle_ring(benchmark::State& state) { savingLinks(state, true); }
 BENCHMARK(growth_save_handle_ring)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// The save of value links, each of which holds the next directly, in a cell or in a struct: each
+// link is saved once, as it stands, and no copy of the tail is made at any link.
+
+template <class Hold>
+void savingValues(benchmark::State& state, Hold hold) {
+  ItemHost host;
+  Value const first = host.values(state.range(0), hold);
+  for (auto _ : state) {
+    standin::SavedValues const saved = standin::encode({first});
+    if (saved.savedSet.isEmpty()) state.SkipWithError("Nothing was saved.");
+  }
+  perItem(state, state.range(0));
+}
+
+void growth_save_value_chain(benchmark::State& state) {
+  savingValues(state, [](Value const& next) { return next; });
+}
+BENCHMARK(growth_save_value_chain)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void growth_save_value_chain_in_cells(benchmark::State& state) {
+  savingValues(state, [](Value const& next) { return Value::cell({next}); });
+}
+BENCHMARK(growth_save_value_chain_in_cells)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void growth_save_value_chain_in_structs(benchmark::State& state) {
+  savingValues(state, [](Value const& next) { return Value::structure({{"f", next}}); });
+}
+BENCHMARK(growth_save_value_chain_in_structs)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zelo

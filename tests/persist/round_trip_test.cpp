@@ -834,6 +834,35 @@ TEST_F(Persistence, DynamicPropertiesComeBackWithTheirAttributes) {
   }
 }
 
+// The dynamic properties of an object are followed as it has them when each one's turn comes: one
+// that the save of an earlier one removes is not saved, and one that it adds is.
+TEST_F(Persistence, ADynamicPropertyThatTheSaveAddsOrRemovesIsSavedAsTheObjectHasIt) {
+  host.writeClass("Bag", "class Bag < dynamicprops");
+  host.writeClass("Shifter",
+                  "class Shifter < handle\nproperty Probe = 0\nmethod v = get.Probe(obj)");
+  Value bag = host.call("Bag");
+  for (char const* name : {"First", "Gone", "Kept"}) host.call("addprop", bag, name);
+  bag.set("First", host.call("Shifter"));
+  bag.set("Gone", 1);
+  bag.set("Kept", 2);
+  host.bind("Shifter.get.Probe", [&] {
+    if (!host.value("findprop", bag, "Gone").isEmpty()) {
+      host.call("delete", host.value("findprop", bag, "Gone"));
+      host.call("addprop", bag, "Added");
+      bag.set("Added", 3);
+    }
+    return Value(0);
+  });
+
+  Value const loaded = roundTrip(bag);
+  EXPECT_TRUE(host.value("findprop", bag, "Gone").isEmpty());
+  EXPECT_TRUE(host.value("findprop", loaded, "Gone").isEmpty());
+  EXPECT_TRUE(loaded.get("First").isa("Shifter"));
+  EXPECT_EQ(loaded.get("Kept"), 2);
+  ASSERT_FALSE(host.value("findprop", loaded, "Added").isEmpty());
+  EXPECT_EQ(loaded.get("Added"), 3);
+}
+
 // A dynamic property's meta-object is saved with the arrays of its attributes kept whole, and the
 // access methods that it has not are empty arrays.
 TEST_F(Persistence, ADamagedSetCannotMakeAnObjectItsOwnAccessMethod) {

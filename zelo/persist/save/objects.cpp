@@ -93,16 +93,44 @@ RecordNumber Saver::addPropertySet(Frame& frame) {
   ensureBlankRecord(tables_.propertySets);
   ZELClassI const* const cls = classObjectOf(*frame.subject);
   if (!cls) return 0;
+  frame.propertyClass = cls->metaClassObject();
   frame.propertySet = appendRecord(tables_.propertySets);
-  frame.properties = savedProperties(*cls);
   return frame.propertySet;
 }
 
 // The list of the frame's subject, which its steps fill one dynamic property each
 // (saveDynamicProperty).
-RecordNumber Saver::addDynamicPropsInfo(Frame& frame) {
-  frame.dynamicProperties = collect(frame.subject->getDynamicProperties());
-  return appendRecord(tables_.dynamicPropsLists);
+RecordNumber Saver::addDynamicPropsInfo(Frame&) { return appendRecord(tables_.dynamicPropsLists); }
+
+// The next saved property of the subject's class as it is now, in the order of its hierarchy.
+bool Saver::findProperty(Frame& frame) {
+  ZELClassI const* const cls =
+      frame.propertyClass ? toClassObject(zeliToClass(frame.propertyClass)) : nullptr;
+  if (!cls) return false;
+  do {
+    frame.property = cls->nextHierarchyMember(&MemberLists::propertyList, frame.place);
+  } while (frame.property && !isSavedWithObject(*frame.property->info));
+  return frame.property != nullptr;
+}
+
+// The next dynamic property of the subject as it has them now. Those reached before lead its list,
+// which keeps them in the order in which they were added, with a new one last; one that is gone
+// since has only left a gap.
+bool Saver::findDynamicProperty(Frame& frame) {
+  std::vector<ZELInterfacePtr> const& reached = frame.dynamicProperties;
+  std::size_t matched = 0;
+  frame.dynamicProperty = nullptr;
+  for (ZELInterfacePtr const& property : frame.subject->getDynamicProperties()) {
+    while (matched < reached.size() && reached[matched] != property) ++matched;
+    if (matched < reached.size()) {
+      ++matched;
+      continue;
+    }
+    frame.dynamicProperty = property;
+    frame.dynamicProperties.push_back(property);
+    return true;
+  }
+  return false;
 }
 
 // The custom save, and with it the object whose properties stand for this one.
@@ -158,7 +186,8 @@ void Saver::saveCustomValue(RecordNumber object, ZELNameID const& className,
 }
 
 // A property that cannot be read is left out without a word: every dynamic property has one such.
-void Saver::saveProperty(Frame& frame, PropertyMember const& property) {
+// Taken by value: the read may run code that adds to the class's lists.
+void Saver::saveProperty(Frame& frame, PropertyMember property) {
   ZELInterface& object = *frame.subject;
   // Only a PostGet waits for what the value holds to be saved; any other read ends here, so that a
   // chain does not keep the contexts of every link's read.

@@ -56,9 +56,10 @@ class Saver : public HostAllocated, boost::noncopyable {
     int customSaveDepth;  ///< Where it was met.
   };
 
-  /// The objects that a step numbered, to be saved in their order once it is over.
+  /// The objects that a step numbered, to be saved in their order once it is over: the end of
+  /// `jobs_` from `first` on, of which those before `next` are begun.
   struct Numbered {
-    std::vector<Job> jobs;
+    std::size_t first = 0;
     std::size_t next = 0;
   };
 
@@ -68,7 +69,7 @@ class Saver : public HostAllocated, boost::noncopyable {
 
   /// An object under way, and where its save stopped.
   struct Frame : boost::noncopyable {
-    explicit Frame(Job job) : job(std::move(job)) {}
+    Frame(Job job, std::size_t jobs) : job(std::move(job)), numbered{jobs, jobs} {}
 
     Job job;
     Stage stage = Stage::Start;
@@ -80,9 +81,16 @@ class Saver : public HostAllocated, boost::noncopyable {
     ZELInterfacePtr subject;
     bool isCustom = false;
     bool savesChildren = false;
-    std::vector<PropertyMember> properties;
+    /// The class of the subject, whose properties are followed as it has them when each is reached.
+    ZELInterfacePtr propertyClass;
+    ZELClassI::HierarchyPlace place;
+    /// The property of the step under way, good until user code runs.
+    PropertyMember const* property = nullptr;
     RecordNumber propertySet = 0;
-    std::vector<ZELInterfacePtr> dynamicProperties;  ///< Their meta-objects.
+    /// The meta-objects of the dynamic properties reached so far, in their order, and the one of
+    /// the step under way.
+    std::vector<ZELInterfacePtr> dynamicProperties;
+    ZELInterfacePtr dynamicProperty;
     /// The child to be saved next; after its save, the one whose next sibling follows.
     ZELInterfacePtr child;
     bool isChildSaved = false;
@@ -183,9 +191,10 @@ class Saver : public HostAllocated, boost::noncopyable {
   }
   void saveNumbered();
   bool beginNext(Numbered& numbered);
+  void popFrame();
   void complete(Depth bottom);
   bool advance(Frame& frame);
-  std::size_t itemsOf(Frame const& frame) const;
+  bool findItem(Frame& frame);
   void runItem(Frame& frame);
   void settleDeleted();
 
@@ -195,7 +204,9 @@ class Saver : public HostAllocated, boost::noncopyable {
   RecordNumber addDynamicPropsInfo(Frame& frame);
   void startObject(Frame& frame);
   void saveCustomValue(RecordNumber object, ZELNameID const& className, ZELTypedValue const& value);
-  void saveProperty(Frame& frame, PropertyMember const& property);
+  bool findProperty(Frame& frame);
+  void saveProperty(Frame& frame, PropertyMember property);
+  bool findDynamicProperty(Frame& frame);
   void saveDynamicProperty(Frame& frame, ZELInterface* metaObject);
   void followChild(Frame& frame);
   void saveChild(Frame& frame);
@@ -252,6 +263,8 @@ class Saver : public HostAllocated, boost::noncopyable {
   std::vector<bool> started_;
   /// Whether the object of each number is chained as a child: it is so once.
   std::vector<bool> chained_;
+  /// The objects numbered and not yet begun, each frame's after those of the frames below it.
+  std::vector<Job> jobs_;
   /// What was numbered outside any object's save: in the values that the host hands over.
   Numbered outermost_;
   /// The objects under way, innermost last. A deque, so that a frame stays where it is.

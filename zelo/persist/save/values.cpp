@@ -175,8 +175,7 @@ void Saver::advanceValue() {
   try {
     ScopedValue const depth(customSaveDepth_, under.customSaveDepth);
     Nesting::Level const level(file_.nesting(), Nesting::kObject);
-    Numbered const& numbered = numberedNow();
-    std::size_t const jobs = numbered.jobs.size();
+    std::size_t const jobs = jobs_.size();
     std::size_t const values = values_.size();
     while (under.metNeeds < under.endNeed - under.firstNeed) {
       std::size_t const place = under.firstNeed + under.metNeeds++;
@@ -184,7 +183,7 @@ void Saver::advanceValue() {
       Need const need = needs_[place];
       RecordNumber const number = meet(need, under.asCopies);
       numbers_[place] = number;
-      if (numbered.jobs.size() != jobs || values_.size() != values) return;
+      if (jobs_.size() != jobs || values_.size() != values) return;
     }
     QvArrayHolder prepared = prepare(under);
     Destination const destination = under.destination;

@@ -29,17 +29,18 @@ QvArrayHolder Saver::encodeObjectArray(qvArray const* array) {
 RecordNumber Saver::numberObject(ZELInterface* object) {
   ensureBlankRecord(tables_.objects);
   if (!object) return 0;
-  if (auto const known = objectNumbers_.find(object); known != objectNumbers_.end()) {
+  auto const [known, isNew] = objectNumbers_.try_emplace(object, 0);
+  if (!isNew) {
     if (!started_[known->second]) {
-      numberedNow().jobs.push_back(
-          Job{objects_[known->second - 1].first, known->second, customSaveDepth_});
+      jobs_.push_back(Job{objects_[known->second - 1].first, known->second, customSaveDepth_});
     }
     return known->second;
   }
-  if (isSavedAsDeleted(*object)) return 0;
-  RecordNumber const number = addObject(object);
-  objectNumbers_.emplace(object, number);
-  return number;
+  if (isSavedAsDeleted(*object)) {
+    objectNumbers_.erase(known);
+    return 0;
+  }
+  return known->second = addObject(object);
 }
 
 // A value object that the host would be handed a copy of is a new one each time, as that copy
@@ -57,7 +58,7 @@ RecordNumber Saver::addObject(ZELInterface* object) {
   // Numbers are given in order, so this grows them by one, or by two past the blank record.
   while (started_.size() <= number) started_.push_back(false);
   while (chained_.size() <= number) chained_.push_back(false);
-  numberedNow().jobs.push_back(Job{held, number, customSaveDepth_});
+  jobs_.push_back(Job{held, number, customSaveDepth_});
   return number;
 }
 
@@ -66,18 +67,25 @@ void Saver::saveNumbered() {
 }
 
 /// Puts the next of those objects whose save has not begun on the stack; false once there is none.
+/// Those of the innermost work are at the end of the jobs, since each object numbered joins the
+/// innermost.
 bool Saver::beginNext(Numbered& numbered) {
-  while (numbered.next < numbered.jobs.size()) {
-    Job job = numbered.jobs[numbered.next++];
+  if (numbered.first == jobs_.size()) return false;
+  while (numbered.next < jobs_.size()) {
+    Job& job = jobs_[numbered.next++];
     if (started_[job.number]) continue;
     started_[job.number] = true;
-    frames_.emplace_back(std::move(job));
+    frames_.emplace_back(std::move(job), jobs_.size());
     return true;
   }
-  // Kept for the next step's objects: most steps meet one, or none.
-  numbered.jobs.clear();
-  numbered.next = 0;
+  jobs_.resize(numbered.first);
+  numbered.next = numbered.first;
   return false;
+}
+
+void Saver::popFrame() {
+  jobs_.resize(std::min(jobs_.size(), frames_.back().numbered.first));
+  frames_.pop_back();
 }
 
 /// Runs the walk above `bottom` until it is done: each object numbered meanwhile is saved, and each
@@ -85,7 +93,7 @@ bool Saver::beginNext(Numbered& numbered) {
 void Saver::complete(Depth bottom) {
   ScopeExit abandon([&] {
     while (values_.size() > bottom.values) endValue();
-    while (frames_.size() > bottom.frames) frames_.pop_back();
+    while (frames_.size() > bottom.frames) popFrame();
   });
   while (frames_.size() > bottom.frames || values_.size() > bottom.values) {
     if (beginNext(numberedNow())) continue;
@@ -94,43 +102,50 @@ void Saver::complete(Depth bottom) {
       continue;
     }
     Frame& frame = frames_.back();
-    if (!advance(frame)) frames_.pop_back();
+    if (!advance(frame)) popFrame();
   }
   abandon.dismiss();
 }
 
-/// Runs the next step of the object of `frame`; false once it is saved.
+/// Runs the next steps of the object of `frame`, up to one that puts work under way; false once it
+/// is saved. Until then the frame is the innermost work, as it would be between two calls.
 bool Saver::advance(Frame& frame) {
-  // PostGet of the property read last: what its value holds is saved by now.
-  frame.loan.reset();
-  frame.contexts.reset();
-  if (frame.stage == Stage::Children) followChild(frame);
-  while (frame.item >= itemsOf(frame)) {
-    if (frame.stage == Stage::Done) return false;
-    enterStage(frame, static_cast<Stage>(static_cast<int>(frame.stage) + 1));
-  }
-  ScopedValue const depth(customSaveDepth_, frame.job.customSaveDepth);
-  Nesting::Level const level(file_.nesting(), Nesting::kObject);
-  runItem(frame);
-  ++frame.item;
+  std::size_t const jobs = jobs_.size();
+  std::size_t const values = values_.size();
+  do {
+    // PostGet of the property read last: what its value holds is saved by now.
+    frame.loan.reset();
+    frame.contexts.reset();
+    while (!findItem(frame)) {
+      if (frame.stage == Stage::Done) return false;
+      enterStage(frame, static_cast<Stage>(static_cast<int>(frame.stage) + 1));
+    }
+    ScopedValue const depth(customSaveDepth_, frame.job.customSaveDepth);
+    Nesting::Level const level(file_.nesting(), Nesting::kObject);
+    runItem(frame);
+    ++frame.item;
+  } while (jobs_.size() == jobs && values_.size() == values);
   return true;
 }
 
-std::size_t Saver::itemsOf(Frame const& frame) const {
+/// Whether the stage of `frame` has a step left, which is found as things are now: user code of the
+/// steps before may have changed what the object has.
+bool Saver::findItem(Frame& frame) {
   switch (frame.stage) {
     case Stage::Start:
     case Stage::Class:
-      return 1;
+      return frame.item == 0;
     case Stage::Properties:
-      return frame.properties.size();
+      return findProperty(frame);
     case Stage::DynamicProperties:
-      return frame.dynamicProperties.size();
+      return findDynamicProperty(frame);
     case Stage::Children:
-      return frame.item + (frame.child ? 1 : 0);
+      followChild(frame);
+      return frame.child != nullptr;
     case Stage::Done:
       break;
   }
-  return 0;
+  return false;
 }
 
 void Saver::runItem(Frame& frame) {
@@ -138,13 +153,13 @@ void Saver::runItem(Frame& frame) {
     case Stage::Start:
       return startObject(frame);
     case Stage::Properties:
-      return saveProperty(frame, frame.properties[frame.item]);
+      return saveProperty(frame, *frame.property);
     case Stage::Class:
       tables_.objects[frame.job.number].classIndex =
           getClassIndex(toClassObject(zeliToClass(frame.metaClass)));
       return;
     case Stage::DynamicProperties:
-      return saveDynamicProperty(frame, frame.dynamicProperties[frame.item]);
+      return saveDynamicProperty(frame, frame.dynamicProperty);
     case Stage::Children:
       return saveChild(frame);
     case Stage::Done:
