@@ -150,6 +150,72 @@ TEST_F(LoadWalk, AChainOfValueObjectsIsLoadedWithoutCopiesOfItsTail) {
   }
 }
 
+// The property that a link's value is stored in takes the next link as the load made it: no link
+// is copied, so each saved link is the one object alive for it, at every moment of the load. A
+// value object that the load holds elsewhere is copied as ever: one that the set holds twice.
+TEST_F(LoadWalk, AValueObjectThatTheSetRefersToOnceIsStoredAsItIsLoaded) {
+  host.writeClass("Vstore", R"(class Vstore
+    property Next
+    property Also
+    property Watch = 0
+    method obj = set.Watch(obj, value))");
+  double most = 0;
+  host.bind("Vstore.set.Watch", [&](Value& obj, Value value) {
+    most = std::max(most, host.queryFeature("zelocount").scalar());
+    obj.set("Watch", value);
+  });
+  constexpr int kLength = 100;
+  struct Case {
+    char const* name;
+    std::function<Value(Value const&)> hold;
+    std::function<Value(Value const&)> next;
+  };
+  for (Case const& test : {
+           Case{"directly", [](Value const& next) { return next; },
+                [](Value const& held) { return held; }},
+           Case{"in a cell",
+                [](Value const& next) {
+                  return Value::cell({Value(1), next});
+                },
+                [](Value const& held) { return held.cells()[1]; }},
+           Case{"in a struct",
+                [](Value const& next) {
+                  return Value::structure({{"f", next}});
+                },
+                [](Value const& held) { return held.get("f"); }},
+       }) {
+    SCOPED_TRACE(test.name);
+    Value head = Value::empty();
+    for (int i = 0; i < kLength; ++i) {
+      Value link = host.call("Vstore");
+      link.set("Next", i == 0 ? Value::empty() : test.hold(head));
+      link.set("Watch", i);
+      if (i == kLength - 1) {
+        Value const shared = host.call("Vstore");
+        link.set("Also", Value::cell({shared, shared}));
+      }
+      head = link;
+    }
+    SavedValues const set = fromBytes(toBytes(encode({head})));
+    head = Value();
+
+    double const before = host.queryFeature("zelocount").scalar();
+    most = 0;
+    Value link = decode(set)[0];
+    // The links, and the object held twice with the copy that it is loaded as the second time:
+    // while the property takes a copy of both, the load still holds the first until it ends.
+    EXPECT_LE(most - before, kLength + 3);
+    EXPECT_EQ(host.queryFeature("zelocount").scalar() - before, kLength + 2);
+    std::vector<double> watches;
+    for (; !link.isEmpty();
+         link = link.get("Next").isEmpty() ? Value::empty() : test.next(link.get("Next"))) {
+      watches.push_back(link.get("Watch").scalar());
+    }
+    ASSERT_EQ(watches.size(), std::size_t{kLength});
+    for (int place = 0; place < kLength; ++place) EXPECT_EQ(watches[place], kLength - 1 - place);
+  }
+}
+
 // The record of a value object that one object refers to keeps it until that object is complete:
 // its load hook may ask for it again, in the struct of its saved values, and gets a copy.
 TEST_F(LoadWalk, AValueObjectReferredToOnceIsAtHandForTheLoadHookOfItsReferrer) {

@@ -176,6 +176,12 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   /// and this object of a class, and has run no code since: none of that is asked again.
   void setPropertyValueUnchecked(ZELInterface* property, ZELPropInfo& info, ZELValue value);
   void releasePropertyValueUnchecked(ZELInterfacePtr const& property, ZELValue value);
+  /// setPropertyValueUnchecked of a value that the caller hands over, which is in the form that
+  /// copyForStore of the property's generic info makes, of `type`, and which nothing else holds.
+  /// Where the write would store a copy of it without code of the property's own, the property
+  /// takes it as it is; elsewhere it is written as ever, and then released.
+  void setPropertyValueHandedOver(ZELInterfacePtr const& property, ZELDataTypePtr const& type,
+                                  ZELValue value);
 
   /// The same without asking a custom meta-class either.
   ZELValue getPropertyValueDefault(ZELInterfacePtr const& property);

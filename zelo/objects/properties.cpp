@@ -1,6 +1,12 @@
 // Reading and writing one property: the access test, the custom meta-class, and the events.
 
+#include <exception>
+#include <optional>
+#include <utility>
+
 #include <zelo/classes/class_object.hpp>
+#include <zelo/classes/generic/generic_prop.hpp>
+#include <zelo/core/context_guard.hpp>
 #include <zelo/core/errors.hpp>
 #include <zelo/core/meta_casts.hpp>
 #include <zelo/core/scope.hpp>
@@ -75,13 +81,15 @@ bool hasValueAlready(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo&
   return !type.isNULL() && type->isEqual(current, value);
 }
 
-void writeObserved(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info,
-                   ZELValue value) {
+/// `store` sets the value through the info that the property has once PreSet has run.
+template <class Store>
+void writeObserved(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo& info, ZELValue value,
+                   Store store) {
   ZELInterfacePtr const heldObject(&object);
   ZELInterfacePtr const heldProperty(property);
   if (info.isAbortSet() && hasValueAlready(object, property, info, value)) return;
   object.firePreSet(property);
-  liveInfo(object, property).setValue(&object, value);
+  store(liveInfo(object, property));
   object.firePostSet(property);
 }
 
@@ -89,7 +97,8 @@ void writeOrdinarily(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo&
                      ZELValue value) {
   ZELInterfaceI::noteStateChange();
   if (!info.isListenerSetAllowed()) return info.setValue(&object, value);
-  writeObserved(object, property, info, value);
+  writeObserved(object, property, info, value,
+                [&](ZELPropInfo& live) { live.setValue(&object, value); });
 }
 
 void writeCustom(ZELCustomMetaClass& custom, ZELInterfaceI& object, ZELInterface* property,
@@ -136,6 +145,33 @@ void ZELInterfaceI::setPropertyValueUnchecked(ZELInterfacePtr const& property, Z
 void ZELInterfaceI::setPropertyValueUnchecked(ZELInterface* property, ZELPropInfo& info,
                                               ZELValue value) {
   write(*this, property, info, value);
+}
+
+void ZELInterfaceI::setPropertyValueHandedOver(ZELInterfacePtr const& property,
+                                               ZELDataTypePtr const& type, ZELValue value) {
+  std::optional<ZELValue> owned = value;
+  ScopeExit const release([&] {
+    if (!owned) return;
+    try {
+      LanguageCallGuard const guard;
+      type->destroyInternal(*owned);
+    } catch (std::exception const&) {
+      // A release never raises.
+    }
+  });
+  ZELPropInfo& info = liveInfo(*this, property);
+  if (ZELCustomMetaClass* const custom = customMetaClassOf(*this)) {
+    return writeCustom(*custom, *this, property, value);
+  }
+  // Asked again after PreSet, whose listeners may have replaced the class or the property.
+  auto const store = [&](ZELPropInfo& live) {
+    auto* const generic = dynamic_cast<ZELGenericPropI*>(&live);
+    if (!generic || !generic->setsStoredValue()) return live.setValue(this, value);
+    generic->writeStoredCopy(this, *std::exchange(owned, std::nullopt));
+  };
+  noteStateChange();
+  if (!info.isListenerSetAllowed()) return store(info);
+  writeObserved(*this, property, info, value, store);
 }
 
 void ZELInterfaceI::setPropertyValueDefault(ZELInterfacePtr const& property, ZELValue value) {

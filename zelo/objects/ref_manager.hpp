@@ -67,6 +67,10 @@ class ZELO_API RefManager {
   bool isLastReference() const {
     return counts_.internalRefCount() + counts_.externalRefCount() == 1;
   }
+  /// References of either kind, in all.
+  std::int32_t referenceCount() const {
+    return counts_.internalRefCount() + counts_.externalRefCount();
+  }
 
   /// While detection is off, an internal reference or a parent is enough to keep the object. The
   /// one place that switches it. Switched on again, it lets the next release run the whole test.

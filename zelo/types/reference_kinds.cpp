@@ -80,4 +80,8 @@ void zeloConvertArrayToInternalInPlace(qvArray* array) {
   convertInPlace(array, ZELReferenceType::Internal);
 }
 
+qvArray* zeloTakeArrayAsInternal(qvArray* array) {
+  return converted(array, ZELReferenceType::Internal);
+}
+
 }  // namespace zelo

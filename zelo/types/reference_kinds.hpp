@@ -22,4 +22,9 @@ bool zeloIsPlainArray(qvArray const* array);
 ZELO_API void zeloConvertArrayToExternalInPlace(qvArray* array);
 ZELO_API void zeloConvertArrayToInternalInPlace(qvArray* array);
 
+/// zeloConvertArrayToInternal of an array that the caller hands over and nobody else holds, for an
+/// object to store: the array itself, converted. Only what it shares with others is copied, as a
+/// conversion copies it; the value objects that it alone holds stay as they are.
+qvArray* zeloTakeArrayAsInternal(qvArray* array);
+
 }  // namespace zelo

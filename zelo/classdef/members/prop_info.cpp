@@ -152,6 +152,11 @@ void MPropInfo::setValue(ZELInterface* object, ZELValue value) {
                     className, getName());
 }
 
+bool MPropInfo::setsStoredValue() {
+  ensureSetUp();
+  return !isDependent() && !(heldSetMethod() && isCallable(heldSetMethod()));
+}
+
 void MPropInfo::releaseValue(ZELInterface* /*object*/, ZELValue value) {
   if (heldGetMethod() && isCallable(heldGetMethod())) resolvedType().destroy(value);
 }

@@ -36,6 +36,8 @@ class MPropInfo final : public ZELGenericPropI {
   ZELValue getValue(ZELInterface* object) override;
   void initStaticValue() override { ensureSetUp(); }
   void setValue(ZELInterface* object, ZELValue value) override;
+  /// Without a set method that may be called.
+  bool setsStoredValue() override;
   void releaseValue(ZELInterface* object, ZELValue value) override;
 
   /// Raises an AbstractPropertyException if the file gives the property an accessor or a default.

@@ -5,6 +5,7 @@
 #include <zelo/classes/upcalls.hpp>
 #include <zelo/core/class.hpp>
 #include <zelo/core/errors.hpp>
+#include <zelo/core/scope.hpp>
 
 namespace zelo {
 namespace {
@@ -146,6 +147,15 @@ void ZELGenericPropI::storeCopy(ZELInterface* object, ZELValue copy) {
   } else if (type_->storesPointers()) {
     type.destroyInternal(copy);
   }
+}
+
+void ZELGenericPropI::writeStoredCopy(ZELInterface* object, ZELValue copy) {
+  ScopeExit release([&] { type_->release(copy); });
+  if (dependent_) return;
+  resolvedType();
+  if (!static_ && !slotIn<NoSlot::Refused>(object)) return;
+  release.dismiss();
+  storeCopy(object, copy);
 }
 
 void ZELGenericPropI::refuseObjectWithoutSlot(ZELInterface const& object) const {

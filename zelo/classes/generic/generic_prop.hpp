@@ -108,6 +108,13 @@ class ZELGenericPropI : public Described<ZELGenericProp>, boost::noncopyable {
   /// is the second's to take. Neither does anything for a dependent property.
   ZELValue copyForStore(ZELValue value) const;
   void storeCopy(ZELInterface* object, ZELValue copy);
+  /// Whether setValue is writeStoredValue, running no code of the info's own: then a writer that
+  /// holds a value in the form that the property keeps, which nothing else holds, may hand it over
+  /// with writeStoredCopy. Only infos that say so: a derived one may set its values otherwise.
+  virtual bool setsStoredValue() { return false; }
+  /// writeStoredValue of `copy` itself, which is in the form that copyForStore makes and is the
+  /// property's to take. Raises as writeStoredValue does, and then releases it.
+  void writeStoredCopy(ZELInterface* object, ZELValue copy);
   /// The same for a read and a write that a caller asked for, which must not pass for done where
   /// nothing is kept: an object with a class and no slot for the property raises
   /// VELKOR:class:InvalidProperty. That is an object of a class that does not have the property,

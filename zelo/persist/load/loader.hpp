@@ -153,6 +153,11 @@ class Loader : public HostAllocated, boost::noncopyable {
   // Each restores into the object of record `number`, if it still stands once its value is made.
   void restoreDefault(RecordNumber number, char const* name, qvArray const* saved);
   bool restoreProperty(RecordNumber number, Entry const& entry, qvArray const* defaults);
+  /// restoreProperty of an array or an object into a property that takes arrays as they are.
+  bool restoreArray(RecordNumber number, PropertyMember const& property, Entry const& entry);
+  /// Whether each value object in `value` is held by it alone, or besides by the record that has
+  /// handed it to the object being restored, and that no request will get it from again.
+  bool isHeldByValueAlone(qvArray const* value) const;
   /// The saved name of that number, split at its last dot.
   QualifiedName const& savedName(RecordNumber name);
   QvArrayHolder toStruct(PVPair const& entries, qvArray const* defaults);

@@ -2,10 +2,15 @@
 // both through their set methods. A value that the object cannot take is a miss: nothing is said,
 // but the class's load hook gets a struct of all the values in place of the object.
 
+#include <algorithm>
+
 #include <zelo/classes/generic/dynamic_prop.hpp>
+#include <zelo/core/object_array.hpp>
 #include <zelo/core/qualified_name.hpp>
 #include <zelo/objects/object.hpp>
 #include <zelo/persist/load/loader.hpp>
+#include <zelo/types/nested_array_walker.hpp>
+#include <zelo/types/reference_kinds.hpp>
 
 namespace zelo {
 
@@ -46,6 +51,13 @@ void setFromArray(ZELInterface& object, ZELInterfacePtr const& property, qvArray
   }
 }
 
+/// Whether the property stores what a write of an array or an object entry gives it just as it is
+/// given, unless a set method takes it.
+bool takesAsGiven(PropertyMember const& property, Entry const& entry) {
+  return (entry.kind == EntryKind::Object || entry.kind == EntryKind::StoredArray) &&
+         property.generic && property.generic->takesArraysAsGiven();
+}
+
 }  // namespace
 
 void Loader::restoreDefault(RecordNumber number, char const* name, qvArray const* saved) {
@@ -66,6 +78,10 @@ bool Loader::restoreProperty(RecordNumber number, Entry const& entry, qvArray co
 
   bool isSet = false;
   std::optional<Failure> const failure = attempt([&] {
+    if (takesAsGiven(*property, entry)) {
+      isSet = restoreArray(number, *property, entry);
+      return;
+    }
     ZELTypedValue value;
     if (!convertSavedValue(value, entry, property->info->getDataType(), defaults)) return;
     if (!keepsObject(number)) return;
@@ -76,6 +92,44 @@ bool Loader::restoreProperty(RecordNumber number, Entry const& entry, qvArray co
     warnClassError(object->getClass()->getUnqualifiedName(), *failure);
   }
   return isSet;
+}
+
+// The value objects that a property's value holds are copied by an ordinary write, with all that
+// they hold: a chain of them, each in the last one's property, would load in the square of its
+// length. Nothing but the loader can hold those that the set refers to once, so the loader hands
+// them over, and the property takes the value as it is, through the same write. What anybody else
+// holds is copied as ever.
+bool Loader::restoreArray(RecordNumber number, PropertyMember const& property, Entry const& entry) {
+  QvArrayHolder value;
+  if (entry.kind == EntryKind::Object) {
+    value = owned(omCreateZELOScalar(loadObject(entry.value, true)));
+  } else if (qvArray const* const stored = storedArrayAt(entry.value)) {
+    value = restoreStoredArray(stored);
+  } else {
+    return false;
+  }
+  if (!keepsObject(number)) return false;
+  ZELInterfacePtr const object = progress_[number].object;
+  ZELDataTypePtr const type = property.info->getDataType();
+  if (value && isHeldByValueAlone(value.get())) {
+    asObject(object)->setPropertyValueHandedOver(property.object, type,
+                                                 zeloTakeArrayAsInternal(value.release()));
+    return true;
+  }
+  ZELTypedValue converted;
+  if (!fromHostArray(converted, value.get(), type)) return false;
+  asObject(object)->setPropertyValueUnchecked(property.object, converted);
+  return true;
+}
+
+bool Loader::isHeldByValueAlone(qvArray const* value) const {
+  std::vector<RecordNumber> const& handedOver = frames_.back().handedOver;
+  return std::ranges::all_of(objectsInside(value), [&](ZELInterface const* inside) {
+    if (inside->isHandle() || inside->isBeingDestroyed()) return true;
+    bool const isRecords = std::ranges::any_of(
+        handedOver, [&](RecordNumber held) { return progress_[held].object.get() == inside; });
+    return static_cast<ZELInterfaceI const*>(inside)->referenceCount() == 1 + int{isRecords};
+  });
 }
 
 QvArrayHolder Loader::toStruct(PVPair const& entries, qvArray const* defaults) {
