@@ -18,6 +18,7 @@
 
 #include <deque>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -62,6 +63,23 @@ class Loader : public HostAllocated, boost::noncopyable {
     bool isHandedOver = false;
   };
 
+  /// The decoded form of an encoded array of one object, as the first look at the value that holds
+  /// it read it. An item reads its value once to find what it asks for and again when it runs,
+  /// with all that it asked for made in between: of a long chain, by then the array has left the
+  /// caches. The set's arrays stay as they are for as long as it lives, so the form stays true.
+  struct SeenObject {
+    qvArray const* array = nullptr;
+    RecordNumber object = 0;
+    RecordNumber classIndex = 0;
+  };
+
+  /// What the array decoder reads of an encoded array.
+  struct EncodedView {
+    std::span<std::size_t const> dimensions;
+    std::span<RecordNumber const> objects;
+    RecordNumber classIndex = 0;
+  };
+
   /// The steps of restoring one object, in their order. A custom-saved object has only its build,
   /// its children and the word to its class info.
   enum class Stage { Build, Children, Defaults, Values, Hook, DynamicProperties, Loaded, Complete };
@@ -89,6 +107,8 @@ class Loader : public HostAllocated, boost::noncopyable {
     DynamicPropsInfo const* dynamic = nullptr;
     /// The value objects that only this object refers to, whose records let them go with it.
     std::vector<RecordNumber> handedOver;
+    /// Of the next item's value, if it is one object.
+    SeenObject seen;
   };
 
   struct LoadedClass {
@@ -145,7 +165,7 @@ class Loader : public HostAllocated, boost::noncopyable {
   void runItem(Frame& frame);
   void runLoadHook(Frame const& frame);
   /// Appends to `wanted` what the item of `frame` asks for.
-  void addWantedBy(Frame const& frame, std::vector<RecordNumber>& wanted);
+  void addWantedBy(Frame& frame, std::vector<RecordNumber>& wanted);
   std::vector<RecordNumber> childrenOf(RecordNumber number);
   void addChild(RecordNumber parent, RecordNumber child);
 
@@ -181,6 +201,10 @@ class Loader : public HostAllocated, boost::noncopyable {
   // arrays.cpp
   /// The same one for each request of a record, as for any handle; 0 stands for any number of them.
   ZELInterfacePtr deletedHandle(RecordNumber number, ZELClassI& cls);
+  /// Keeps on `frame` the form of `stored`, the value of its next item, if it is one object.
+  void noteSeen(Frame& frame, qvArray const* stored);
+  /// What restoring `stored` gives, if it is the value that the innermost frame has seen.
+  Rewritten decodeSeen(qvArray const* stored);
 
   // enumerations.cpp
   QvArrayHolder decodeEnumerationStruct(qvArray const* array);
