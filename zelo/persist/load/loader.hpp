@@ -16,6 +16,7 @@
 // step that runs a constructor, a set method or a load hook may delete the object being restored,
 // or clear a class. So classes are kept by name, and an object is tested after each such step.
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <span>
@@ -82,33 +83,45 @@ class Loader : public HostAllocated, boost::noncopyable {
 
   /// The steps of restoring one object, in their order. A custom-saved object has only its build,
   /// its children and the word to its class info.
-  enum class Stage { Build, Children, Defaults, Values, Hook, DynamicProperties, Loaded, Complete };
+  enum class Stage : std::uint8_t {
+    Build,
+    Children,
+    Defaults,
+    Values,
+    Hook,
+    DynamicProperties,
+    Loaded,
+    Complete
+  };
 
   /// An object under way, and where its restoring stopped.
+  // A chain's frames are all on the stack at once, and each is written on the way up and read
+  // again on the way down: the small fields come first, side by side, so that a frame takes no
+  // more room than it must.
   struct Frame {
     Frame(RecordNumber number, std::size_t outerWeight)
         : number(number), outerWeight(outerWeight) {}
 
     RecordNumber number;
+    Stage stage = Stage::Build;
+    bool knowsWanted = false;
+    /// Whether the object has taken each saved value so far.
+    bool isComplete = true;
     /// The weight of the value objects handed out inside the object below.
     std::size_t outerWeight;
-    Stage stage = Stage::Build;
     std::size_t item = 0;  ///< Within the stage: a child, a default, a value or a property.
     /// Where the objects that the next item asks for begin on the loader's stack of them, and the
     /// next of them to be seen to.
     std::size_t firstWanted = 0;
     std::size_t nextWanted = 0;
-    bool knowsWanted = false;
-    /// Whether the object has taken each saved value so far.
-    bool isComplete = true;
-    std::vector<RecordNumber> children;
     qvArray const* defaults = nullptr;
     PVPair const* entries = nullptr;
     DynamicPropsInfo const* dynamic = nullptr;
-    /// The value objects that only this object refers to, whose records let them go with it.
-    std::vector<RecordNumber> handedOver;
     /// Of the next item's value, if it is one object.
     SeenObject seen;
+    std::vector<RecordNumber> children;
+    /// The value objects that only this object refers to, whose records let them go with it.
+    std::vector<RecordNumber> handedOver;
   };
 
   struct LoadedClass {
