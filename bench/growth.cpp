@@ -604,12 +604,12 @@ void loadingLinks(benchmark::State& state, Value (*make)(ItemHost&, std::int64_t
 void growth_load_handle_chain(benchmark::State& state) {
   loadingLinks(state, [](ItemHost& host, std::int64_t n) { return host.chain(n); });
 }
-BENCHMARK(growth_load_handle_chain)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(growth_load_handle_chain)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void growth_load_handle_ring(benchmark::State& state) {
   loadingLinks(state, [](ItemHost& host, std::int64_t n) { return host.ring(n); });
 }
-BENCHMARK(growth_load_handle_ring)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(growth_load_handle_ring)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void growth_load_value_chain(benchmark::State& state) {
   loadingLinks(state, [](ItemHost& host, std::int64_t n) {

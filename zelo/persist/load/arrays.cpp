@@ -12,7 +12,7 @@ namespace zelo {
 
 class Loader::ArrayDecoder {
  public:
-  ArrayDecoder(Loader& loader, qvArray const* source, EncodedArray const& encoded)
+  ArrayDecoder(Loader& loader, qvArray const* source, EncodedView const& encoded)
       : loader_(loader), source_(source), encoded_(encoded) {}
 
   QvArrayHolder decode() {
@@ -124,7 +124,7 @@ class Loader::ArrayDecoder {
 
   Loader& loader_;
   qvArray const* source_;
-  EncodedArray const& encoded_;
+  EncodedView const& encoded_;
   QvArrayHolder result_;
   ZELNameID savedClassName_;        ///< The null name unless that class exists.
   ZELNameID className_;             ///< The result's; the null name until it is settled.
@@ -154,9 +154,33 @@ QvArrayHolder Loader::loadHeterogeneousArray(qvArray const* encoded) {
     return decodeEnumerationStruct(encoded);
   }
   std::optional<EncodedArray> const parsed = EncodedArray::parse(encoded);
-  if (parsed) return ArrayDecoder(*this, encoded, *parsed).decode();
+  if (parsed) {
+    return ArrayDecoder(*this, encoded, {parsed->dimensions, parsed->objects, parsed->classIndex})
+        .decode();
+  }
   warnFileInconsistent();
   return {};
+}
+
+// Read in place: {mark, 2, 1, 1, the object, the class if there is one}.
+void Loader::noteSeen(Frame& frame, qvArray const* stored) {
+  frame.seen = SeenObject();
+  std::span<std::uint32_t const> const words = wordsOf(stored);
+  if (words.size() < 5 || words[0] != kSavedFormMark || words[1] != 2 || words[2] != 1 ||
+      words[3] != 1) {
+    return;
+  }
+  std::optional<std::span<std::uint32_t const>> const objects = EncodedArray::objectsOf(stored);
+  if (!objects || objects->size() != 1) return;
+  frame.seen = {stored, words[4], words.size() > 5 ? words[5] : 0};
+}
+
+Rewritten Loader::decodeSeen(qvArray const* stored) {
+  if (frames_.empty() || !stored || frames_.back().seen.array != stored) return std::nullopt;
+  ClassUse const use;
+  SeenObject const seen = frames_.back().seen;
+  constexpr std::size_t kScalar[] = {1, 1};
+  return ArrayDecoder(*this, stored, {kScalar, {&seen.object, 1}, seen.classIndex}).decode();
 }
 
 }  // namespace zelo

@@ -16,8 +16,10 @@
 // step that runs a constructor, a set method or a load hook may delete the object being restored,
 // or clear a class. So classes are kept by name, and an object is tested after each such step.
 
+#include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -62,31 +64,62 @@ class Loader : public HostAllocated, boost::noncopyable {
     bool isHandedOver = false;
   };
 
+  /// The decoded form of an encoded array of one object, as the first look at the value that holds
+  /// it read it. An item reads its value once to find what it asks for and again when it runs,
+  /// with all that it asked for made in between: of a long chain, by then the array has left the
+  /// caches. The set's arrays stay as they are for as long as it lives, so the form stays true.
+  struct SeenObject {
+    qvArray const* array = nullptr;
+    RecordNumber object = 0;
+    RecordNumber classIndex = 0;
+  };
+
+  /// What the array decoder reads of an encoded array.
+  struct EncodedView {
+    std::span<std::size_t const> dimensions;
+    std::span<RecordNumber const> objects;
+    RecordNumber classIndex = 0;
+  };
+
   /// The steps of restoring one object, in their order. A custom-saved object has only its build,
   /// its children and the word to its class info.
-  enum class Stage { Build, Children, Defaults, Values, Hook, DynamicProperties, Loaded, Complete };
+  enum class Stage : std::uint8_t {
+    Build,
+    Children,
+    Defaults,
+    Values,
+    Hook,
+    DynamicProperties,
+    Loaded,
+    Complete
+  };
 
   /// An object under way, and where its restoring stopped.
+  // A chain's frames are all on the stack at once, and each is written on the way up and read
+  // again on the way down: the small fields come first, side by side, so that a frame takes no
+  // more room than it must.
   struct Frame {
     Frame(RecordNumber number, std::size_t outerWeight)
         : number(number), outerWeight(outerWeight) {}
 
     RecordNumber number;
+    Stage stage = Stage::Build;
+    bool knowsWanted = false;
+    /// Whether the object has taken each saved value so far.
+    bool isComplete = true;
     /// The weight of the value objects handed out inside the object below.
     std::size_t outerWeight;
-    Stage stage = Stage::Build;
     std::size_t item = 0;  ///< Within the stage: a child, a default, a value or a property.
     /// Where the objects that the next item asks for begin on the loader's stack of them, and the
     /// next of them to be seen to.
     std::size_t firstWanted = 0;
     std::size_t nextWanted = 0;
-    bool knowsWanted = false;
-    /// Whether the object has taken each saved value so far.
-    bool isComplete = true;
-    std::vector<RecordNumber> children;
     qvArray const* defaults = nullptr;
     PVPair const* entries = nullptr;
     DynamicPropsInfo const* dynamic = nullptr;
+    /// Of the next item's value, if it is one object.
+    SeenObject seen;
+    std::vector<RecordNumber> children;
     /// The value objects that only this object refers to, whose records let them go with it.
     std::vector<RecordNumber> handedOver;
   };
@@ -145,7 +178,7 @@ class Loader : public HostAllocated, boost::noncopyable {
   void runItem(Frame& frame);
   void runLoadHook(Frame const& frame);
   /// Appends to `wanted` what the item of `frame` asks for.
-  void addWantedBy(Frame const& frame, std::vector<RecordNumber>& wanted);
+  void addWantedBy(Frame& frame, std::vector<RecordNumber>& wanted);
   std::vector<RecordNumber> childrenOf(RecordNumber number);
   void addChild(RecordNumber parent, RecordNumber child);
 
@@ -186,6 +219,10 @@ class Loader : public HostAllocated, boost::noncopyable {
   // arrays.cpp
   /// The same one for each request of a record, as for any handle; 0 stands for any number of them.
   ZELInterfacePtr deletedHandle(RecordNumber number, ZELClassI& cls);
+  /// Keeps on `frame` the form of `stored`, the value of its next item, if it is one object.
+  void noteSeen(Frame& frame, qvArray const* stored);
+  /// What restoring `stored` gives, if it is the value that the innermost frame has seen.
+  Rewritten decodeSeen(qvArray const* stored);
 
   // enumerations.cpp
   QvArrayHolder decodeEnumerationStruct(qvArray const* array);

@@ -34,6 +34,7 @@ bool Loader::findNextItem(Frame& frame) {
 void Loader::runStep(Frame& frame) {
   Nesting::Level const level(file_.nesting(), Nesting::kObject);
   runItem(frame);
+  frame.seen = SeenObject();
   ++frame.item;
 }
 
@@ -118,7 +119,7 @@ void Loader::runLoadHook(Frame const& frame) {
 
 // What the item would ask for as it runs, in the same order; anything else that it asks for it
 // loads at once.
-void Loader::addWantedBy(Frame const& frame, std::vector<RecordNumber>& wanted) {
+void Loader::addWantedBy(Frame& frame, std::vector<RecordNumber>& wanted) {
   ZELInterfacePtr const& object = progress_[frame.number].object;
   switch (frame.stage) {
     case Stage::Build: {
@@ -142,6 +143,7 @@ void Loader::addWantedBy(Frame const& frame, std::vector<RecordNumber>& wanted) 
       // A value that no property takes is asked for only by the struct for the load hook.
       if (object && loadableProperty(*object, savedName(entry.name))) {
         collectObjects(entry, wanted);
+        if (entry.kind == EntryKind::StoredArray) noteSeen(frame, storedArrayAt(entry.value));
       }
       break;
     }

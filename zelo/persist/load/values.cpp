@@ -186,6 +186,7 @@ qvArray const* Loader::storedArrayAt(std::uint32_t number) const {
 }
 
 QvArrayHolder Loader::restoreStoredArray(qvArray const* stored) {
+  if (Rewritten seen = decodeSeen(stored)) return std::move(*seen);
   // Another opaque type's array that has come back without a class.
   if (stored->get_class_id() == kQvOpaque && qvGetCallbacks(stored).getClassID(stored) == kQvNone) {
     return {};
