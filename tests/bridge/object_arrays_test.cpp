@@ -884,15 +884,19 @@ TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedAnObject) {
 }
 
 // The host compares the values of a property, which the comparison only borrows from each object,
-// and meets objects inside them: a get method of those may write the property meanwhile.
+// and meets objects inside them: a get method of those may write the property meanwhile. The same
+// holds where an AbortSet write compares the value that it would replace.
 TEST_F(Equality, HoldsTheValuesThatItComparesWhileGetMethodsRewriteThem) {
-  host.writeClass("GwBox", "class GwBox < handle\n property Items");
+  host.writeClass("GwBox", "class GwBox < handle\n property Items [SetObservable, AbortSet]");
   host.writeClass("GwProbe", "class GwProbe < handle\n property Probe\n method v = get.Probe(obj)");
+  auto const items = [&] {
+    return Value::cell({Value(1), Value(2), Value(3), host.value("GwProbe")});
+  };
   for (bool const rewriteFirst : {false, true}) {
     Value a = host.value("GwBox");
     Value b = host.value("GwBox");
-    a.set("Items", Value::cell({Value(1), Value(2), Value(3), host.value("GwProbe")}));
-    b.set("Items", Value::cell({Value(1), Value(2), Value(3), host.value("GwProbe")}));
+    a.set("Items", items());
+    b.set("Items", items());
     bool rewritten = false;
     host.bind("GwProbe.get.Probe", [&] {
       if (!std::exchange(rewritten, true)) (rewriteFirst ? a : b).set("Items", 0);
@@ -903,6 +907,18 @@ TEST_F(Equality, HoldsTheValuesThatItComparesWhileGetMethodsRewriteThem) {
     EXPECT_TRUE(rewritten);
     EXPECT_EQ((rewriteFirst ? a : b).get("Items"), 0);
   }
+
+  Value box = host.value("GwBox");
+  box.set("Items", items());
+  bool rewritten = false;
+  host.bind("GwProbe.get.Probe", [&] {
+    if (!std::exchange(rewritten, true)) box.set("Items", 0);
+    return Value(0);
+  });
+  // Equal to what it replaces as that was read, so the write is left out.
+  box.set("Items", items());
+  EXPECT_TRUE(rewritten);
+  EXPECT_EQ(box.get("Items"), 0);
 }
 
 TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedATreeLink) {

@@ -12,6 +12,7 @@
 #include <zelo/core/scope.hpp>
 #include <zelo/objects/object.hpp>
 #include <zelo/objects/property_access.hpp>
+#include <zelo/types/held_value.hpp>
 
 namespace zelo {
 namespace {
@@ -78,7 +79,11 @@ bool hasValueAlready(ZELInterfaceI& object, ZELInterface* property, ZELPropInfo&
   ScopeExit const handBack([&] {
     if (ZELPropInfo* const lender = zeliToProp(property)) lender->releaseValue(&object, current);
   });
-  return !type.isNULL() && type->isEqual(current, value);
+  if (type.isNULL()) return false;
+  // Held while compared: the comparison runs get methods of the objects inside, which may write
+  // this property.
+  HeldValue const held(*type, current);
+  return type->isEqual(held.value(), value);
 }
 
 /// `store` sets the value through the info that the property has once PreSet has run.

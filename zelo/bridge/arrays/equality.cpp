@@ -35,6 +35,7 @@
 #include <zelo/core/scope.hpp>
 #include <zelo/host/drosk.hpp>
 #include <zelo/objects/object.hpp>
+#include <zelo/types/held_value.hpp>
 
 namespace zelo {
 namespace {
@@ -318,8 +319,10 @@ class PropCompareVisitor final : public ZELVisitor<ZELPropInfo*> {
     // Held, not borrowed: the get methods of b, and of the objects inside either value, can write
     // the property while the values are compared.
     LanguageCallGuard const guard;
-    HeldPropertyValue const a(*type, property, a_);
-    HeldPropertyValue const b(*type, property, b_);
+    StoredValueLoan const lentA(property, a_);
+    HeldValue const a(*type, lentA.value());
+    StoredValueLoan const lentB(property, b_);
+    HeldValue const b(*type, lentB.value());
     return comparison_.areValuesEqual(*type, a.value(), b.value());
   }
 

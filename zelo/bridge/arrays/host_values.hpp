@@ -55,37 +55,6 @@ class StoredValueLoan : boost::noncopyable {
   ZELValue value_;
 };
 
-/// A value as its info gives it, without events, held for a scope, so that code which runs
-/// meanwhile and writes the property cannot free it. An array is held by one more reference to its
-/// header, which such a write only gives back; any other value is copied.
-class HeldPropertyValue : boost::noncopyable {
- public:
-  HeldPropertyValue(ZELDataType const& type, ZELPropInfo& property, ZELInterface* object)
-      : type_(type), isArray_(type.isVELKORArrayType()) {
-    StoredValueLoan const loan(property, object);
-    value_ =
-        isArray_ ? ZELValue(qvAddReference(loan.value().as<qvArray*>())) : type.copy(loan.value());
-  }
-  ~HeldPropertyValue() {
-    if (isArray_) {
-      qvDestroyArray(value_.as<qvArray*>());
-      return;
-    }
-    try {
-      type_.destroy(value_);
-    } catch (std::exception const&) {
-      // Letting go of a value has nobody to tell.
-    }
-  }
-
-  ZELValue value() const { return value_; }
-
- private:
-  ZELDataType const& type_;
-  bool const isArray_;
-  ZELValue value_;
-};
-
 /// Whether each object has a value of its own for the property.
 inline bool isStoredInObject(ZELPropInfo const& property) {
   return !property.isDependent() && !property.isStatic() && !property.isAbstract();
