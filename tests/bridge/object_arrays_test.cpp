@@ -885,7 +885,8 @@ TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedAnObject) {
 
 // The host compares the values of a property, which the comparison only borrows from each object,
 // and meets objects inside them: a get method of those may write the property meanwhile. The same
-// holds where an AbortSet write compares the value that it would replace.
+// holds where an AbortSet write compares the value that it would replace, and findobj the value
+// of each object.
 TEST_F(Equality, HoldsTheValuesThatItComparesWhileGetMethodsRewriteThem) {
   host.writeClass("GwBox", "class GwBox < handle\n property Items [SetObservable, AbortSet]");
   host.writeClass("GwProbe", "class GwProbe < handle\n property Probe\n method v = get.Probe(obj)");
@@ -908,17 +909,24 @@ TEST_F(Equality, HoldsTheValuesThatItComparesWhileGetMethodsRewriteThem) {
     EXPECT_EQ((rewriteFirst ? a : b).get("Items"), 0);
   }
 
-  Value box = host.value("GwBox");
-  box.set("Items", items());
-  bool rewritten = false;
-  host.bind("GwProbe.get.Probe", [&] {
-    if (!std::exchange(rewritten, true)) box.set("Items", 0);
-    return Value(0);
-  });
-  // Equal to what it replaces as that was read, so the write is left out.
-  box.set("Items", items());
-  EXPECT_TRUE(rewritten);
-  EXPECT_EQ(box.get("Items"), 0);
+  // Each finds the value that it read equal to the one given.
+  std::pair<char const*, std::function<void(Value&)>> const roads[] = {
+      {"an AbortSet write, which is left out", [&](Value& box) { box.set("Items", items()); }},
+      {"findobj",
+       [&](Value& box) { EXPECT_EQ(host.value("findobj", box, "Items", items()).count(), 1U); }},
+  };
+  for (auto const& [road, take] : roads) {
+    Value box = host.value("GwBox");
+    box.set("Items", items());
+    bool rewritten = false;
+    host.bind("GwProbe.get.Probe", [&] {
+      if (!std::exchange(rewritten, true)) box.set("Items", 0);
+      return Value(0);
+    });
+    take(box);
+    EXPECT_TRUE(rewritten) << road;
+    EXPECT_EQ(box.get("Items"), 0) << road;
+  }
 }
 
 TEST_F(Equality, ComparesAPairAgainOnceAGetMethodHasChangedATreeLink) {

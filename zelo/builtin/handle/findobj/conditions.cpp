@@ -8,6 +8,7 @@
 #include <zelo/core/tolerate.hpp>
 #include <zelo/core/type_capabilities.hpp>
 #include <zelo/objects/property_access.hpp>
+#include <zelo/types/held_value.hpp>
 
 namespace zelo {
 namespace {
@@ -39,7 +40,10 @@ bool LeafExpression::acceptValue(std::size_t index, ZELInterfacePtr const& objec
   ZELValue const wanted = pair_->getValue(index, object, caller_, /*checkSetAccess=*/false);
   ZELDataTypePtr const type = zeliToProp(pair_->resolvedProperty())->getDataType();
   PropertyLoan const current(caller_, object, pair_->resolvedProperty());
-  return matches(type, current.value(), wanted);
+  // Held while compared: the comparison runs get methods of the objects inside, which may write
+  // the property.
+  HeldValue const held(*type, current.value());
+  return matches(type, held.value(), wanted);
 }
 
 bool LeafExpression::matches(ZELDataTypePtr const& type, ZELValue current, ZELValue wanted) {
