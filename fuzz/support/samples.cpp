@@ -25,8 +25,10 @@ constexpr int kMaxMeddling = 2;
 constexpr std::uint8_t kLaterWays = 240;
 
 /// Long enough that a walk which recurses by the length, or walks its tail again at each link,
-/// shows it; short enough that a run with a sound walk stays quick.
-constexpr std::size_t kChainLengths[] = {2, 30, 300, 1000};
+/// shows it; short enough that a run with a sound walk stays quick. Building a chain of value
+/// objects copies the tail at each link, as a value's write does, so that chain stays shorter than
+/// the time limit allows its square to be under the sanitizers.
+constexpr std::size_t kChainLengths[] = {2, 30, 300};
 constexpr std::size_t kTwiceHeldSizes[] = {2, 30, 300};
 
 // clang-format off
