@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -33,7 +35,55 @@ class LoadWalk : public testing::Test {
     EXPECT_FALSE(host.value("isvalid", loaded).isTrue());
   }
 
+  /// How a link of a chain holds the next one in its Next, and how the next is read back.
+  struct Holding {
+    char const* name;
+    std::function<Value(Value const&)> hold;
+    std::function<Value(Value const&)> next;
+  };
+  static std::vector<Holding> holdings() {
+    return {
+        {"directly", [](Value const& next) { return next; },
+         [](Value const& held) { return held; }},
+        {"in a cell", [](Value const& next) { return Value::cell({next}); },
+         [](Value const& held) { return held.cells()[0]; }},
+        {"in a struct",
+         [](Value const& next) {
+           return Value::structure({{"f", next}});
+         },
+         [](Value const& held) { return held.get("f"); }},
+    };
+  }
+
+  /// A chain of `length` objects of `className`, whose Watch counts up from the last link to the
+  /// first, and whose set method of Watch samples the most objects alive into `most`.
+  Value chainOf(char const* className, int length, Holding const& holding) {
+    host.bind(std::string(className) + ".set.Watch", [this](Value& obj, Value value) {
+      most = std::max(most, host.queryFeature("zelocount").scalar());
+      obj.set("Watch", value);
+    });
+    Value head = Value::empty();
+    for (int i = 0; i < length; ++i) {
+      Value link = host.call(className);
+      link.set("Next", i == 0 ? Value::empty() : holding.hold(head));
+      link.set("Watch", i);
+      head = link;
+    }
+    return head;
+  }
+
+  /// The Watch of each link of a loaded chain, from `link` on.
+  static std::vector<double> watchesAlong(Value link, Holding const& holding) {
+    std::vector<double> watches;
+    for (; !link.isEmpty();
+         link = link.get("Next").isEmpty() ? Value::empty() : holding.next(link.get("Next"))) {
+      watches.push_back(link.get("Watch").scalar());
+    }
+    return watches;
+  }
+
   Host host;
+  double most = 0;
 };
 
 // User code at each step of a load deletes the outer object, which is still being restored: its
@@ -105,46 +155,15 @@ TEST_F(LoadWalk, AChainOfValueObjectsIsLoadedWithoutCopiesOfItsTail) {
     property Next
     property Watch = 0
     method obj = set.Watch(obj, value))");
-  double most = 0;
-  host.bind("Vlink.set.Watch", [&](Value& obj, Value value) {
-    most = std::max(most, host.queryFeature("zelocount").scalar());
-    obj.set("Watch", value);
-  });
   constexpr int kLength = 200;
-  struct Case {
-    char const* name;
-    std::function<Value(Value const&)> hold;
-    std::function<Value(Value const&)> next;
-  };
-  for (Case const& test : {
-           Case{"directly", [](Value const& next) { return next; },
-                [](Value const& held) { return held; }},
-           Case{"in a cell", [](Value const& next) { return Value::cell({next}); },
-                [](Value const& held) { return held.cells()[0]; }},
-           Case{"in a struct",
-                [](Value const& next) {
-                  return Value::structure({{"f", next}});
-                },
-                [](Value const& held) { return held.get("f"); }},
-       }) {
-    SCOPED_TRACE(test.name);
-    Value head = Value::empty();
-    for (int i = 0; i < kLength; ++i) {
-      Value link = host.call("Vlink");
-      link.set("Next", i == 0 ? Value::empty() : test.hold(head));
-      link.set("Watch", i);
-      head = link;
-    }
-    SavedValues const set = fromBytes(toBytes(encode({head})));
-    head = Value();
+  for (Holding const& holding : holdings()) {
+    SCOPED_TRACE(holding.name);
+    SavedValues const set = fromBytes(toBytes(encode({chainOf("Vlink", kLength, holding)})));
     double const before = host.queryFeature("zelocount").scalar();
     most = 0;
-    Value link = decode(set)[0];
+    Value const link = decode(set)[0];
     EXPECT_LT(most - before, 4 * kLength);
-    std::vector<double> watches{link.get("Watch").scalar()};
-    for (; !link.get("Next").isEmpty(); watches.push_back(link.get("Watch").scalar())) {
-      link = test.next(link.get("Next"));
-    }
+    std::vector<double> const watches = watchesAlong(link, holding);
     ASSERT_EQ(watches.size(), std::size_t{kLength});
     for (int place = 0; place < kLength; ++place) EXPECT_EQ(watches[place], kLength - 1 - place);
   }
@@ -159,58 +178,22 @@ TEST_F(LoadWalk, AValueObjectThatTheSetRefersToOnceIsStoredAsItIsLoaded) {
     property Also
     property Watch = 0
     method obj = set.Watch(obj, value))");
-  double most = 0;
-  host.bind("Vstore.set.Watch", [&](Value& obj, Value value) {
-    most = std::max(most, host.queryFeature("zelocount").scalar());
-    obj.set("Watch", value);
-  });
   constexpr int kLength = 100;
-  struct Case {
-    char const* name;
-    std::function<Value(Value const&)> hold;
-    std::function<Value(Value const&)> next;
-  };
-  for (Case const& test : {
-           Case{"directly", [](Value const& next) { return next; },
-                [](Value const& held) { return held; }},
-           Case{"in a cell",
-                [](Value const& next) {
-                  return Value::cell({Value(1), next});
-                },
-                [](Value const& held) { return held.cells()[1]; }},
-           Case{"in a struct",
-                [](Value const& next) {
-                  return Value::structure({{"f", next}});
-                },
-                [](Value const& held) { return held.get("f"); }},
-       }) {
-    SCOPED_TRACE(test.name);
-    Value head = Value::empty();
-    for (int i = 0; i < kLength; ++i) {
-      Value link = host.call("Vstore");
-      link.set("Next", i == 0 ? Value::empty() : test.hold(head));
-      link.set("Watch", i);
-      if (i == kLength - 1) {
-        Value const shared = host.call("Vstore");
-        link.set("Also", Value::cell({shared, shared}));
-      }
-      head = link;
-    }
+  for (Holding const& holding : holdings()) {
+    SCOPED_TRACE(holding.name);
+    Value head = chainOf("Vstore", kLength, holding);
+    Value const shared = host.call("Vstore");
+    head.set("Also", Value::cell({shared, shared}));
     SavedValues const set = fromBytes(toBytes(encode({head})));
-    head = Value();
 
     double const before = host.queryFeature("zelocount").scalar();
     most = 0;
-    Value link = decode(set)[0];
+    Value const link = decode(set)[0];
     // The links, and the object held twice with the copy that it is loaded as the second time:
     // while the property takes a copy of both, the load still holds the first until it ends.
     EXPECT_LE(most - before, kLength + 3);
     EXPECT_EQ(host.queryFeature("zelocount").scalar() - before, kLength + 2);
-    std::vector<double> watches;
-    for (; !link.isEmpty();
-         link = link.get("Next").isEmpty() ? Value::empty() : test.next(link.get("Next"))) {
-      watches.push_back(link.get("Watch").scalar());
-    }
+    std::vector<double> const watches = watchesAlong(link, holding);
     ASSERT_EQ(watches.size(), std::size_t{kLength});
     for (int place = 0; place < kLength; ++place) EXPECT_EQ(watches[place], kLength - 1 - place);
   }
