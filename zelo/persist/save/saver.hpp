@@ -29,6 +29,7 @@
 
 #include <zelo/classes/class_object.hpp>
 #include <zelo/core/context_guard.hpp>
+#include <zelo/objects/object.hpp>
 #include <zelo/objects/property_access.hpp>
 #include <zelo/persist/file.hpp>
 #include <zelo/persist/saved_forms.hpp>
@@ -37,7 +38,8 @@ namespace zelo {
 
 class Saver : public HostAllocated, boost::noncopyable {
  public:
-  explicit Saver(File& file) : file_(file), tables_(file.tables()) {}
+  explicit Saver(File& file)
+      : file_(file), tables_(file.tables()), settledEnds_(ZELInterfaceI::endsBegun()) {}
 
   /// What stands for an array of objects: its encoded array or, for an enumeration, its struct
   /// form.
@@ -276,6 +278,9 @@ class Saver : public HostAllocated, boost::noncopyable {
   std::vector<Need> needs_;
   std::vector<RecordNumber> numbers_;
   int customSaveDepth_ = 0;
+  /// How many ends had begun when the objects were last settled, or the save began: while no other
+  /// has begun since, none of them can have turned deleted.
+  std::uint64_t settledEnds_;
 };
 
 /// An object whose end has begun is invalid, and is saved as a deleted one, whose load gives one.

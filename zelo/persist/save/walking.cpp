@@ -170,7 +170,13 @@ void Saver::runItem(Frame& frame) {
 // Any get method, listener or custom save of the set may end an object that was saved before it
 // ran, so which objects are saved as deleted is asked once they all have run. Their numbers may be
 // in arrays that the host holds already: a record without a class is how the set says "deleted".
-void Saver::finish() { settleDeleted(); }
+// Most saves end no object, and then nothing is walked again.
+void Saver::finish() {
+  std::uint64_t const ends = ZELInterfaceI::endsBegun();
+  if (ends == settledEnds_) return;
+  settledEnds_ = ends;
+  settleDeleted();
+}
 
 void Saver::settleDeleted() {
   for (auto const& [object, number] : objects_) {
