@@ -168,6 +168,26 @@ class Saver : public HostAllocated, boost::noncopyable {
     std::size_t frames = 0;  ///< The frames below it.
   };
 
+  /// The number of each object met, by its identity: an open table of slots, which a save, meeting
+  /// many objects and taking none back out, fills without an allocation for each.
+  class ObjectNumbers {
+   public:
+    /// 0 for an object that has no number.
+    RecordNumber find(ZELInterface const* object) const;
+    void add(ZELInterface const* object, RecordNumber number);
+
+   private:
+    struct Slot {
+      ZELInterface const* object = nullptr;
+      RecordNumber number = 0;
+    };
+    std::size_t home(ZELInterface const* object) const;
+    void grow();
+
+    std::vector<Slot> slots_;  ///< A power of two many, at most half of them taken.
+    std::size_t taken_ = 0;
+  };
+
   struct KnownClass {
     ZELInterfacePtr metaObject;  ///< Keeps the key from being another class's.
     RecordNumber number;
@@ -258,7 +278,7 @@ class Saver : public HostAllocated, boost::noncopyable {
   File& file_;
   SavedSet& tables_;
   std::unordered_map<ZELInterface const*, KnownClass> classes_;
-  std::unordered_map<ZELInterface const*, RecordNumber> objectNumbers_;
+  ObjectNumbers objectNumbers_;
   /// Every object that has a number; holding it keeps its address from being another's.
   std::deque<std::pair<ZELInterfacePtr, RecordNumber>> objects_;
   /// Whether the save of the object of each number has begun.
