@@ -29,6 +29,7 @@
 
 #include <zelo/classes/class_object.hpp>
 #include <zelo/core/context_guard.hpp>
+#include <zelo/core/stable_stack.hpp>
 #include <zelo/objects/object.hpp>
 #include <zelo/objects/property_access.hpp>
 #include <zelo/persist/file.hpp>
@@ -289,10 +290,10 @@ class Saver : public HostAllocated, boost::noncopyable {
   std::vector<Job> jobs_;
   /// What was numbered outside any object's save: in the values that the host hands over.
   Numbered outermost_;
-  /// The objects under way, innermost last. A deque, so that a frame stays where it is.
-  std::deque<Frame> frames_;
+  /// The objects under way, innermost last, each of which stays where it is.
+  StableStack<Frame> frames_;
   /// The values under way, innermost last; each above the frames that were there when it began.
-  std::deque<ValueUnderWay> values_;
+  StableStack<ValueUnderWay> values_;
   /// The needs of the values under way, each value's after those of the values below it, and the
   /// number that meeting each gave.
   std::vector<Need> needs_;
