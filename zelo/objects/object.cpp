@@ -15,6 +15,7 @@ namespace {
 /// The objects that are allocated, deleted ones included.
 std::int32_t liveObjectCount = 0;
 bool liveObjectCountRegistered = false;
+std::uint64_t endsBegunCount = 0;
 
 void reportLiveObjectCount(int, qvArray** plhs, int, qvArray const**) {
   plhs[0] = qvCreateDoubleScalar(liveObjectCount);
@@ -45,7 +46,10 @@ ZELInterfaceI::~ZELInterfaceI() {
   --liveObjectCount;
 }
 
+std::uint64_t ZELInterfaceI::endsBegun() { return endsBegunCount; }
+
 void ZELInterfaceI::markDestroyed() {
+  ++endsBegunCount;
   noteChange();
   noteStateChange();
   instanceFlags_.lifeState = LifeState::Destroyed;
@@ -70,6 +74,7 @@ void ZELInterfaceI::destroySequence() {
   if (isBeingDestroyed()) return;
   ZELInterfacePtr const self(this);
   bool const wasConstructed = isValid();
+  ++endsBegunCount;
   instanceFlags_.lifeState = LifeState::BeingDestroyed;
   onDestructionStarted();
 
@@ -100,6 +105,7 @@ void ZELInterfaceI::leaveClass() {
   // of the class, so it is asked once at most.
   noteChange();
   noteStateChange();
+  ++endsBegunCount;
   ZELClass* const cls = std::exchange(class_, nullptr);
   if (cls && isInstanceDataCreated()) cls->removeInstance(this);
 }
@@ -119,6 +125,7 @@ void ZELInterfaceI::dismantle() noexcept {
   if (class_) ignoringErrors([this] { leaveClass(); });
   if (dynamicProperties_) ignoringErrors([this] { destroyDynamicProperties(); });
   if (hasListeners()) dropListenerRegistrations();
+  if (!isBeingDestroyed()) ++endsBegunCount;
   instanceFlags_.lifeState = LifeState::Destroyed;
 }
 

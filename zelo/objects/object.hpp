@@ -73,6 +73,9 @@ class ZELInterfaceI : public ZELInterface, public RefManager, public HostAllocat
   }
   /// Turns an object that has no native data yet into a deleted one, telling nobody.
   void markDestroyed();
+  /// How many times, in this process, an object's end has begun or an object has left its class:
+  /// whoever asks it before and after some code knows whether any object may have turned deleted.
+  static std::uint64_t endsBegun();
 
   void lock() final;
   bool isLocked() const final { return instanceFlags_.locked; }

@@ -29,6 +29,8 @@
 
 #include <zelo/classes/class_object.hpp>
 #include <zelo/core/context_guard.hpp>
+#include <zelo/core/stable_stack.hpp>
+#include <zelo/objects/object.hpp>
 #include <zelo/objects/property_access.hpp>
 #include <zelo/persist/file.hpp>
 #include <zelo/persist/saved_forms.hpp>
@@ -37,7 +39,8 @@ namespace zelo {
 
 class Saver : public HostAllocated, boost::noncopyable {
  public:
-  explicit Saver(File& file) : file_(file), tables_(file.tables()) {}
+  explicit Saver(File& file)
+      : file_(file), tables_(file.tables()), settledEnds_(ZELInterfaceI::endsBegun()) {}
 
   /// What stands for an array of objects: its encoded array or, for an enumeration, its struct
   /// form.
@@ -166,6 +169,26 @@ class Saver : public HostAllocated, boost::noncopyable {
     std::size_t frames = 0;  ///< The frames below it.
   };
 
+  /// The number of each object met, by its identity: an open table of slots, which a save, meeting
+  /// many objects and taking none back out, fills without an allocation for each.
+  class ObjectNumbers {
+   public:
+    /// 0 for an object that has no number.
+    RecordNumber find(ZELInterface const* object) const;
+    void add(ZELInterface const* object, RecordNumber number);
+
+   private:
+    struct Slot {
+      ZELInterface const* object = nullptr;
+      RecordNumber number = 0;
+    };
+    std::size_t home(ZELInterface const* object) const;
+    void grow();
+
+    std::vector<Slot> slots_;  ///< A power of two many, at most half of them taken.
+    std::size_t taken_ = 0;
+  };
+
   struct KnownClass {
     ZELInterfacePtr metaObject;  ///< Keeps the key from being another class's.
     RecordNumber number;
@@ -256,7 +279,7 @@ class Saver : public HostAllocated, boost::noncopyable {
   File& file_;
   SavedSet& tables_;
   std::unordered_map<ZELInterface const*, KnownClass> classes_;
-  std::unordered_map<ZELInterface const*, RecordNumber> objectNumbers_;
+  ObjectNumbers objectNumbers_;
   /// Every object that has a number; holding it keeps its address from being another's.
   std::deque<std::pair<ZELInterfacePtr, RecordNumber>> objects_;
   /// Whether the save of the object of each number has begun.
@@ -267,15 +290,18 @@ class Saver : public HostAllocated, boost::noncopyable {
   std::vector<Job> jobs_;
   /// What was numbered outside any object's save: in the values that the host hands over.
   Numbered outermost_;
-  /// The objects under way, innermost last. A deque, so that a frame stays where it is.
-  std::deque<Frame> frames_;
+  /// The objects under way, innermost last, each of which stays where it is.
+  StableStack<Frame> frames_;
   /// The values under way, innermost last; each above the frames that were there when it began.
-  std::deque<ValueUnderWay> values_;
+  StableStack<ValueUnderWay> values_;
   /// The needs of the values under way, each value's after those of the values below it, and the
   /// number that meeting each gave.
   std::vector<Need> needs_;
   std::vector<RecordNumber> numbers_;
   int customSaveDepth_ = 0;
+  /// How many ends had begun when the objects were last settled, or the save began: while no other
+  /// has begun since, none of them can have turned deleted.
+  std::uint64_t settledEnds_;
 };
 
 /// An object whose end has begun is invalid, and is saved as a deleted one, whose load gives one.

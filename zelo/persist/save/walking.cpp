@@ -1,6 +1,8 @@
 // The order of a save: each object is numbered when it is first met, and saved on a stack of
 // frames in the order in which the recursion would save it (saver.hpp).
 
+#include <bit>
+
 #include <zelo/core/scope.hpp>
 #include <zelo/persist/save/saver.hpp>
 
@@ -29,18 +31,14 @@ QvArrayHolder Saver::encodeObjectArray(qvArray const* array) {
 RecordNumber Saver::numberObject(ZELInterface* object) {
   ensureBlankRecord(tables_.objects);
   if (!object) return 0;
-  auto const [known, isNew] = objectNumbers_.try_emplace(object, 0);
-  if (!isNew) {
-    if (!started_[known->second]) {
-      jobs_.push_back(Job{objects_[known->second - 1].first, known->second, customSaveDepth_});
-    }
-    return known->second;
+  if (RecordNumber const known = objectNumbers_.find(object)) {
+    if (!started_[known]) jobs_.push_back(Job{objects_[known - 1].first, known, customSaveDepth_});
+    return known;
   }
-  if (isSavedAsDeleted(*object)) {
-    objectNumbers_.erase(known);
-    return 0;
-  }
-  return known->second = addObject(object);
+  if (isSavedAsDeleted(*object)) return 0;
+  RecordNumber const number = addObject(object);
+  objectNumbers_.add(object, number);
+  return number;
 }
 
 // A value object that the host would be handed a copy of is a new one each time, as that copy
@@ -60,6 +58,39 @@ RecordNumber Saver::addObject(ZELInterface* object) {
   while (chained_.size() <= number) chained_.push_back(false);
   jobs_.push_back(Job{held, number, customSaveDepth_});
   return number;
+}
+
+// The top bits of the address, spread by a multiplication, pick the slot where the search for an
+// object begins.
+std::size_t Saver::ObjectNumbers::home(ZELInterface const* object) const {
+  std::uint64_t const spread = reinterpret_cast<std::uintptr_t>(object) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<std::size_t>(spread >> (64 - std::countr_zero(slots_.size())));
+}
+
+RecordNumber Saver::ObjectNumbers::find(ZELInterface const* object) const {
+  if (slots_.empty()) return 0;
+  for (std::size_t i = home(object);; i = (i + 1) & (slots_.size() - 1)) {
+    Slot const& slot = slots_[i];
+    if (slot.object == object) return slot.number;
+    if (!slot.object) return 0;
+  }
+}
+
+void Saver::ObjectNumbers::add(ZELInterface const* object, RecordNumber number) {
+  if (2 * (taken_ + 1) > slots_.size()) grow();
+  std::size_t i = home(object);
+  while (slots_[i].object) i = (i + 1) & (slots_.size() - 1);
+  slots_[i] = Slot{object, number};
+  ++taken_;
+}
+
+void Saver::ObjectNumbers::grow() {
+  std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+  old.swap(slots_);
+  taken_ = 0;
+  for (Slot const& slot : old) {
+    if (slot.object) add(slot.object, slot.number);
+  }
 }
 
 void Saver::saveNumbered() {
@@ -170,7 +201,13 @@ void Saver::runItem(Frame& frame) {
 // Any get method, listener or custom save of the set may end an object that was saved before it
 // ran, so which objects are saved as deleted is asked once they all have run. Their numbers may be
 // in arrays that the host holds already: a record without a class is how the set says "deleted".
-void Saver::finish() { settleDeleted(); }
+// Most saves end no object, and then nothing is walked again.
+void Saver::finish() {
+  std::uint64_t const ends = ZELInterfaceI::endsBegun();
+  if (ends == settledEnds_) return;
+  settledEnds_ = ends;
+  settleDeleted();
+}
 
 void Saver::settleDeleted() {
   for (auto const& [object, number] : objects_) {
