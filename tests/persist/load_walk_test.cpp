@@ -55,6 +55,12 @@ class LoadWalk : public testing::Test {
     };
   }
 
+  /// A value class of links: Next, the properties in `more`, and Watch with a set method.
+  void writeLinkClass(char const* className, char const* more = "") {
+    host.writeClass(className, std::string("class ") + className + "\nproperty Next\n" + more +
+                                   "property Watch = 0\nmethod obj = set.Watch(obj, value)");
+  }
+
   /// A chain of `length` objects of `className`, whose Watch counts up from the last link to the
   /// first, and whose set method of Watch samples the most objects alive into `most`.
   Value chainOf(char const* className, int length, Holding const& holding) {
@@ -72,14 +78,15 @@ class LoadWalk : public testing::Test {
     return head;
   }
 
-  /// The Watch of each link of a loaded chain, from `link` on.
-  static std::vector<double> watchesAlong(Value link, Holding const& holding) {
+  /// That the loaded chain from `link` on has `length` links, whose Watch counts down to 0.
+  static void expectCountingDown(Value link, Holding const& holding, int length) {
     std::vector<double> watches;
     for (; !link.isEmpty();
          link = link.get("Next").isEmpty() ? Value::empty() : holding.next(link.get("Next"))) {
       watches.push_back(link.get("Watch").scalar());
     }
-    return watches;
+    ASSERT_EQ(watches.size(), std::size_t(length));
+    for (int place = 0; place < length; ++place) EXPECT_EQ(watches[place], length - 1 - place);
   }
 
   Host host;
@@ -151,10 +158,7 @@ TEST_F(LoadWalk, AnObjectThatUserCodeOfItsLoadDeletesTakesNoMoreOfTheSet) {
 // A value object has no identity: the first request gets the loaded object itself, and nothing
 // keeps a copy of the tail behind any link.
 TEST_F(LoadWalk, AChainOfValueObjectsIsLoadedWithoutCopiesOfItsTail) {
-  host.writeClass("Vlink", R"(class Vlink
-    property Next
-    property Watch = 0
-    method obj = set.Watch(obj, value))");
+  writeLinkClass("Vlink");
   constexpr int kLength = 200;
   for (Holding const& holding : holdings()) {
     SCOPED_TRACE(holding.name);
@@ -163,9 +167,7 @@ TEST_F(LoadWalk, AChainOfValueObjectsIsLoadedWithoutCopiesOfItsTail) {
     most = 0;
     Value const link = decode(set)[0];
     EXPECT_LT(most - before, 4 * kLength);
-    std::vector<double> const watches = watchesAlong(link, holding);
-    ASSERT_EQ(watches.size(), std::size_t{kLength});
-    for (int place = 0; place < kLength; ++place) EXPECT_EQ(watches[place], kLength - 1 - place);
+    expectCountingDown(link, holding, kLength);
   }
 }
 
@@ -173,11 +175,7 @@ TEST_F(LoadWalk, AChainOfValueObjectsIsLoadedWithoutCopiesOfItsTail) {
 // is copied, so each saved link is the one object alive for it, at every moment of the load. A
 // value object that the load holds elsewhere is copied as ever: one that the set holds twice.
 TEST_F(LoadWalk, AValueObjectThatTheSetRefersToOnceIsStoredAsItIsLoaded) {
-  host.writeClass("Vstore", R"(class Vstore
-    property Next
-    property Also
-    property Watch = 0
-    method obj = set.Watch(obj, value))");
+  writeLinkClass("Vstore", "property Also\n");
   constexpr int kLength = 100;
   for (Holding const& holding : holdings()) {
     SCOPED_TRACE(holding.name);
@@ -193,9 +191,7 @@ TEST_F(LoadWalk, AValueObjectThatTheSetRefersToOnceIsStoredAsItIsLoaded) {
     // while the property takes a copy of both, the load still holds the first until it ends.
     EXPECT_LE(most - before, kLength + 3);
     EXPECT_EQ(host.queryFeature("zelocount").scalar() - before, kLength + 2);
-    std::vector<double> const watches = watchesAlong(link, holding);
-    ASSERT_EQ(watches.size(), std::size_t{kLength});
-    for (int place = 0; place < kLength; ++place) EXPECT_EQ(watches[place], kLength - 1 - place);
+    expectCountingDown(link, holding, kLength);
   }
 }
 
